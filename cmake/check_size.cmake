@@ -1,0 +1,6 @@
+# Fails when FILE is larger than MAX bytes.
+file(SIZE "${FILE}" size)
+if(size GREATER MAX)
+  message(FATAL_ERROR "${FILE} is ${size} bytes, over its budget of ${MAX}")
+endif()
+message(STATUS "${FILE}: ${size} of ${MAX} bytes")

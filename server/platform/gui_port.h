@@ -1,0 +1,35 @@
+// The gui port: what worker threads need from the GUI thread. Every call is synchronous.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_handle.h"
+
+enum class MessageIcon { Error, Warning, Information };
+
+// Private window messages understood by the per-user dialogs.
+constexpr unsigned WM_SLOT_NOTIFY = 9995;
+constexpr unsigned WM_RECORDING_ENDED = 9996;
+constexpr unsigned WM_SNAPSHOT_READY = 9997;
+
+// The command id that makes every per-user dialog close itself.
+constexpr int kCloseCommandId = 8;
+
+class GuiPort {
+public:
+    virtual ~GuiPort() = default;
+
+    // Rebuilds the main window's users list from the slot table (userListRows) on the GUI thread;
+    // returns once the list shows the new rows.
+    virtual void refreshUserList() = 0;
+
+    // Sends WM_COMMAND with kCloseCommandId to the window; returns after the window handled it.
+    virtual void closeWindow(WindowHandle window) = 0;
+
+    // Delivers a private message (WM_SLOT_NOTIFY, ...) to the window; returns after it was handled.
+    virtual void sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                             std::intptr_t lParam) = 0;
+
+    // Shows a modal message box on the GUI thread; returns when the operator dismissed it.
+    virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
+};

@@ -1,0 +1,76 @@
+// WinMain of KES-Server: the start-up steps in their order, then the GUI message loop.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "net/networking.h"
+#include "platform/win32/dialog_host.h"
+#include "platform/win32/gui_port_win32.h"
+#include "platform/win32/main_window_win32.h"
+#include "res/resource.h"
+#include "shell/startup.h"
+
+namespace {
+
+bool registerMainWindowClass(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KES));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDR_MENU1);
+    windowClass.lpszClassName = kMainWindowClass;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+// Runs until the quit message; the open User Manager gets its keyboard navigation first.
+int runMessageLoop(ServerState& state) {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        HWND userManager = toHwnd(state.dialogs.userManager.load());
+        if (userManager != nullptr && IsDialogMessageA(userManager, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    // The state and the port are never freed: the worker threads may still use them while the
+    // process ends, and nothing waits for those threads.
+    ServerState& state = *new ServerState;
+    auto& gui = *new Win32GuiPort(state);
+    gui.start(instance);  // start-up message boxes need no window of their own
+    state.gui = &gui;
+    state.port = portFromEnvironment(std::getenv("KES_PORT"));
+
+    if (const int rc = loadSlotTable(state); rc != 0) return rc;
+
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    prepareBuffers(state);
+
+    auto* context = new MainWindowContext{
+        state, gui, LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_PARTNER)),
+        LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_MAKER))};
+
+    if (!startNetworking(state)) return 1;
+    createUserDataFolder(state);
+
+    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MENU1));
+    if (!registerMainWindowClass(instance)) return 0;
+
+    HWND window = CreateWindowA(kMainWindowClass, "Kestrelwatch -Server", WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                nullptr, menu, instance, context);
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+
+    return runMessageLoop(state);
+}

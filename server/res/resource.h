@@ -1,0 +1,54 @@
+// Resource and control ids, shared by the resource script and the C++ code.
+#pragma once
+
+#define IDR_MENU1 101
+#define IDI_KES 120
+#define IDB_LOGO_PARTNER 12000
+#define IDB_LOGO_MAKER 12001
+
+#define IDD_USER_MANAGER 101
+#define IDD_ABOUT 107
+#define IDD_SERVER_OPTION 108
+
+// Main window
+#define IDC_RADAR 1000
+#define IDC_USER_MANAGER 1001
+#define ID_FILE_GRAPH 1130
+#define ID_FILE_CLOSE 57602
+#define ID_SERVER_OPTION 40002
+#define ID_ABOUT 65535
+
+// Server Option (108)
+#define IDC_MAX_SLOTS_LABEL 1238
+#define IDC_MAX_RATE 1087
+#define IDC_MAX_BUFFER 1088
+#define IDC_MIN_RATE 1089
+#define IDC_MIN_BUFFER 1090
+
+// User Manager (101)
+#define IDC_UM_CLOSE 8
+#define IDC_UM_CALLSIGN 3004
+#define IDC_UM_BUFFER 3005
+#define IDC_UM_RATE 3008
+#define IDC_UM_TYPE 3009
+#define IDC_UM_USER_DIR 3015
+#define IDC_UM_PROC 3023
+#define IDC_UM_STATUS 3036
+#define IDC_UM_MANUFACT 3006
+#define IDC_UM_MODEL 3007
+#define IDC_UM_NUM_ENG 3010
+#define IDC_UM_TYPE_ENG 3011
+#define IDC_UM_GPS 3013
+#define IDC_UM_NAVIGATION 1223
+#define IDC_UM_ELECTRICS 3027
+#define IDC_UM_RADIO 3034
+#define IDC_UM_FAILURES 3022
+#define IDC_UM_FLIGHT_RECORDER 3021
+#define IDC_UM_TRANSITION_LOAD 3025
+#define IDC_UM_CHECKSUM 1237
+#define IDC_UM_GO_OUT 3001
+#define IDC_UM_DELETE 3002
+
+// Checksum Statistics (124)
+#define IDD_CHECKSUM_STATISTICS 124
+#define IDC_CHECKSUM_VALUE 1236

@@ -1,0 +1,17 @@
+// The Server Option dialog (108): shows the slot count and edits the four access limits.
+#pragma once
+
+#include "platform/dialog_port.h"
+
+struct ServerState;
+
+class ServerOptionDialog : public DialogLogic {
+public:
+    explicit ServerOptionDialog(ServerState& state) : state_(state) {}
+    void onInit(DialogPort& port) override;
+    bool onCommand(DialogPort& port, int commandId) override;
+    void onDestroy() override;
+
+private:
+    ServerState& state_;
+};

@@ -1,0 +1,64 @@
+// The portable start-up and shutdown steps of the server.
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "net/connection_loop.h"
+#include "platform/files.h"
+#include "platform/gui_port.h"
+#include "platform/threads.h"
+#include "shell/slot_count.h"
+
+int loadSlotTable(ServerState& state) {
+    std::string text;
+    if (!files::readWholeFile("Vslot.dat", text)) {
+        state.gui->messageBox("Cannot open Vslot.dat", "Errore", MessageIcon::Error);
+        return -1;
+    }
+    const std::int32_t count = parseSlotCount(text);
+    if (!state.slots.create(count)) {
+        char message[128];
+        std::snprintf(message, sizeof message,
+                      "Not enough memory for the %d user slots of Vslot.dat", count);
+        state.gui->messageBox(message, "Errore", MessageIcon::Error);
+        return -1;
+    }
+    return 0;
+}
+
+void prepareBuffers(ServerState& state) {
+    state.recvBuffer = new unsigned char[kRecvBufferSize]();
+    // The user folders are built on serverDir; a directory too long for it is reached through
+    // the relative "." instead, which names the same place since the server never changes it.
+    std::string dir = files::currentDirectory();
+    state.serverDir = dir.empty() || dir.size() > 128 ? "." : dir;
+}
+
+void createUserDataFolder(ServerState& state) {
+    files::createDirectory(state.serverDir + files::pathSeparator() + "UserData");
+}
+
+int portFromEnvironment(const char* value) {
+    if (value == nullptr || *value == 0) return kDefaultPort;
+    char* end = nullptr;
+    const long port = std::strtol(value, &end, 10);
+    if (*end != 0 || port < 1 || port > 65535) return kDefaultPort;
+    return static_cast<int>(port);
+}
+
+void startWorkerThreads(ServerState& state) {
+    state.connectionRun.store(1);
+    threads::start(connectionThreadBody, &state);
+}
+
+void stopServer(ServerState& state) {
+    state.connectionRun.store(0);
+    state.pollRun.store(0);
+    if (state.listenSocket != kNoSocket) sock::close(state.listenSocket);
+    for (int i = 0; i < state.slots.slotCount; ++i) {
+        if (state.slots.slotState[i].load() == 1 && state.slots.slot(i).connState.load() == 1)
+            sock::close(state.slots.slot(i).socket.load());
+    }
+}

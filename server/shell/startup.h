@@ -1,0 +1,24 @@
+// The portable steps of start-up and shutdown; the Win32 entry point runs them in order.
+#pragma once
+
+#include "shell/server_state.h"
+
+// Start-up steps 1 to 3: reads Vslot.dat from the current directory and creates the slot table.
+// Returns 0 to go on, or the program's exit code (-1) after telling the operator why.
+int loadSlotTable(ServerState& state);
+
+// Start-up steps 5 and 6: the receive buffer and serverDir.
+void prepareBuffers(ServerState& state);
+
+// Start-up step 9: the "UserData" folder in the current directory (an existing one is fine).
+void createUserDataFolder(ServerState& state);
+
+// The listening port: KES_PORT's value when it is a port number, else 23.
+int portFromEnvironment(const char* value);
+
+// The main window was created: raise the run flags and start the connection thread.
+void startWorkerThreads(ServerState& state);
+
+// The main window is being destroyed: clear the run flags and close the listening socket and the
+// socket of every connected user.
+void stopServer(ServerState& state);

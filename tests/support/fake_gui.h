@@ -1,0 +1,88 @@
+// A gui port for native tests: "GUI thread" work runs under one lock and is recorded.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/gui_port.h"
+#include "shell/server_state.h"
+#include "shell/user_list.h"
+
+class FakeGui : public GuiPort {
+public:
+    struct Box {
+        std::string text, caption;
+        MessageIcon icon;
+    };
+
+    explicit FakeGui(ServerState& state) : state_(state) {}
+
+    void refreshUserList() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rows_ = userListRows(state_.slots);
+        ++refreshes_;
+    }
+
+    // A registered window runs its close handler (which should clear its table entry); every
+    // close command is recorded, also those to unknown windows.
+    void closeWindow(WindowHandle window) override {
+        std::function<void()> onClose;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closed_.push_back(window);
+            auto it = windows_.find(window);
+            if (it != windows_.end()) {
+                onClose = it->second;
+                windows_.erase(it);
+            }
+        }
+        if (onClose) onClose();
+    }
+
+    void sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                     std::intptr_t lParam) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        privates_.emplace_back(window, message, wParam, lParam);
+    }
+
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        boxes_.push_back({text, caption, icon});
+    }
+
+    // Test side.
+    void addWindow(WindowHandle window, std::function<void()> onClose) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        windows_[window] = std::move(onClose);
+    }
+    std::vector<std::string> rows() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return rows_;
+    }
+    int refreshes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return refreshes_;
+    }
+    std::vector<WindowHandle> closed() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return closed_;
+    }
+    std::vector<Box> boxes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return boxes_;
+    }
+
+private:
+    ServerState& state_;
+    std::mutex mutex_;
+    std::vector<std::string> rows_;
+    int refreshes_ = 0;
+    std::map<WindowHandle, std::function<void()>> windows_;
+    std::vector<WindowHandle> closed_;
+    std::vector<Box> boxes_;
+    std::vector<std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>> privates_;
+};

@@ -1,0 +1,139 @@
+// The main window's commands, the About box and the Server Option dialog, through the fakes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake_dialog.h"
+#include "fake_gui.h"
+#include "net/user_manager_dialog.h"
+#include "resource.h"
+#include "shell/about_dialog.h"
+#include "shell/main_window.h"
+#include "shell/server_option_dialog.h"
+#include "shell/server_state.h"
+
+namespace {
+
+class FakeMainWindow : public MainWindowPort {
+public:
+    int selectedRow() const override { return row; }
+    WindowHandle openDialog(int resourceId, DialogLogic* logic) override {
+        opened.push_back({resourceId, std::unique_ptr<DialogLogic>(logic), 0});
+        return 0x500 + opened.size();
+    }
+    void quit(int exitCode) override { quitCode = exitCode; }
+
+    int row = -1;
+    int quitCode = -100;
+    std::vector<FakeDialog::Opened> opened;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(state.slots.create(6));
+        state.gui = &gui;
+    }
+    void admit(int i, const char* callsign) {
+        ASSERT_TRUE(allocateSlot(state.slots, i, 100 + i));
+        std::strcpy(state.slots.slot(i).callsign, callsign);
+        state.slots.slot(i).connState = 1;
+        state.slots.slot(i).admitted = 1;
+    }
+
+    ServerState state;
+    FakeGui gui{state};
+    FakeMainWindow window;
+};
+
+TEST_F(ShellTest, UserManagerOpensForTheSelectedRowOnce) {
+    admit(0, "A");
+    admit(2, "B");
+    admit(5, "C");
+    gui.refreshUserList();
+    mainWindowCommand(state, window, IDC_USER_MANAGER);  // no selection: nothing
+    EXPECT_TRUE(window.opened.empty());
+    window.row = 7;  // a row without a slot
+    mainWindowCommand(state, window, IDC_USER_MANAGER);
+    EXPECT_TRUE(window.opened.empty());
+    window.row = 2;
+    mainWindowCommand(state, window, IDC_USER_MANAGER);
+    ASSERT_EQ(window.opened.size(), 1u);
+    EXPECT_EQ(window.opened[0].resourceId, IDD_USER_MANAGER);
+    EXPECT_EQ(state.slots.selectedSlot, 5);
+    EXPECT_NE(state.dialogs.userManager, 0u);
+    window.row = 0;
+    mainWindowCommand(state, window, IDC_USER_MANAGER);  // already open
+    EXPECT_EQ(window.opened.size(), 1u);
+    EXPECT_EQ(state.slots.selectedSlot, 5);
+}
+
+TEST_F(ShellTest, UserManagerRegistersInEntryZeroAndClearsItOnClose) {
+    admit(1, "A");
+    UserManagerDialog logic(state, 1);
+    state.dialogs.userManager = 0x777;
+    FakeDialog dialog(logic, 0x777);
+    EXPECT_EQ(state.slots.slot(1).windows[kUserManagerEntry], 0x777u);
+    EXPECT_FALSE(dialog.command(3001 + 1000));  // not a command of this panel
+    EXPECT_TRUE(dialog.command(IDC_UM_CLOSE));
+    EXPECT_TRUE(dialog.closed);
+    EXPECT_EQ(state.slots.slot(1).windows[kUserManagerEntry], 0u);
+    EXPECT_EQ(state.dialogs.userManager, 0u);
+}
+
+TEST_F(ShellTest, MenuCommandsOpenEachDialogAtMostOnce) {
+    for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, ID_ABOUT);
+    for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, ID_SERVER_OPTION);
+    mainWindowCommand(state, window, IDC_RADAR);
+    mainWindowCommand(state, window, ID_FILE_GRAPH);
+    ASSERT_EQ(window.opened.size(), 2u);
+    EXPECT_EQ(window.opened[0].resourceId, IDD_ABOUT);
+    EXPECT_EQ(window.opened[1].resourceId, IDD_SERVER_OPTION);
+    EXPECT_EQ(window.quitCode, -100);
+    mainWindowCommand(state, window, ID_FILE_CLOSE);
+    EXPECT_EQ(window.quitCode, 0);
+}
+
+TEST_F(ShellTest, AboutClosesOnAnyCommand) {
+    AboutDialog logic(state);
+    state.dialogs.about = 0x42;
+    FakeDialog dialog(logic);
+    EXPECT_TRUE(dialog.command(12345));
+    EXPECT_TRUE(dialog.closed);
+    EXPECT_EQ(state.dialogs.about, 0u);
+}
+
+TEST(ServerOption, ShowsSlotCountAndLimitsAndReadsThemBack) {
+    ServerState state;
+    ASSERT_TRUE(state.slots.create(256));
+    state.accessLimits.maxRate = 5000;
+    state.accessLimits.minBufferKB = -3;
+    ServerOptionDialog logic(state);
+    state.dialogs.serverOption = 0x99;
+    FakeDialog dialog(logic);
+    EXPECT_EQ(dialog.texts[IDC_MAX_SLOTS_LABEL], "MAX Number of User:      256");
+    EXPECT_EQ(dialog.texts[IDC_MAX_RATE], "5000    ");
+    EXPECT_EQ(dialog.texts[IDC_MIN_BUFFER], "-3      ");
+    EXPECT_EQ(dialog.texts[IDC_MIN_RATE], "0       ");
+
+    EXPECT_FALSE(dialog.command(2));  // the close box does nothing
+    EXPECT_FALSE(dialog.closed);
+
+    dialog.texts[IDC_MAX_RATE] = "abc";
+    dialog.texts[IDC_MAX_BUFFER] = "  12kb";
+    dialog.texts[IDC_MIN_RATE] = "-40";
+    dialog.texts[IDC_MIN_BUFFER] = "99999999999";
+    EXPECT_TRUE(dialog.command(1));
+    EXPECT_TRUE(dialog.closed);
+    EXPECT_EQ(state.dialogs.serverOption, 0u);
+    EXPECT_EQ(state.accessLimits.maxRate, 0);
+    EXPECT_EQ(state.accessLimits.maxBufferKB, 12);
+    EXPECT_EQ(state.accessLimits.minRate, -40);
+    EXPECT_EQ(state.accessLimits.minBufferKB, INT32_MAX);
+
+    ServerOptionDialog again(state);
+    FakeDialog reopened(again);
+    EXPECT_EQ(reopened.texts[IDC_MAX_RATE], "0       ");
+}
+
+}  // namespace

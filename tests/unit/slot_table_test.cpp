@@ -1,0 +1,183 @@
+// The slot table: finding slots, the users list rows and the four ways of release.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "fake_gui.h"
+#include "net/send_cycle.h"
+#include "shell/server_state.h"
+#include "shell/user_list.h"
+
+namespace {
+
+class SlotTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(state.slots.create(6));
+        state.gui = &gui;
+    }
+
+    // An admitted user in slot i.
+    UserSlot& admit(int i, const char* callsign, bool connected = true,
+                    SocketHandle socket = 1000) {
+        EXPECT_TRUE(allocateSlot(state.slots, i, socket + static_cast<SocketHandle>(i)));
+        UserSlot& s = state.slots.slot(i);
+        std::strcpy(s.callsign, callsign);
+        s.connState = connected ? 1 : 0;
+        s.admitted = 1;
+        return s;
+    }
+
+    // Registers fake dialogs in the given entries of slot i; each clears its entry on close.
+    void openWindows(int i, std::initializer_list<int> entries) {
+        for (int e : entries) {
+            const WindowHandle w = 0x100 * static_cast<WindowHandle>(i + 1) + e;
+            state.slots.slot(i).windows[e] = w;
+            gui.addWindow(w, [this, i, e] { state.slots.slot(i).windows[e] = 0; });
+        }
+    }
+
+    ServerState state;
+    FakeGui gui{state};
+};
+
+TEST(SlotTableCreate, NegativeCountGivesAnEmptyTable) {
+    SlotTable table;
+    ASSERT_TRUE(table.create(-5));
+    EXPECT_EQ(table.slotCount, 0);
+    EXPECT_EQ(findFreeSlot(table), -1);
+}
+
+TEST_F(SlotTableTest, FindsTheLowestFreeSlot) {
+    EXPECT_EQ(findFreeSlot(state.slots), 0);
+    admit(0, "A");
+    admit(1, "B");
+    EXPECT_EQ(findFreeSlot(state.slots), 2);
+    for (int i = 2; i < 6; ++i) admit(i, "X");
+    EXPECT_EQ(findFreeSlot(state.slots), -1);
+}
+
+TEST_F(SlotTableTest, CallsignsAndResumeKeysCountOnlyAdmittedSlots) {
+    UserSlot& a = admit(0, "ABC", false);
+    a.resumeKey[0] = 11;
+    a.resumeKey[1] = 22;
+    UserSlot& b = admit(1, "XYZ");
+    b.admitted = 0;  // still admitting
+    EXPECT_TRUE(callsignInUse(state.slots, "ABC"));  // disconnected users count too
+    EXPECT_FALSE(callsignInUse(state.slots, "abc"));
+    EXPECT_FALSE(callsignInUse(state.slots, "XYZ"));
+    EXPECT_EQ(findResumeSlot(state.slots, 11, 22, "ABC"), 0);
+    EXPECT_EQ(findResumeSlot(state.slots, 11, 23, "ABC"), -1);
+    EXPECT_EQ(findResumeSlot(state.slots, 11, 22, "XYZ"), -1);
+    // The first admitted slot with the call-sign decides.
+    UserSlot& c = admit(3, "DUP");
+    c.resumeKey[0] = 1;
+    UserSlot& d = admit(4, "DUP");
+    d.resumeKey[0] = 2;
+    EXPECT_EQ(findResumeSlot(state.slots, 2, 0, "DUP"), -1);
+    EXPECT_EQ(findResumeSlot(state.slots, 1, 0, "DUP"), 3);
+}
+
+TEST_F(SlotTableTest, ListShowsAdmittedSlotsInSlotOrder) {
+    admit(0, "ALPHA");
+    admit(2, "BRAVO", false);
+    admit(5, "ECHO");
+    ASSERT_TRUE(allocateSlot(state.slots, 3, 77));  // admitting: not listed
+    EXPECT_EQ(userListRows(state.slots),
+              (std::vector<std::string>{"ALPHA    (CONNECT)", "BRAVO    (DISCONNECT)",
+                                        "ECHO    (CONNECT)"}));
+    EXPECT_EQ(state.slots.slot(3).listRow, -1);
+    EXPECT_EQ(slotForListRow(state.slots, 2), 5);
+    EXPECT_EQ(slotForListRow(state.slots, 3), -1);
+}
+
+TEST_F(SlotTableTest, CloseSlotWindowsGoesInTheGivenDirection) {
+    admit(0, "A");
+    openWindows(0, {0, 3, 33});
+    closeSlotWindows(state.slots, gui, 0, 63, 0);
+    EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x100 + 33, 0x100 + 3, 0x100 + 0}));
+}
+
+TEST_F(SlotTableTest, ReleasesCloseWindowsInTheirOrderAndFreeTheSlot) {
+    const struct {
+        ReleaseWay way;
+        std::vector<int> closeOrder;
+        bool refreshes;
+    } cases[] = {
+        {ReleaseWay::AfterGoOut, {32, 33, 0, 1, 5}, true},
+        {ReleaseWay::Delete, {33, 32, 5, 1, 0}, true},
+        {ReleaseWay::Quit, {33, 32, 5, 1, 0}, true},
+    };
+    for (const auto& c : cases) {
+        ServerState st;
+        ASSERT_TRUE(st.slots.create(2));
+        FakeGui g(st);
+        st.gui = &g;
+        ASSERT_TRUE(allocateSlot(st.slots, 1, 4242));
+        UserSlot& s = st.slots.slot(1);
+        std::strcpy(s.callsign, "ABC");
+        s.admitted = 1;
+        for (int e : {0, 1, 5, 32, 33}) {
+            s.windows[e] = 0x100 + e;
+            g.addWindow(0x100 + e, [&st, e] { st.slots.slot(1).windows[e] = 0; });
+        }
+        goOutAdd(st.slots, 4242);
+        releaseSlot(st.slots, g, 1, c.way);
+        std::vector<WindowHandle> expected;
+        for (int e : c.closeOrder) expected.push_back(0x100 + e);
+        EXPECT_EQ(g.closed(), expected) << static_cast<int>(c.way);
+        EXPECT_EQ(st.slots.slotState[1], 0);
+        EXPECT_EQ(goOutFind(st.slots, 4242), -1);
+        EXPECT_EQ(g.refreshes() > 0, c.refreshes);
+        EXPECT_TRUE(g.rows().empty());
+        EXPECT_EQ(findFreeSlot(st.slots), 0);
+    }
+}
+
+TEST_F(SlotTableTest, RefusedAdmissionOnlyGivesTheSlotBack) {
+    ASSERT_TRUE(allocateSlot(state.slots, 0, 99));
+    releaseSlot(state.slots, gui, 0, ReleaseWay::Refused);
+    EXPECT_EQ(state.slots.slotState[0], 0);
+    EXPECT_EQ(gui.refreshes(), 0);
+    EXPECT_TRUE(gui.closed().empty());
+}
+
+TEST_F(SlotTableTest, ClosedDialogsGetNoCloseCommandOnRelease) {
+    admit(0, "ABC", false);
+    openWindows(0, {0, 1});
+    gui.closeWindow(0x101);  // the operator closed the Radio view; its entry is cleared
+    releaseSlot(state.slots, gui, 0, ReleaseWay::Delete);
+    EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x101, 0x100}));
+}
+
+TEST_F(SlotTableTest, ReleaseWaitsForARunningSendingCycle) {
+    UserSlot& s = admit(0, "ABC", false);
+    ASSERT_EQ(s.sendBusy.exchange(1), 0);  // another thread owns the connection
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        releaseSlot(state.slots, gui, 0, ReleaseWay::Delete);
+        released = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(released);
+    EXPECT_EQ(state.slots.slotState[0], 1);
+    endSendCycle(s);
+    releaser.join();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(state.slots.slotState[0], 0);
+}
+
+TEST(GoOutList, FillsTheFirstEmptyEntryUntilFull) {
+    SlotTable table;
+    for (int k = 0; k < kGoOutEntries; ++k) ASSERT_EQ(goOutAdd(table, 10 + k), k);
+    EXPECT_EQ(goOutAdd(table, 5000), -1);
+    goOutRemove(table, 10 + 7);
+    EXPECT_EQ(goOutAdd(table, 5000), 7);
+    EXPECT_EQ(goOutFind(table, 5000), 7);
+    EXPECT_EQ(goOutFind(table, kNoSocket), -1);
+}
+
+}  // namespace
