@@ -3,6 +3,7 @@
 
 #include "intake/intake.h"
 #include "net/admission.h"
+#include "net/send_cycle.h"
 #include "platform/gui_port.h"
 #include "platform/sockets.h"
 #include "platform/threads.h"
@@ -38,9 +39,13 @@ void buildReadSet(ServerState& state, ReadSet& set) {
 
 void handleDisconnect(ServerState& state, int i) {
     UserSlot& s = state.slots.slot(i);
+    // The socket is closed inside a sending cycle, so that no sender still writes to it (or, once
+    // the system reuses the handle, to somebody else's connection).
+    waitForSendCycle(s);
     s.connState.store(0);
     const SocketHandle socket = s.socket.load();
     sock::close(socket);
+    endSendCycle(s);
     if (goOutFind(state.slots, socket) >= 0) {
         releaseSlot(state.slots, *state.gui, i, ReleaseWay::AfterGoOut);
         return;

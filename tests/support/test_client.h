@@ -1,0 +1,114 @@
+// A raw TCP client on loopback for the protocol tests, speaking the handshake from the client side.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+class TestClient {
+public:
+    explicit TestClient(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~TestClient() { close(); }
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    bool connected() const { return connected_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    // Reads exactly n bytes, waiting at most timeoutMs in all; returns what arrived.
+    std::string read(std::size_t n, int timeoutMs = 5000) {
+        std::string out;
+        while (out.size() < n) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) break;
+            char buf[4096];
+            const auto got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
+            if (got <= 0) break;
+            out.append(buf, static_cast<std::size_t>(got));
+        }
+        return out;
+    }
+
+    // True when the server closed the connection within timeoutMs (no data arrives first).
+    bool closedByServer(int timeoutMs = 5000) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        char c;
+        return ::recv(fd_, &c, 1, 0) <= 0;
+    }
+
+    std::string greeting() { return read(36); }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+inline void putInt32(std::string& msg, std::size_t at, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int k = 0; k < 4; ++k) msg[at + k] = static_cast<char>(u >> (8 * k));
+}
+
+inline std::int32_t getInt32(const std::string& bytes, std::size_t at) {
+    std::uint32_t u = 0;
+    for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    return static_cast<std::int32_t>(u);
+}
+
+inline void putText(std::string& msg, std::size_t at, std::size_t size, const std::string& text) {
+    std::memcpy(&msg[at], text.data(), std::min(size, text.size()));
+}
+
+// "P7" and the like (built by appending, which GCC 12's -Wrestrict accepts).
+inline std::string numbered(const char* prefix, int k) {
+    std::string s = prefix;
+    s += std::to_string(k);
+    return s;
+}
+
+// A 160-byte INITUSER.
+inline std::string initUser(const std::string& callsign, std::int32_t bufferSize = 65535,
+                            std::int32_t rate = 4000) {
+    std::string m(160, '\0');
+    putText(m, 0, 8, "INITUSER");
+    putInt32(m, 8, bufferSize);
+    putInt32(m, 12, rate);
+    putText(m, 16, 32, callsign);
+    putText(m, 48, 32, "student");
+    putText(m, 80, 32, "Cessna");
+    putText(m, 112, 36, "172 Skyhawk");
+    putInt32(m, 148, 1);
+    putText(m, 152, 8, "piston");
+    return m;
+}
+
+// An 86-byte RESUME.
+inline std::string resume(const std::string& callsign, std::int32_t key0, std::int32_t key1) {
+    std::string m(86, '\0');
+    putText(m, 0, 6, "RESUME");
+    putInt32(m, 6, key0);
+    putInt32(m, 10, key1);
+    putText(m, 22, 64, callsign);
+    return m;
+}

@@ -1,0 +1,65 @@
+// A server core on loopback for the protocol tests: its own state, a fake gui port, the real
+// connection thread.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "fake_gui.h"
+#include "net/connection_loop.h"
+#include "net/networking.h"
+#include "shell/server_state.h"
+#include "shell/startup.h"
+
+class TestServer {
+public:
+    explicit TestServer(int slots) {
+        char pattern[] = "/tmp/kes-server-XXXXXX";
+        dir = mkdtemp(pattern);
+        state.slots.create(slots);
+        state.gui = &gui;
+        state.recvBuffer = new unsigned char[kRecvBufferSize]();
+        state.serverDir = dir;
+        state.port = 0;  // any free port
+        startNetworking(state);
+        port = sock::localPort(state.listenSocket);
+        createUserDataFolder(state);
+        state.connectionRun = 1;
+        thread_ = std::thread(connectionThreadBody, &state);
+    }
+    ~TestServer() {
+        state.connectionRun = 0;
+        thread_.join();
+        stopServer(state);
+        std::string cmd = "rm -rf " + dir;
+        if (std::system(cmd.c_str()) != 0) std::abort();
+    }
+
+    // Waits up to timeoutMs for the condition, polling.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+
+    bool folderExists(const std::string& name) const {
+        struct stat st{};
+        return ::stat((dir + "/UserData/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    std::string dir;
+    ServerState state;
+    FakeGui gui{state};
+    int port = 0;
+
+private:
+    std::thread thread_;
+};
