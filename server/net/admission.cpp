@@ -100,10 +100,15 @@ private:
         slot_ = free;
         if (!withinAccessLimits(state_.accessLimits, readInt32(buf_ + 8), readInt32(buf_ + 12)))
             return refuse("error002");
-        if (callsignInUse(table, callsign)) return refuse("error003");
-
         UserSlot& s = table.slot(slot_);
-        if (!drawResumeKey(table, s.resumeKey)) return drop();
+        bool inUse, keyDrawn = false;
+        {
+            RecordGuard guard(table.recordLock);
+            inUse = callsignInUse(table, callsign);
+            if (!inUse) keyDrawn = drawResumeKey(table, s.resumeKey);
+        }
+        if (inUse) return refuse("error003");
+        if (!keyDrawn) return drop();
         unsigned char key[4];
         writeInt32(key, s.resumeKey[0]);
         if (sendAll(socket_, key, 4) != 4) return drop();
@@ -132,27 +137,36 @@ private:
     void resume() {
         char callsign[65];
         copyWireText(callsign, buf_ + 22, 64);
-        const int i =
-            findResumeSlot(state_.slots, readInt32(buf_ + 6), readInt32(buf_ + 10), callsign);
-        if (i < 0) {
+        SlotTable& table = state_.slots;
+        UserSlot* s = nullptr;
+        SocketHandle old = kNoSocket;
+        bool wasConnected = false;
+        {
+            // Connected again under the record lock, so that a Delete can no longer take it. The
+            // swap happens inside a sending cycle, so that no other sender writes to either
+            // connection meanwhile and "resume_okk" is the first thing the new one carries.
+            RecordGuard guard(table.recordLock);
+            const int i = findResumeSlot(table, readInt32(buf_ + 6), readInt32(buf_ + 10), callsign);
+            if (i >= 0) {
+                s = &table.slot(i);
+                waitForSendCycle(*s);
+                old = s->socket.load();
+                wasConnected = s->connState.load() == 1;
+                s->socket.store(socket_);
+                s->connState.store(1);
+            }
+        }
+        if (s == nullptr) {
             sendAll(socket_, "resume_err", 10);
             return finish(true);
         }
-        UserSlot& s = state_.slots.slot(i);
-        // The swap happens inside a sending cycle, so that no other sender writes to either
-        // connection meanwhile and "resume_okk" is the first thing the new one carries.
-        waitForSendCycle(s);
-        const SocketHandle old = s.socket.load();
-        const bool wasConnected = s.connState.load() == 1;
-        s.socket.store(socket_);
-        s.connState.store(1);
         if (wasConnected) {
             // The earlier connection is replaced; it is no longer watched, so close it here.
-            goOutRemove(state_.slots, old);
+            goOutRemove(table, old);
             sock::close(old);
         }
         const bool complete = sendAll(socket_, "resume_okk", 10) == 10;
-        endSendCycle(s);
+        endSendCycle(*s);
         if (complete) finish(false);
     }
 

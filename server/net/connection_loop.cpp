@@ -27,6 +27,7 @@ void buildReadSet(ServerState& state, ReadSet& set) {
         set.count = 1;
     }
     SlotTable& table = state.slots;
+    RecordGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount && set.count < kReadSetMax; ++i) {
         if (table.slotState[i].load() != 1 || table.slot(i).connState.load() != 1) continue;
         set.sockets[set.count] = table.slot(i).socket.load();

@@ -1,17 +1,105 @@
-// The User Manager panel: registered as the slot's first window, closed by "Close".
+// The User Manager panel: the selected user's announced data, Go out, Delete and the dialogs it
+// opens.
 #include "net/user_manager_dialog.h"
 
+#include <cstdio>
+
+#include "net/checksum_statistics_dialog.h"
+#include "net/send_cycle.h"
 #include "resource.h"
 #include "shell/server_state.h"
 
+namespace {
+
+std::string format(const char* pattern, std::int32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, static_cast<int>(value));
+    return text;
+}
+
+}  // namespace
+
 void UserManagerDialog::onInit(DialogPort& port) {
-    state_.slots.slot(slot_).windows[kUserManagerEntry].store(port.handle());
+    UserSlot& s = state_.slots.slot(slot_);
+    s.windows[kUserManagerEntry].store(port.handle());
+    port.setText(IDC_UM_CALLSIGN, s.callsign);
+    // (bufferSize + 1) / 1024 in 32-bit arithmetic, rounding toward zero.
+    const auto kb = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bufferSize) + 1u) / 1024;
+    port.setText(IDC_UM_BUFFER, format("%8d KB", kb));
+    port.setText(IDC_UM_RATE, format("%8d B/s", s.transferRate));
+    port.setText(IDC_UM_TYPE, s.userType);
+    port.setText(IDC_UM_USER_DIR, s.userDir);
+    port.setText(IDC_UM_PROC, "");
+    port.setText(IDC_UM_STATUS, s.connState.load() == 1 ? "CONNECTED" : "DISCONNECTED");
+    port.setText(IDC_UM_MANUFACT, s.aircraftMaker);
+    port.setText(IDC_UM_MODEL, s.aircraftModel);
+    port.setText(IDC_UM_NUM_ENG, format("%1d", s.engineCount));
+    port.setText(IDC_UM_TYPE_ENG, s.engineType);
 }
 
 bool UserManagerDialog::onCommand(DialogPort& port, int commandId) {
-    if (commandId != IDC_UM_CLOSE) return false;
+    switch (commandId) {
+        case IDC_UM_GO_OUT:
+            goOut(port);
+            return true;
+        case IDC_UM_DELETE:
+            deleteUser(port);
+            return true;
+        case IDC_UM_CHECKSUM:
+            if (state_.dialogs.checksumStatistics.load() == 0)
+                state_.dialogs.checksumStatistics.store(port.openDialog(
+                    IDD_CHECKSUM_STATISTICS, new ChecksumStatisticsDialog(state_)));
+            return true;
+        case IDC_UM_GPS:
+        case IDC_UM_NAVIGATION:
+        case IDC_UM_ELECTRICS:
+        case IDC_UM_RADIO:
+        case IDC_UM_FAILURES:
+        case IDC_UM_FLIGHT_RECORDER:
+        case IDC_UM_TRANSITION_LOAD:
+            return true;  // the views and consoles these open are not part of the server yet
+        case IDC_UM_CLOSE:
+            port.close();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void UserManagerDialog::goOut(DialogPort& port) {
+    SlotTable& table = state_.slots;
+    UserSlot& s = table.slot(slot_);
+    if (s.connState.load() == 0) return;
+    const SocketHandle socket = s.socket.load();
+    // The entry goes in before anything is sent: the disconnect that follows "quit" may come at
+    // once on the connection thread, and must find it.
+    if (goOutFind(table, socket) < 0 && goOutAdd(table, socket) >= 0) {
+        const SendResult result = sendInCycle(s, "quit", 4);
+        // A failed send takes the entry out again before telling the operator, so that the
+        // user's disconnect leaves the slot waiting for RESUME.
+        if (result != SendResult::Sent) goOutRemove(table, socket);
+        if (result == SendResult::Busy)
+            port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
+                            MessageIcon::Warning);
+        else if (result == SendResult::Short)
+            port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
+    }
     port.close();
-    return true;
+}
+
+void UserManagerDialog::deleteUser(DialogPort& port) {
+    SlotTable& table = state_.slots;
+    GuiPort& gui = *state_.gui;
+    const int slot = slot_;
+    if (!beginDelete(table, slot)) {
+        port.messageBox(
+            "L' User is actually connected isn' t possible to free the slot, use GoOut if you "
+            "want to exit the user",
+            "Error", MessageIcon::Information);
+        return;
+    }
+    // The release closes this panel too (entry 0): nothing of this object is used after it.
+    releaseSlot(table, gui, slot, ReleaseWay::Delete);
 }
 
 void UserManagerDialog::onDestroy() {

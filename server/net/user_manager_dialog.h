@@ -13,6 +13,9 @@ public:
     void onDestroy() override;
 
 private:
+    void goOut(DialogPort& port);
+    void deleteUser(DialogPort& port);
+
     ServerState& state_;
     int slot_;
 };

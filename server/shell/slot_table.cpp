@@ -6,6 +6,11 @@
 
 #include "net/send_cycle.h"
 #include "platform/gui_port.h"
+#include "platform/threads.h"
+
+void RecordLock::lock() {
+    while (flag_.test_and_set(std::memory_order_acquire)) threads::sleepMs(0);
+}
 
 SlotTable::~SlotTable() {
     for (int i = 0; i < slotCount; ++i) {
@@ -77,7 +82,8 @@ int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
     return -1;
 }
 
-int slotForListRow(const SlotTable& table, int row) {
+int slotForListRow(SlotTable& table, int row) {
+    RecordGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount; ++i) {
         if (table.slotState[i].load() == 1 && table.slots[i]->listRow.load() == row) return i;
     }
@@ -115,6 +121,14 @@ void goOutRemove(SlotTable& table, SocketHandle s) {
     if (k >= 0) table.goOutList[k].store(kNoSocket);
 }
 
+bool beginDelete(SlotTable& table, int i) {
+    RecordGuard guard(table.recordLock);
+    UserSlot& s = table.slot(i);
+    if (s.connState.load() != 0) return false;
+    s.admitted.store(0);
+    return true;
+}
+
 void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     UserSlot& s = table.slot(i);
     if (way != ReleaseWay::Refused) {
@@ -137,8 +151,11 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     }
     // Take the slot's sending cycle so that no other thread is still sending on the record.
     waitForSendCycle(s);
-    table.slotState[i].store(0);
-    table.slots[i] = nullptr;
+    {
+        RecordGuard guard(table.recordLock);
+        table.slotState[i].store(0);
+        table.slots[i] = nullptr;
+    }
     delete &s;
     if (way != ReleaseWay::Refused) gui.refreshUserList();
 }

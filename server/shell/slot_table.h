@@ -67,12 +67,36 @@ enum class ReleaseWay {
     Refused,     // connection thread, admission refused or abandoned after allocateSlot
 };
 
+// Keeps the GUI thread's Delete from freeing a record while the connection thread reads the
+// records of disconnected users (the read set, call-sign and key checks, RESUME). Held only for
+// short scans and state changes, never across a call into the gui port.
+class RecordLock {
+public:
+    void lock();
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
+class RecordGuard {
+public:
+    explicit RecordGuard(RecordLock& lock) : lock_(lock) { lock_.lock(); }
+    ~RecordGuard() { lock_.unlock(); }
+    RecordGuard(const RecordGuard&) = delete;
+    RecordGuard& operator=(const RecordGuard&) = delete;
+
+private:
+    RecordLock& lock_;
+};
+
 struct SlotTable {
     std::int32_t slotCount = 0;
     UserSlot** slots = nullptr;                    // slotCount pointers
     std::atomic<std::uint8_t>* slotState = nullptr;  // slotCount bytes: 0 free, 1 allocated
     std::atomic<std::int32_t> selectedSlot{-1};
     std::atomic<SocketHandle> goOutList[kGoOutEntries] = {};
+    RecordLock recordLock;
 
     SlotTable() = default;
     SlotTable(const SlotTable&) = delete;
@@ -94,6 +118,10 @@ int findFreeSlot(const SlotTable& table);
 // False when the record cannot be allocated; the slot stays free.
 bool allocateSlot(SlotTable& table, int i, SocketHandle socket);
 
+// The first step of Delete: true when slot i's user is disconnected, and then it is taken out of
+// reach of RESUME and of the call-sign check (admitted 0) until releaseSlot frees it.
+bool beginDelete(SlotTable& table, int i);
+
 // Gives slot i back in the given way (log files closed, windows closed through the gui port,
 // goOutList entry emptied, record freed). Waits for a sending cycle running on the slot to end
 // before the record is freed. Refreshes the users list except for ReleaseWay::Refused.
@@ -107,7 +135,7 @@ int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
                    const char* callsign);
 
 // The first allocated slot listed at this row, or -1 ("none").
-int slotForListRow(const SlotTable& table, int row);
+int slotForListRow(SlotTable& table, int row);
 
 // Sends the close command to each non-zero windows entry from `first` to `last` (either direction),
 // synchronously through the gui port.

@@ -19,6 +19,8 @@ using Fields = std::vector<std::string>;
 constexpr UINT kSendTimeoutMs = 2000;
 // A click whose handler opens a modal box does not return; the click itself has happened by then.
 constexpr UINT kClickTimeoutMs = 500;
+// The longest list box row read; the server's rows are far shorter.
+constexpr std::size_t kItemChars = 1024;
 
 // The message box template of Wine (and Windows) names its text static 0xFFFF and its icon static
 // 1088 (Wine) or 20 (Windows).
@@ -169,6 +171,16 @@ std::string windowText(HWND hwnd) {
                              SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
         return {};
     return std::string(buf.data(), std::min<std::size_t>(copied, buf.size() - 1));
+}
+
+// Windows ANSI text of a Unicode string, as the server's own A calls would see it.
+std::string narrow(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string out(static_cast<std::size_t>(size), 0);
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(size - 1));
+    return out;
 }
 
 std::string withoutAmpersands(const std::string& text) {
@@ -452,14 +464,14 @@ void cmdItems(const Fields& f) {
     if (static_cast<LRESULT>(count) == LB_ERR) return fail("not a list box");
     Fields out = {"ok", number(static_cast<long long>(count))};
     for (DWORD_PTR i = 0; i < count; ++i) {
-        DWORD_PTR length = 0;
-        sendTimed(ctl, LB_GETTEXTLEN, i, 0, kSendTimeoutMs, &length);
-        if (static_cast<LRESULT>(length) == LB_ERR) length = 0;
-        std::vector<char> buf(length + 2, 0);
+        // The Unicode form with a generous buffer: Wine marshals LB_GETTEXT between processes
+        // with a buffer of its own size, whatever LB_GETTEXTLEN said.
+        std::vector<wchar_t> wide(kItemChars + 1, 0);
         DWORD_PTR copied = 0;
-        sendTimed(ctl, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf.data()), kSendTimeoutMs,
-                  &copied);
-        out.push_back(std::string(buf.data()));
+        if (!SendMessageTimeoutW(ctl, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide.data()),
+                                 SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
+            return fail("timeout");
+        out.push_back(narrow(wide.data()));
     }
     answer(out);
 }
