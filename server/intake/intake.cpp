@@ -1,10 +1,41 @@
-// Telemetry intake. The sections a user sends are not interpreted yet: received blocks are consumed
-// without effect.
+// intakeReceive: the framing of a received block, with the server's handlers behind it.
 #include "intake/intake.h"
 
+#include "intake/framing.h"
+#include "intake/notices.h"
+#include "intake/snapshots.h"
 #include "shell/server_state.h"
 
-void intakeReceive(ServerState& state, int i, int count) { (void)state, (void)i, (void)count; }
+namespace {
+
+class ServerIntake : public IntakeHandlers {
+public:
+    explicit ServerIntake(ServerState& state) : state_(state) {}
+
+    void snapshot(int, SnapshotKind kind, const unsigned char* body) override {
+        storeSnapshot(state_, kind, body);
+    }
+    void acknowledgement(int slot, std::uint32_t value) override {
+        routeAcknowledgement(state_, slot, value);
+    }
+    // The flight log and the transition log do not exist yet: their sections are consumed.
+    void recordingStarted(int) override {}
+    void recordingEnded(int) override {}
+    void sample(int, const unsigned char*, int) override {}
+    void crossing(int, const unsigned char*, int) override {}
+    void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
+    void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }
+
+private:
+    ServerState& state_;
+};
+
+}  // namespace
+
+void intakeReceive(ServerState& state, int i, int count) {
+    ServerIntake handlers(state);
+    frameBlock(state.slots.slot(i), i, state.recvBuffer, count, handlers, state.commErrorBytes);
+}
 
 void resetFraming(UserSlot& slot) {
     slot.pendingNeed = 0;

@@ -32,4 +32,7 @@ public:
 
     // Shows a modal message box on the GUI thread; returns when the operator dismissed it.
     virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
+
+    // Asks the GUI thread to run showPendingNotices soon, and returns at once.
+    virtual void wakeForNotices() = 0;
 };

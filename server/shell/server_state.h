@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "intake/notices.h"
+#include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
 #include "shell/access_limits.h"
@@ -44,6 +46,8 @@ struct ServerState {
     std::atomic<std::int32_t> connectionRun{0};
     std::atomic<std::int32_t> pollRun{0};
     std::atomic<std::int32_t> commErrorBytes{0};
+    Snapshots snapshots;
+    NoticeBoard notices;
 
     ServerState() = default;
     ServerState(const ServerState&) = delete;

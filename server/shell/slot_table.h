@@ -6,6 +6,7 @@
 
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
+#include "recorder/var_format.h"
 #include "shell/log_stream.h"
 
 class GuiPort;
@@ -24,6 +25,10 @@ enum WindowEntry {
     kFlightRecorderEntry = 32,
     kTransitionEntry = 33,
 };
+
+// The assembly area holds the longest section there can be: a "tran" header and a report of 128
+// of the widest values.
+constexpr int kPendingBufSize = 36 + kMaxSampleBytes;
 
 // Text fields hold their whole wire field plus a terminator, so a field sent without a NUL is
 // kept whole rather than overrunning the record.
@@ -52,8 +57,10 @@ struct UserSlot {
     std::atomic<std::int32_t> transitionsHeld{0};
     std::int32_t recordSampleSize = 0;
     std::int32_t recordVarCount = 0;
-    unsigned char pendingBuf[1024] = {};
+    unsigned char pendingBuf[kPendingBufSize] = {};
     std::atomic<WindowHandle> windows[kWindowEntries] = {};
+    VarFormat recordFormats[kMaxListVars] = {};
+    ZoneFormat zoneFormats[kMaxZones] = {};
     char userDir[256] = {};
     LogStream flightLogFile;
     LogStream transitionLogFile;

@@ -54,7 +54,20 @@ public:
         boxes_.push_back({text, caption, icon});
     }
 
+    void wakeForNotices() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++wakes_;
+    }
+
     // Test side.
+    int wakes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return wakes_;
+    }
+    std::vector<std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>> privates() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return privates_;
+    }
     void addWindow(WindowHandle window, std::function<void()> onClose) {
         std::lock_guard<std::mutex> lock(mutex_);
         windows_[window] = std::move(onClose);
@@ -84,5 +97,6 @@ private:
     std::map<WindowHandle, std::function<void()>> windows_;
     std::vector<WindowHandle> closed_;
     std::vector<Box> boxes_;
+    int wakes_ = 0;
     std::vector<std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>> privates_;
 };

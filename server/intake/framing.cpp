@@ -1,0 +1,223 @@
+// The framing state machine: a continuation phase for the section pending from earlier blocks,
+// then a scan over the rest of the block.
+#include "intake/framing.h"
+
+#include <cstring>
+
+#include "intake/intake.h"
+#include "shell/slot_table.h"
+
+namespace {
+
+constexpr std::uint32_t tagOf(const char (&t)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(t[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(t[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(t[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(t[3])) << 24;
+}
+
+constexpr std::uint32_t kQuit = tagOf("quit"), kRegs = tagOf("regs"), kRege = tagOf("rege"),
+                        kRegd = tagOf("regd"), kNavi = tagOf("navi"), kRadi = tagOf("radi"),
+                        kElec = tagOf("elec"), kGpsd = tagOf("gpsd"), kCont = tagOf("cont"),
+                        kTran = tagOf("tran");
+
+std::uint32_t load32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool validSampleSize(std::int32_t size) { return size >= 0 && size <= kMaxSampleBytes; }
+
+// The body length that a tag fixes; -1 for bytes that are no tag ("tran" is looked up in two
+// steps, see tranLength). A sample size outside what a sample can hold names no section either.
+int bodyLength(const UserSlot& s, std::uint32_t tag) {
+    switch (tag) {
+        case kQuit:
+        case kRegs:
+        case kRege:
+            return 0;
+        case kRegd:
+            return validSampleSize(s.recordSampleSize) ? s.recordSampleSize : -1;
+        case kNavi:
+            return kNavBodySize;
+        case kRadi:
+            return kRadioBodySize;
+        case kElec:
+            return kElecBodySize;
+        case kGpsd:
+            return kGpsBodySize;
+        case kCont:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+// The whole length of a "tran" section from its header, or -1 when the zone number names no
+// zone.
+int tranLength(const UserSlot& s, const unsigned char* header) {
+    const auto zone = static_cast<std::int32_t>(load32(header + 4));
+    if (zone < 0 || zone >= kMaxZones) return -1;
+    const std::int32_t size = s.zoneFormats[zone].zoneSampleSize;
+    return validSampleSize(size) ? kTranHeaderSize + size : -1;
+}
+
+// Hands a complete section (tag first) to its handler; false when it was "quit".
+bool dispatch(int slot, const unsigned char* section, int length, IntakeHandlers& h) {
+    switch (load32(section)) {
+        case kQuit:
+            h.quit(slot);
+            return false;
+        case kRegs:
+            h.recordingStarted(slot);
+            break;
+        case kRege:
+            h.recordingEnded(slot);
+            break;
+        case kRegd:
+            h.sample(slot, section + 4, length - 4);
+            break;
+        case kNavi:
+            h.snapshot(slot, SnapshotKind::Navigation, section + 4);
+            break;
+        case kRadi:
+            h.snapshot(slot, SnapshotKind::Radio, section + 4);
+            break;
+        case kElec:
+            h.snapshot(slot, SnapshotKind::Electrics, section + 4);
+            break;
+        case kGpsd:
+            h.snapshot(slot, SnapshotKind::Gps, section + 4);
+            break;
+        case kCont:
+            h.acknowledgement(slot, load32(section + 4));
+            break;
+        case kTran:
+            h.crossing(slot, section, length);
+            break;
+    }
+    return true;
+}
+
+void append(UserSlot& s, const unsigned char* bytes, int n) {
+    std::memcpy(s.pendingBuf + s.pendingHave, bytes, static_cast<std::size_t>(n));
+    s.pendingHave += n;
+}
+
+// Keeps the n bytes at the end of the block as the start of a pending section.
+void keepPending(UserSlot& s, const unsigned char* bytes, int n) {
+    std::memcpy(s.pendingBuf, bytes, static_cast<std::size_t>(n));
+    s.pendingHave = n;
+}
+
+}  // namespace
+
+bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, IntakeHandlers& h,
+                std::atomic<std::int32_t>& commErrorBytes) {
+    int p = 0;
+
+    // Continuation of a section that earlier blocks began.
+    if (s.tagPending) {
+        const int m = length - p;
+        if (m < s.pendingNeed) {
+            append(s, block + p, m);
+            s.pendingNeed -= m;
+            return true;
+        }
+        append(s, block + p, s.pendingNeed);
+        p += s.pendingNeed;
+        s.tagPending = 0;
+        const std::uint32_t tag = load32(s.pendingBuf);
+        const int body = bodyLength(s, tag);
+        if (tag == kTran) {
+            s.tranHeaderPending = 1;
+            s.pendingNeed = 0;
+        } else if (body >= 0) {
+            s.bodyPending = 1;
+            s.pendingNeed = body;
+        } else {
+            // No tag: the pending bytes are dropped and the whole block is scanned afresh.
+            h.badCommand();
+            resetFraming(s);
+            p = 0;
+        }
+    }
+    if (s.tranHeaderPending) {
+        const int m = length - p;
+        const int missing = kTranHeaderSize - s.pendingHave;
+        if (m < missing) {
+            append(s, block + p, m);
+            return true;
+        }
+        append(s, block + p, missing);
+        p += missing;
+        s.tranHeaderPending = 0;
+        const int total = tranLength(s, s.pendingBuf);
+        if (total < 0) {
+            // A header that names no zone: counted as unreadable, the scan goes on after it.
+            commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
+            resetFraming(s);
+        } else {
+            s.bodyPending = 1;
+            s.pendingNeed = total - kTranHeaderSize;
+        }
+    }
+    if (s.bodyPending) {
+        const int m = length - p;
+        if (m < s.pendingNeed) {
+            append(s, block + p, m);
+            s.pendingNeed -= m;
+            return true;
+        }
+        append(s, block + p, s.pendingNeed);
+        p += s.pendingNeed;
+        const int total = s.pendingHave;
+        resetFraming(s);
+        if (!dispatch(slot, s.pendingBuf, total, h)) return false;
+    }
+
+    // Scan: every section that lies whole in the block is handled straight from it.
+    while (p < length) {
+        const int n = length - p;
+        const unsigned char* at = block + p;
+        if (n < 4) {
+            keepPending(s, at, n);
+            s.pendingNeed = 4 - n;
+            s.tagPending = 1;
+            return true;
+        }
+        const std::uint32_t tag = load32(at);
+        int total;
+        if (tag == kTran) {
+            if (n < kTranHeaderSize) {
+                keepPending(s, at, n);
+                s.tranHeaderPending = 1;
+                s.pendingNeed = 0;
+                return true;
+            }
+            total = tranLength(s, at);
+            if (total < 0) {
+                commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
+                p += kTranHeaderSize;
+                continue;
+            }
+        } else {
+            const int body = bodyLength(s, tag);
+            if (body < 0) {
+                commErrorBytes.fetch_add(1, std::memory_order_relaxed);
+                ++p;
+                continue;
+            }
+            total = 4 + body;
+        }
+        if (n < total) {
+            keepPending(s, at, n);
+            s.pendingNeed = total - n;
+            s.bodyPending = 1;
+            return true;
+        }
+        if (!dispatch(slot, at, total, h)) return false;
+        p += total;
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+// The inbound framing: cuts a user's byte stream into sections across any block boundaries.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct UserSlot;
+
+enum class SnapshotKind { Navigation, Radio, Electrics, Gps };
+
+// Body lengths of the snapshot sections.
+constexpr int kNavBodySize = 424;
+constexpr int kRadioBodySize = 304;
+constexpr int kElecBodySize = 216;
+constexpr int kGpsBodySize = 184;
+constexpr int kTranHeaderSize = 36;
+
+// What the framing hands complete sections to. Every call runs on the connection thread.
+class IntakeHandlers {
+public:
+    virtual ~IntakeHandlers() = default;
+
+    // "navi", "radi", "elec", "gpsd": the body, of the kind's fixed length.
+    virtual void snapshot(int slot, SnapshotKind kind, const unsigned char* body) = 0;
+    // "cont": the body as one little-endian word.
+    virtual void acknowledgement(int slot, std::uint32_t value) = 0;
+    // "regs", "rege", and "regd" with its body of recordSampleSize bytes.
+    virtual void recordingStarted(int slot) = 0;
+    virtual void recordingEnded(int slot) = 0;
+    virtual void sample(int slot, const unsigned char* body, int length) = 0;
+    // "tran": the whole section from its tag, header included.
+    virtual void crossing(int slot, const unsigned char* section, int length) = 0;
+    // "quit": releases the slot; the framing touches the slot no more afterwards.
+    virtual void quit(int slot) = 0;
+    // A tag completed across blocks that is no tag ("Server bad user command process").
+    virtual void badCommand() = 0;
+};
+
+// Frames one received block of slot `slotIndex`. Bytes that start no section are skipped and
+// counted in commErrorBytes. Returns false when "quit" released the slot. Allocates nothing.
+bool frameBlock(UserSlot& slot, int slotIndex, const unsigned char* block, int length,
+                IntakeHandlers& handlers, std::atomic<std::int32_t>& commErrorBytes);

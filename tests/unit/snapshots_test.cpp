@@ -1,0 +1,119 @@
+// The snapshot store, the acknowledgement router and the framing notices, through the fake gui.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake_gui.h"
+#include "intake/intake.h"
+#include "intake/notices.h"
+#include "intake/snapshots.h"
+#include "shell/server_state.h"
+
+namespace {
+
+using Private = std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>;
+
+class IntakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(state.slots.create(3));
+        state.gui = &gui;
+        state.recvBuffer = new unsigned char[kRecvBufferSize]();
+        for (int i : {0, 1}) {
+            ASSERT_TRUE(allocateSlot(state.slots, i, 500 + i));
+            state.slots.slot(i).admitted = 1;
+            state.slots.slot(i).connState = 1;
+        }
+    }
+
+    // Receives the bytes for slot i as one block.
+    void receive(int i, const std::string& bytes) {
+        std::memcpy(state.recvBuffer, bytes.data(), bytes.size());
+        intakeReceive(state, i, static_cast<int>(bytes.size()));
+    }
+
+    static std::string le32(std::uint32_t v) {
+        std::string b(4, '\0');
+        for (int k = 0; k < 4; ++k) b[k] = static_cast<char>(v >> (8 * k));
+        return b;
+    }
+
+    ServerState state;
+    FakeGui gui{state};
+};
+
+TEST_F(IntakeTest, SnapshotsAreStoredWhetherOrNotTheViewIsOpen) {
+    receive(0, "gpsd" + std::string(kGpsBodySize, '\x11'));
+    EXPECT_EQ(state.snapshots.gpsSnapshot[0], 0x11);
+    EXPECT_EQ(state.snapshots.gpsSnapshot[kGpsBodySize - 1], 0x11);
+    EXPECT_TRUE(gui.privates().empty());
+
+    state.snapshots.navViewHandle = 0x77;
+    receive(0, "navi" + std::string(kNavBodySize, '\x01') + "navi" + std::string(kNavBodySize, '\x02'));
+    EXPECT_EQ(state.snapshots.navSnapshot[0], 0x02);  // the second one stays
+    EXPECT_EQ(gui.privates(), (std::vector<Private>{{0x77, WM_SNAPSHOT_READY, 0, 0},
+                                                    {0x77, WM_SNAPSHOT_READY, 0, 0}}));
+}
+
+TEST_F(IntakeTest, AcknowledgementsGoToTheSendingUsersWindows) {
+    state.slots.slot(0).windows[kEngineControlsEntry] = 0x40;
+    state.slots.slot(0).windows[kTransitionEntry] = 0x41;
+    state.slots.slot(1).windows[kEngineControlsEntry] = 0x50;
+    const struct {
+        int slot;
+        std::uint32_t value;
+        std::vector<Private> sent;
+    } cases[] = {
+        {0, (3u << 16) | 1025u, {{0x41, WM_SLOT_NOTIFY, 1, 3}}},
+        {0, (3u << 16) | 1024u, {{0x40, WM_SLOT_NOTIFY, 0, 1024}}},
+        {0, 2048u | (0xFFFFu << 16), {{0x41, WM_SLOT_NOTIFY, 1024, 0xFFFF}}},
+        {0, 0u, {{0x40, WM_SLOT_NOTIFY, 0, 0}}},
+        {0, 2049u, {}},
+        {0, 0xFFFFu, {}},
+        {1, 164u, {{0x50, WM_SLOT_NOTIFY, 0, 164}}},
+        {1, 1026u, {}},  // slot 1 has no Transition window
+    };
+    std::size_t seen = 0;
+    for (const auto& c : cases) {
+        receive(c.slot, "cont" + le32(c.value));
+        const auto all = gui.privates();
+        EXPECT_EQ(std::vector<Private>(all.begin() + static_cast<long>(seen), all.end()), c.sent)
+            << c.slot << ' ' << c.value;
+        seen = all.size();
+    }
+}
+
+TEST_F(IntakeTest, QuitReleasesTheSlotAndClosesItsWindows) {
+    UserSlot& s = state.slots.slot(1);
+    s.windows[0] = 0x90;
+    s.windows[33] = 0x91;
+    gui.addWindow(0x90, [&s] { s.windows[0] = 0; });
+    gui.addWindow(0x91, [&s] { s.windows[33] = 0; });
+    gui.refreshUserList();
+    receive(1, "quit");
+    EXPECT_EQ(state.slots.slotState[1], 0);
+    EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x91, 0x90}));
+    EXPECT_EQ(gui.rows().size(), 1u);
+}
+
+TEST_F(IntakeTest, BadCommandNoticesDoNotWaitAndRepeatsAreShownOnce) {
+    for (int k = 0; k < 3; ++k) {
+        receive(0, "ab");
+        receive(0, "cdregs");
+    }
+    EXPECT_EQ(gui.wakes(), 1);
+    EXPECT_TRUE(gui.boxes().empty());  // nothing was shown on the connection thread
+    showPendingNotices(state);
+    ASSERT_EQ(gui.boxes().size(), 1u);
+    EXPECT_EQ(gui.boxes()[0].text, "Server bad user command process");
+    EXPECT_EQ(gui.boxes()[0].caption, "Error");
+    EXPECT_EQ(gui.boxes()[0].icon, MessageIcon::Error);
+    // Once dismissed, the next one is shown again.
+    receive(0, "ab");
+    receive(0, "cd");
+    EXPECT_EQ(gui.wakes(), 2);
+    showPendingNotices(state);
+    EXPECT_EQ(gui.boxes().size(), 2u);
+}
+
+}  // namespace
