@@ -4,8 +4,10 @@ NATIVE := build/native
 WIN := build/win
 ASAN := build/asan
 TSAN := build/tsan
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers run test test-native test-sanitizers test-wine clean
+.PHONY: all deps build native win sanitizers fuzz bench run test clean
 
 all: build
 
@@ -26,6 +28,16 @@ sanitizers: deps
 	@cmake -S . -B $(TSAN) -DKES_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(TSAN) -j $(JOBS)
 
+fuzz: deps
+	@cmake -S . -B $(FUZZ) -DKES_SANITIZE=fuzzer -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS)
+	@rm -rf $(FUZZ)/corpus && mkdir -p $(FUZZ)/corpus
+	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
+
+bench: native
+	$(NATIVE)/bin/intake_bench
+
 build: native win
 
 run: build
@@ -36,6 +48,7 @@ test: build sanitizers
 	cd $(NATIVE) && ctest --output-on-failure -LE wine -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -LE wine -j $(JOBS)
 	cd $(TSAN) && ctest --output-on-failure -L protocol -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz
 	cd $(NATIVE) && ctest --output-on-failure -L wine -j $(JOBS)
 
 clean:

@@ -16,41 +16,64 @@ constexpr std::uint32_t tagOf(const char (&t)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(t[3])) << 24;
 }
 
-constexpr std::uint32_t kQuit = tagOf("quit"), kRegs = tagOf("regs"), kRege = tagOf("rege"),
-                        kRegd = tagOf("regd"), kNavi = tagOf("navi"), kRadi = tagOf("radi"),
-                        kElec = tagOf("elec"), kGpsd = tagOf("gpsd"), kCont = tagOf("cont"),
-                        kTran = tagOf("tran");
+constexpr std::uint32_t kTran = tagOf("tran");
+
+// The kinds of section, found from the four tag bytes through a small perfect hash.
+enum class Kind : std::uint8_t { None, Quit, Regs, Rege, Regd, Navi, Radi, Elec, Gpsd, Cont, Tran };
+
+struct TagEntry {
+    std::uint32_t tag;
+    Kind kind;
+    std::int32_t bodyLength;  // kSampleBody for "regd", whose length is the slot's sample size
+};
+
+constexpr std::int32_t kSampleBody = -2;
+
+constexpr std::uint32_t kTagHash = 0x96af9a3du;  // gives each of the ten tags its own slot of 16
+constexpr unsigned slotOf(std::uint32_t tag) { return (tag * kTagHash) >> 28; }
+
+struct TagTable {
+    TagEntry entries[16] = {};
+    constexpr TagTable() {
+        const TagEntry known[] = {
+            {tagOf("quit"), Kind::Quit, 0},
+            {tagOf("regs"), Kind::Regs, 0},
+            {tagOf("rege"), Kind::Rege, 0},
+            {tagOf("regd"), Kind::Regd, kSampleBody},
+            {tagOf("navi"), Kind::Navi, kNavBodySize},
+            {tagOf("radi"), Kind::Radi, kRadioBodySize},
+            {tagOf("elec"), Kind::Elec, kElecBodySize},
+            {tagOf("gpsd"), Kind::Gpsd, kGpsBodySize},
+            {tagOf("cont"), Kind::Cont, 4},
+            {kTran, Kind::Tran, -1},
+        };
+        for (auto& e : entries) e = {0, Kind::None, -1};
+        for (const TagEntry& e : known) entries[slotOf(e.tag)] = e;
+    }
+};
+constexpr TagTable kTags;
 
 std::uint32_t load32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// The entry of the four bytes at `tag`; Kind::None with body length -1 for bytes that are no tag.
+const TagEntry& entryOf(const unsigned char* tag) {
+    static constexpr TagEntry kNone = {0, Kind::None, -1};
+    const std::uint32_t t = load32(tag);
+    const TagEntry& e = kTags.entries[slotOf(t)];
+    return e.tag == t ? e : kNone;
+}
+
 bool validSampleSize(std::int32_t size) { return size >= 0 && size <= kMaxSampleBytes; }
 
-// The body length that a tag fixes; -1 for bytes that are no tag ("tran" is looked up in two
-// steps, see tranLength). A sample size outside what a sample can hold names no section either.
-int bodyLength(const UserSlot& s, std::uint32_t tag) {
-    switch (tag) {
-        case kQuit:
-        case kRegs:
-        case kRege:
-            return 0;
-        case kRegd:
-            return validSampleSize(s.recordSampleSize) ? s.recordSampleSize : -1;
-        case kNavi:
-            return kNavBodySize;
-        case kRadi:
-            return kRadioBodySize;
-        case kElec:
-            return kElecBodySize;
-        case kGpsd:
-            return kGpsBodySize;
-        case kCont:
-            return 4;
-        default:
-            return -1;
-    }
+// The body length that a tag fixes; -1 for bytes that are no tag and for "tran" (looked up in
+// two steps, see tranLength). A sample size outside what a sample can hold names no section
+// either.
+int bodyLength(const UserSlot& s, const TagEntry& e) {
+    if (e.bodyLength != kSampleBody) return e.bodyLength;
+    return validSampleSize(s.recordSampleSize) ? s.recordSampleSize : -1;
 }
 
 // The whole length of a "tran" section from its header, or -1 when the zone number names no
@@ -63,37 +86,39 @@ int tranLength(const UserSlot& s, const unsigned char* header) {
 }
 
 // Hands a complete section (tag first) to its handler; false when it was "quit".
-bool dispatch(int slot, const unsigned char* section, int length, IntakeHandlers& h) {
-    switch (load32(section)) {
-        case kQuit:
+bool dispatch(int slot, Kind kind, const unsigned char* section, int length, IntakeHandlers& h) {
+    switch (kind) {
+        case Kind::Quit:
             h.quit(slot);
             return false;
-        case kRegs:
+        case Kind::Regs:
             h.recordingStarted(slot);
             break;
-        case kRege:
+        case Kind::Rege:
             h.recordingEnded(slot);
             break;
-        case kRegd:
+        case Kind::Regd:
             h.sample(slot, section + 4, length - 4);
             break;
-        case kNavi:
+        case Kind::Navi:
             h.snapshot(slot, SnapshotKind::Navigation, section + 4);
             break;
-        case kRadi:
+        case Kind::Radi:
             h.snapshot(slot, SnapshotKind::Radio, section + 4);
             break;
-        case kElec:
+        case Kind::Elec:
             h.snapshot(slot, SnapshotKind::Electrics, section + 4);
             break;
-        case kGpsd:
+        case Kind::Gpsd:
             h.snapshot(slot, SnapshotKind::Gps, section + 4);
             break;
-        case kCont:
+        case Kind::Cont:
             h.acknowledgement(slot, load32(section + 4));
             break;
-        case kTran:
+        case Kind::Tran:
             h.crossing(slot, section, length);
+            break;
+        case Kind::None:
             break;
     }
     return true;
@@ -127,9 +152,9 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
         append(s, block + p, s.pendingNeed);
         p += s.pendingNeed;
         s.tagPending = 0;
-        const std::uint32_t tag = load32(s.pendingBuf);
-        const int body = bodyLength(s, tag);
-        if (tag == kTran) {
+        const TagEntry& e = entryOf(s.pendingBuf);
+        const int body = bodyLength(s, e);
+        if (e.kind == Kind::Tran) {
             s.tranHeaderPending = 1;
             s.pendingNeed = 0;
         } else if (body >= 0) {
@@ -173,7 +198,7 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
         p += s.pendingNeed;
         const int total = s.pendingHave;
         resetFraming(s);
-        if (!dispatch(slot, s.pendingBuf, total, h)) return false;
+        if (!dispatch(slot, entryOf(s.pendingBuf).kind, s.pendingBuf, total, h)) return false;
     }
 
     // Scan: every section that lies whole in the block is handled straight from it.
@@ -186,9 +211,9 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
             s.tagPending = 1;
             return true;
         }
-        const std::uint32_t tag = load32(at);
+        const TagEntry& e = entryOf(at);
         int total;
-        if (tag == kTran) {
+        if (e.kind == Kind::Tran) {
             if (n < kTranHeaderSize) {
                 keepPending(s, at, n);
                 s.tranHeaderPending = 1;
@@ -202,7 +227,7 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
                 continue;
             }
         } else {
-            const int body = bodyLength(s, tag);
+            const int body = bodyLength(s, e);
             if (body < 0) {
                 commErrorBytes.fetch_add(1, std::memory_order_relaxed);
                 ++p;
@@ -216,7 +241,7 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
             s.bodyPending = 1;
             return true;
         }
-        if (!dispatch(slot, at, total, h)) return false;
+        if (!dispatch(slot, e.kind, at, total, h)) return false;
         p += total;
     }
     return true;

@@ -6,28 +6,31 @@
 #include "platform/gui_port.h"
 #include "shell/server_state.h"
 
+namespace {
+
+// The copy has the area's own constant size, so that it compiles to a few vector moves.
+template <std::size_t N>
+void store(ServerState& state, unsigned char (&area)[N], const std::atomic<WindowHandle>& view,
+           const unsigned char* body) {
+    std::memcpy(area, body, N);
+    const WindowHandle window = view.load();
+    if (window != 0) state.gui->sendPrivate(window, WM_SNAPSHOT_READY, 0, 0);
+}
+
+}  // namespace
+
 void storeSnapshot(ServerState& state, SnapshotKind kind, const unsigned char* body) {
     Snapshots& s = state.snapshots;
-    unsigned char* area = nullptr;
-    std::size_t size = 0;
-    std::atomic<WindowHandle>* view = nullptr;
     switch (kind) {
         case SnapshotKind::Navigation:
-            area = s.navSnapshot, size = sizeof s.navSnapshot, view = &s.navViewHandle;
-            break;
+            return store(state, s.navSnapshot, s.navViewHandle, body);
         case SnapshotKind::Radio:
-            area = s.radioSnapshot, size = sizeof s.radioSnapshot, view = &s.radioViewHandle;
-            break;
+            return store(state, s.radioSnapshot, s.radioViewHandle, body);
         case SnapshotKind::Electrics:
-            area = s.elecSnapshot, size = sizeof s.elecSnapshot, view = &s.elecViewHandle;
-            break;
+            return store(state, s.elecSnapshot, s.elecViewHandle, body);
         case SnapshotKind::Gps:
-            area = s.gpsSnapshot, size = sizeof s.gpsSnapshot, view = &s.gpsViewHandle;
-            break;
+            return store(state, s.gpsSnapshot, s.gpsViewHandle, body);
     }
-    std::memcpy(area, body, size);
-    const WindowHandle window = view->load();
-    if (window != 0) state.gui->sendPrivate(window, WM_SNAPSHOT_READY, 0, 0);
 }
 
 void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {

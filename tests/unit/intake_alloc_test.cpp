@@ -1,0 +1,53 @@
+// The receive path allocates nothing: every allocation made while blocks go through
+// intakeReceive is counted by replacing the global operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "intake/intake.h"
+#include "intake_mix.h"
+#include "null_gui.h"
+#include "shell/server_state.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
+    ServerState state;
+    NullGui gui;
+    state.gui = &gui;
+    ASSERT_TRUE(state.slots.create(1));
+    state.recvBuffer = new unsigned char[kRecvBufferSize]();
+    ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
+    UserSlot& s = state.slots.slot(0);
+    s.admitted = 1;
+    s.recordSampleSize = kMixSampleSize;
+    state.snapshots.navViewHandle = 0x10;
+    s.windows[kEngineControlsEntry] = 0x20;
+    const std::string stream = intakeMix(400000) + "xx stray";
+
+    counting = true;
+    for (std::size_t piece : {std::size_t(kRecvBlockMax), std::size_t(97), std::size_t(3)}) {
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            const std::size_t n = std::min(piece, stream.size() - at);
+            std::memcpy(state.recvBuffer, stream.data() + at, n);
+            intakeReceive(state, 0, static_cast<int>(n));
+        }
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(state.commErrorBytes, 0);
+}
