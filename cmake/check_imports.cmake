@@ -1,4 +1,6 @@
-# Fails when FILE is not a PE32 i386 program or imports a DLL outside ALLOWED (a ;-list).
+# Fails when FILE is not a PE32 i386 program or imports a DLL outside ALLOWED (comma-separated).
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "," ";" ALLOWED "${ALLOWED}")
 execute_process(COMMAND ${OBJDUMP} -p "${FILE}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${FILE}")

@@ -7,7 +7,7 @@
 namespace {
 
 class Win32DialogPort : public DialogPort {
-public:
+  public:
     explicit Win32DialogPort(HWND hwnd) : hwnd_(hwnd) {}
 
     WindowHandle handle() const override { return toHandle(hwnd_); }
@@ -72,7 +72,7 @@ public:
 
     void close() override { DestroyWindow(hwnd_); }
 
-private:
+  private:
     HWND hwnd_;
 };
 
@@ -137,9 +137,9 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_RECORDING_ENDED:
         case WM_SNAPSHOT_READY: {
             ++record->running;
-            const bool handled = record->logic->onPrivate(
-                record->port, message, static_cast<std::uintptr_t>(wParam),
-                static_cast<std::intptr_t>(lParam));
+            const bool handled =
+                record->logic->onPrivate(record->port, message, static_cast<std::uintptr_t>(wParam),
+                                         static_cast<std::intptr_t>(lParam));
             endHandler(record);
             return handled;
         }
@@ -166,8 +166,8 @@ UINT messageBoxIconFlag(MessageIcon icon) {
 
 WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic) {
     PendingLogic pending{logic, false};
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId),
-                                     owner, dialogProc, reinterpret_cast<LPARAM>(&pending));
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
+                                     dialogProc, reinterpret_cast<LPARAM>(&pending));
     if (!pending.taken) delete logic;  // the template could not be created
     // A dialog whose logic closed it while it was being created is gone already.
     if (dialog == nullptr || !IsWindow(dialog)) return 0;

@@ -1,9 +1,8 @@
 // The one generic dialog host: every dialog is a resource template plus a DialogLogic object.
 #pragma once
 
-#include <windows.h>
-
 #include "platform/dialog_port.h"
+#include "platform/win32/windows_headers.h"
 
 // Creates dialog resourceId modeless, owned by `owner`, hands it `logic` and shows it. The host
 // owns the logic from here on and deletes it after its onDestroy, also when the dialog cannot be
@@ -13,5 +12,9 @@ WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic);
 // MB_ICON... flag for a message box icon.
 UINT messageBoxIconFlag(MessageIcon icon);
 
-inline HWND toHwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
-inline WindowHandle toHandle(HWND hwnd) { return reinterpret_cast<WindowHandle>(hwnd); }
+inline HWND toHwnd(WindowHandle handle) {
+    return reinterpret_cast<HWND>(handle);
+}
+inline WindowHandle toHandle(HWND hwnd) {
+    return reinterpret_cast<WindowHandle>(hwnd);
+}

@@ -1,13 +1,17 @@
 // Win32 implementation of the files seam.
 #include "platform/files.h"
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 namespace files {
 
-char pathSeparator() { return '\\'; }
+char pathSeparator() {
+    return '\\';
+}
 
-bool createDirectory(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr); }
+bool createDirectory(const std::string& path) {
+    return CreateDirectoryA(path.c_str(), nullptr);
+}
 
 bool readWholeFile(const std::string& path, std::string& contents) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -1,8 +1,8 @@
 // The Win32 gui port: calls from worker threads are sent to a message-only window and so run on
 // the GUI thread before they return; calls made on the GUI thread run at once.
-#include "platform/win32/gui_port_win32.h"
-
+#include "intake/notices.h"
 #include "platform/win32/dialog_host.h"
+#include "platform/win32/gui_port_win32.h"
 #include "shell/server_state.h"
 #include "shell/user_list.h"
 
@@ -11,6 +11,7 @@ namespace {
 constexpr char kMessageWindowClass[] = "KestrelSkydeckGuiPort";
 constexpr UINT kRefreshUserList = WM_APP + 1;  // no arguments
 constexpr UINT kShowMessageBox = WM_APP + 2;   // lParam: the MessageBoxCall
+constexpr UINT kShowNotices = WM_APP + 3;      // posted: the sender does not wait
 
 }  // namespace
 
@@ -43,6 +44,9 @@ LRESULT CALLBACK Win32GuiPort::windowProc(HWND hwnd, UINT message, WPARAM wParam
             case kShowMessageBox:
                 self->messageBoxHere(*reinterpret_cast<const MessageBoxCall*>(lParam));
                 return 1;
+            case kShowNotices:
+                showPendingNotices(self->state_);
+                return 1;
         }
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -74,8 +78,7 @@ void Win32GuiPort::closeWindow(WindowHandle window) {
 
 void Win32GuiPort::sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                std::intptr_t lParam) {
-    SendMessageA(toHwnd(window), message, static_cast<WPARAM>(wParam),
-                 static_cast<LPARAM>(lParam));
+    SendMessageA(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
 }
 
 void Win32GuiPort::messageBox(const char* text, const char* caption, MessageIcon icon) {
@@ -84,4 +87,8 @@ void Win32GuiPort::messageBox(const char* text, const char* caption, MessageIcon
         messageBoxHere(call);
     else
         SendMessageA(messageWindow_, kShowMessageBox, 0, reinterpret_cast<LPARAM>(&call));
+}
+
+void Win32GuiPort::wakeForNotices() {
+    PostMessageA(messageWindow_, kShowNotices, 0, 0);
 }

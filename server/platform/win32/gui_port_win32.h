@@ -1,14 +1,13 @@
 // The Win32 gui port: worker threads reach the GUI thread through a message-only window.
 #pragma once
 
-#include <windows.h>
-
 #include "platform/gui_port.h"
+#include "platform/win32/windows_headers.h"
 
 struct ServerState;
 
 class Win32GuiPort : public GuiPort {
-public:
+  public:
     explicit Win32GuiPort(ServerState& state) : state_(state) {}
 
     // Creates the message window; must run on the GUI thread before any other call.
@@ -23,8 +22,9 @@ public:
     void sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
                      std::intptr_t lParam) override;
     void messageBox(const char* text, const char* caption, MessageIcon icon) override;
+    void wakeForNotices() override;
 
-private:
+  private:
     struct MessageBoxCall {
         const char* text;
         const char* caption;

@@ -1,5 +1,6 @@
 // WinMain of KES-Server: the start-up steps in their order, then the GUI message loop.
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
+// commctrl.h needs the types of windows.h first.
 #include <commctrl.h>
 
 #include <cstdlib>
@@ -56,9 +57,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
     prepareBuffers(state);
 
-    auto* context = new MainWindowContext{
-        state, gui, LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_PARTNER)),
-        LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_MAKER))};
+    auto* context =
+        new MainWindowContext{state, gui, LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_PARTNER)),
+                              LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_MAKER))};
 
     if (!startNetworking(state)) return 1;
     createUserDataFolder(state);
@@ -67,8 +68,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!registerMainWindowClass(instance)) return 0;
 
     HWND window = CreateWindowA(kMainWindowClass, "Kestrelwatch -Server", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                nullptr, menu, instance, context);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                menu, instance, context);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 

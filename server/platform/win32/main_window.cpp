@@ -1,10 +1,10 @@
 // The main window procedure: each message handed to a small handler that calls into the core.
-#include "platform/win32/main_window_win32.h"
+#include "shell/main_window.h"
 
 #include "platform/win32/dialog_host.h"
 #include "platform/win32/gui_port_win32.h"
+#include "platform/win32/main_window_win32.h"
 #include "res/resource.h"
-#include "shell/main_window.h"
 #include "shell/startup.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr int kWidth = 450;
 constexpr int kHeight = 530;
 
 class Win32MainWindowPort : public MainWindowPort {
-public:
+  public:
     Win32MainWindowPort(HWND window, HWND userList) : window_(window), userList_(userList) {}
 
     int selectedRow() const override {
@@ -27,7 +27,7 @@ public:
     }
     void quit(int exitCode) override { PostQuitMessage(exitCode); }
 
-private:
+  private:
     HWND window_;
     HWND userList_;
 };
@@ -43,8 +43,8 @@ MainWindowData* dataOf(HWND hwnd) {
     return reinterpret_cast<MainWindowData*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
-HWND createChild(HWND parent, DWORD exStyle, const char* windowClass, const char* text,
-                 DWORD style, int x, int y, int width, int height, int id) {
+HWND createChild(HWND parent, DWORD exStyle, const char* windowClass, const char* text, DWORD style,
+                 int x, int y, int width, int height, int id) {
     return CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
                            height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleA(nullptr), nullptr);
@@ -59,7 +59,8 @@ void onCreate(HWND hwnd, const CREATESTRUCTA* create) {
     createChild(hwnd, 0, "BUTTON", "User Manager", BS_DEFPUSHBUTTON, 270, 420, 120, 30,
                 IDC_USER_MANAGER);
     // No LBS_STANDARD bits: the rows stay in slot order, unsorted, without a scroll bar.
-    data->userList = createChild(hwnd, WS_EX_CLIENTEDGE, "LISTBOX", "User", 0, 60, 100, 320, 300, 0);
+    data->userList =
+        createChild(hwnd, WS_EX_CLIENTEDGE, "LISTBOX", "User", 0, 60, 100, 320, 300, 0);
     createChild(hwnd, 0, "STATIC", "User Connected", 0, 60, 80, 150, 15, 0);
 
     data->context->gui.attachMainWindow(hwnd, data->userList);

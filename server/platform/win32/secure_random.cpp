@@ -1,10 +1,10 @@
 // The system's cryptographic generator through msvcrt's rand_s, which needs no further DLL.
 #define _CRT_RAND_S
+#include "platform/secure_random.h"
+
 #include <stdlib.h>
 
 #include <cstring>
-
-#include "platform/secure_random.h"
 
 bool secureRandom(void* buffer, std::size_t length) {
     auto* out = static_cast<unsigned char*>(buffer);

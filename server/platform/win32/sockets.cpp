@@ -1,11 +1,15 @@
 // Winsock implementation of the socket seam.
 #include "platform/sockets.h"
 
+#include "platform/win32/windows_headers.h"
+// winsock2.h after the lean windows.h, which leaves the old winsock.h out.
 #include <winsock2.h>
 
 namespace {
 
-SOCKET native(SocketHandle s) { return static_cast<SOCKET>(s); }
+SOCKET native(SocketHandle s) {
+    return static_cast<SOCKET>(s);
+}
 
 SocketHandle portable(SOCKET s) {
     return s == INVALID_SOCKET ? kNoSocket : static_cast<SocketHandle>(s);
@@ -20,7 +24,9 @@ bool startup() {
     return WSAStartup(MAKEWORD(1, 1), &data) == 0;
 }
 
-SocketHandle createTcp() { return portable(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)); }
+SocketHandle createTcp() {
+    return portable(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+}
 
 // No SO_REUSEADDR: on Windows it would let a second server bind the same port.
 bool bindAny(SocketHandle s, int port) {
@@ -31,7 +37,9 @@ bool bindAny(SocketHandle s, int port) {
     return ::bind(native(s), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-bool listen(SocketHandle s, int backlog) { return ::listen(native(s), backlog) == 0; }
+bool listen(SocketHandle s, int backlog) {
+    return ::listen(native(s), backlog) == 0;
+}
 
 SocketHandle accept(SocketHandle listening) {
     return portable(::accept(native(listening), nullptr, nullptr));
@@ -61,12 +69,20 @@ int send(SocketHandle s, const void* bytes, int length) {
     return n == SOCKET_ERROR ? -1 : n;
 }
 
-void close(SocketHandle s) { ::closesocket(native(s)); }
+void close(SocketHandle s) {
+    ::closesocket(native(s));
+}
+
+int localPort(SocketHandle s) {
+    sockaddr_in addr{};
+    int len = sizeof addr;
+    if (::getsockname(native(s), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+    return ntohs(addr.sin_port);
+}
 
 void setSendTimeout(SocketHandle s, int timeoutMs) {
     const DWORD ms = static_cast<DWORD>(timeoutMs);
-    ::setsockopt(native(s), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms),
-                 sizeof ms);
+    ::setsockopt(native(s), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
 }
 
 }  // namespace sock

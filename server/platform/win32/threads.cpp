@@ -1,7 +1,7 @@
 // Win32 implementation of the threads seam.
 #include "platform/threads.h"
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ bool start(void (*fn)(void*), void* arg) {
     return true;
 }
 
-void sleepMs(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+void sleepMs(int milliseconds) {
+    Sleep(static_cast<DWORD>(milliseconds));
+}
 
 // The performance counter rather than GetTickCount64, which Windows XP lacks.
 std::int64_t monotonicMs() {
