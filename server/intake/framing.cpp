@@ -30,7 +30,9 @@ struct TagEntry {
 constexpr std::int32_t kSampleBody = -2;
 
 constexpr std::uint32_t kTagHash = 0x96af9a3du;  // gives each of the ten tags its own slot of 16
-constexpr unsigned slotOf(std::uint32_t tag) { return (tag * kTagHash) >> 28; }
+constexpr unsigned slotOf(std::uint32_t tag) {
+    return (tag * kTagHash) >> 28;
+}
 
 struct TagTable {
     TagEntry entries[16] = {};
@@ -66,7 +68,9 @@ const TagEntry& entryOf(const unsigned char* tag) {
     return e.tag == t ? e : kNone;
 }
 
-bool validSampleSize(std::int32_t size) { return size >= 0 && size <= kMaxSampleBytes; }
+bool validSampleSize(std::int32_t size) {
+    return size >= 0 && size <= kMaxSampleBytes;
+}
 
 // The body length that a tag fixes; -1 for bytes that are no tag and for "tran" (looked up in
 // two steps, see tranLength). A sample size outside what a sample can hold names no section

@@ -17,7 +17,7 @@ constexpr int kTranHeaderSize = 36;
 
 // What the framing hands complete sections to. Every call runs on the connection thread.
 class IntakeHandlers {
-public:
+  public:
     virtual ~IntakeHandlers() = default;
 
     // "navi", "radi", "elec", "gpsd": the body, of the kind's fixed length.

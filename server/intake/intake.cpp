@@ -9,7 +9,7 @@
 namespace {
 
 class ServerIntake : public IntakeHandlers {
-public:
+  public:
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
     void snapshot(int, SnapshotKind kind, const unsigned char* body) override {
@@ -26,7 +26,7 @@ public:
     void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }
 
-private:
+  private:
     ServerState& state_;
 };
 

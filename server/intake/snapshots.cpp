@@ -39,7 +39,8 @@ void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
     UserSlot& s = state.slots.slot(slot);
     if (ackCode <= 1024) {
         const WindowHandle w = s.windows[kEngineControlsEntry].load();
-        if (w != 0) state.gui->sendPrivate(w, WM_SLOT_NOTIFY, 0, static_cast<std::intptr_t>(ackCode));
+        if (w != 0)
+            state.gui->sendPrivate(w, WM_SLOT_NOTIFY, 0, static_cast<std::intptr_t>(ackCode));
     } else if (ackCode <= 2048) {
         const WindowHandle w = s.windows[kTransitionEntry].load();
         if (w != 0)

@@ -20,10 +20,9 @@ namespace {
 constexpr int kFirstReadMax = 256;
 
 std::int32_t readInt32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void writeInt32(unsigned char* p, std::int32_t v) {
@@ -42,7 +41,7 @@ int recvBefore(SocketHandle s, unsigned char* buffer, int length, std::int64_t d
 
 // The handshake of one connection; `slot` is the index taken for it, -1 while none is.
 class Handshake {
-public:
+  public:
     Handshake(ServerState& state, SocketHandle socket)
         : state_(state), buf_(state.recvBuffer), socket_(socket) {}
 
@@ -69,7 +68,7 @@ public:
         finish(true);
     }
 
-private:
+  private:
     // Closes the connection, gives back the slot taken for it, and returns.
     void drop() {
         sock::close(socket_);
@@ -146,7 +145,8 @@ private:
             // swap happens inside a sending cycle, so that no other sender writes to either
             // connection meanwhile and "resume_okk" is the first thing the new one carries.
             RecordGuard guard(table.recordLock);
-            const int i = findResumeSlot(table, readInt32(buf_ + 6), readInt32(buf_ + 10), callsign);
+            const int i =
+                findResumeSlot(table, readInt32(buf_ + 6), readInt32(buf_ + 10), callsign);
             if (i >= 0) {
                 s = &table.slot(i);
                 waitForSendCycle(*s);

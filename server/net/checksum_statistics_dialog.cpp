@@ -18,4 +18,6 @@ bool ChecksumStatisticsDialog::onCommand(DialogPort& port, int commandId) {
     return true;
 }
 
-void ChecksumStatisticsDialog::onDestroy() { state_.dialogs.checksumStatistics.store(0); }
+void ChecksumStatisticsDialog::onDestroy() {
+    state_.dialogs.checksumStatistics.store(0);
+}

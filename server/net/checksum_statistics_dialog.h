@@ -6,12 +6,12 @@
 struct ServerState;
 
 class ChecksumStatisticsDialog : public DialogLogic {
-public:
+  public:
     explicit ChecksumStatisticsDialog(ServerState& state) : state_(state) {}
     void onInit(DialogPort& port) override;
     bool onCommand(DialogPort& port, int commandId) override;
     void onDestroy() override;
 
-private:
+  private:
     ServerState& state_;
 };

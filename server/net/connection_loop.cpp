@@ -59,7 +59,8 @@ bool connectionTurn(ServerState& state) {
     ReadSet set;
     buildReadSet(state, set);
     bool anyPositive = false;
-    for (int k = 0; k < set.count; ++k) anyPositive |= static_cast<std::intptr_t>(set.sockets[k]) > 0;
+    for (int k = 0; k < set.count; ++k)
+        anyPositive |= static_cast<std::intptr_t>(set.sockets[k]) > 0;
     if (!anyPositive) {
         threads::sleepMs(10);
         return true;

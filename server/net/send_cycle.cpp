@@ -25,4 +25,6 @@ void waitForSendCycle(UserSlot& slot) {
     while (slot.sendBusy.exchange(1) != 0) threads::sleepMs(1);
 }
 
-void endSendCycle(UserSlot& slot) { slot.sendBusy.store(0); }
+void endSendCycle(UserSlot& slot) {
+    slot.sendBusy.store(0);
+}

@@ -14,7 +14,8 @@ bool isReservedDeviceName(const std::string& name) {
     for (const char* reserved : kFixed) {
         if (upper == reserved) return true;
     }
-    return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
            upper[3] >= '0' && upper[3] <= '9';
 }
 

@@ -8,6 +8,7 @@
 #include "net/send_cycle.h"
 #include "resource.h"
 #include "shell/server_state.h"
+#include "views/navigation_view.h"
 
 namespace {
 
@@ -47,11 +48,15 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId) {
             return true;
         case IDC_UM_CHECKSUM:
             if (state_.dialogs.checksumStatistics.load() == 0)
-                state_.dialogs.checksumStatistics.store(port.openDialog(
-                    IDD_CHECKSUM_STATISTICS, new ChecksumStatisticsDialog(state_)));
+                state_.dialogs.checksumStatistics.store(
+                    port.openDialog(IDD_CHECKSUM_STATISTICS, new ChecksumStatisticsDialog(state_)));
+            return true;
+        case IDC_UM_NAVIGATION:
+            if (state_.dialogs.navigationView.load() == 0)
+                state_.dialogs.navigationView.store(
+                    port.openDialog(IDD_NAVIGATION, new NavigationView(state_)));
             return true;
         case IDC_UM_GPS:
-        case IDC_UM_NAVIGATION:
         case IDC_UM_ELECTRICS:
         case IDC_UM_RADIO:
         case IDC_UM_FAILURES:
@@ -103,6 +108,7 @@ void UserManagerDialog::deleteUser(DialogPort& port) {
 }
 
 void UserManagerDialog::onDestroy() {
-    if (state_.slots.isAllocated(slot_)) state_.slots.slot(slot_).windows[kUserManagerEntry].store(0);
+    if (state_.slots.isAllocated(slot_))
+        state_.slots.slot(slot_).windows[kUserManagerEntry].store(0);
     state_.dialogs.userManager.store(0);
 }

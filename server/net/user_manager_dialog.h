@@ -6,13 +6,13 @@
 struct ServerState;
 
 class UserManagerDialog : public DialogLogic {
-public:
+  public:
     UserManagerDialog(ServerState& state, int slot) : state_(state), slot_(slot) {}
     void onInit(DialogPort& port) override;
     bool onCommand(DialogPort& port, int commandId) override;
     void onDestroy() override;
 
-private:
+  private:
     void goOut(DialogPort& port);
     void deleteUser(DialogPort& port);
 

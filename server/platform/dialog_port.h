@@ -10,7 +10,7 @@
 class DialogLogic;
 
 class DialogPort {
-public:
+  public:
     virtual ~DialogPort() = default;
 
     // The dialog's own window handle (valid from onInit on).
@@ -49,7 +49,7 @@ public:
 // One per open dialog. The host calls these on the GUI thread; the logic is deleted after
 // onDestroy.
 class DialogLogic {
-public:
+  public:
     virtual ~DialogLogic() = default;
 
     // WM_INITDIALOG: fill the controls.

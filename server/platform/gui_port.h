@@ -16,7 +16,7 @@ constexpr unsigned WM_SNAPSHOT_READY = 9997;
 constexpr int kCloseCommandId = 8;
 
 class GuiPort {
-public:
+  public:
     virtual ~GuiPort() = default;
 
     // Rebuilds the main window's users list from the slot table (userListRows) on the GUI thread;

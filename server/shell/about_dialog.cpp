@@ -9,4 +9,6 @@ bool AboutDialog::onCommand(DialogPort& port, int commandId) {
     return true;
 }
 
-void AboutDialog::onDestroy() { state_.dialogs.about.store(0); }
+void AboutDialog::onDestroy() {
+    state_.dialogs.about.store(0);
+}

@@ -6,11 +6,11 @@
 struct ServerState;
 
 class AboutDialog : public DialogLogic {
-public:
+  public:
     explicit AboutDialog(ServerState& state) : state_(state) {}
     bool onCommand(DialogPort& port, int commandId) override;
     void onDestroy() override;
 
-private:
+  private:
     ServerState& state_;
 };

@@ -4,7 +4,9 @@
 namespace {
 
 // 32-bit two's complement arithmetic without signed overflow.
-std::int32_t wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+std::int32_t wrap(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <string>
 
 class LogStream {
-public:
+  public:
     LogStream() = default;
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
@@ -18,6 +18,6 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     void close();
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };

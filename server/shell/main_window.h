@@ -8,7 +8,7 @@ struct ServerState;
 
 // The main window as its command logic sees it.
 class MainWindowPort {
-public:
+  public:
     virtual ~MainWindowPort() = default;
 
     // The users list's selected row, or -1.

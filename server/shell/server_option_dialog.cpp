@@ -46,4 +46,6 @@ bool ServerOptionDialog::onCommand(DialogPort& port, int commandId) {
     return true;
 }
 
-void ServerOptionDialog::onDestroy() { state_.dialogs.serverOption.store(0); }
+void ServerOptionDialog::onDestroy() {
+    state_.dialogs.serverOption.store(0);
+}

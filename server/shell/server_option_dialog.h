@@ -6,12 +6,12 @@
 struct ServerState;
 
 class ServerOptionDialog : public DialogLogic {
-public:
+  public:
     explicit ServerOptionDialog(ServerState& state) : state_(state) {}
     void onInit(DialogPort& port) override;
     bool onCommand(DialogPort& port, int commandId) override;
     void onDestroy() override;
 
-private:
+  private:
     ServerState& state_;
 };

@@ -12,6 +12,7 @@
 #include "platform/window_handle.h"
 #include "shell/access_limits.h"
 #include "shell/slot_table.h"
+#include "views/poll_thread.h"
 
 class GuiPort;
 
@@ -30,6 +31,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> about{0};
     std::atomic<WindowHandle> serverOption{0};
     std::atomic<WindowHandle> checksumStatistics{0};
+    std::atomic<WindowHandle> navigationView{0};
 };
 
 struct ServerState {
@@ -47,6 +49,7 @@ struct ServerState {
     std::atomic<std::int32_t> pollRun{0};
     std::atomic<std::int32_t> commErrorBytes{0};
     Snapshots snapshots;
+    ViewFlags views;
     NoticeBoard notices;
 
     ServerState() = default;

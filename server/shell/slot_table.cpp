@@ -74,8 +74,7 @@ bool callsignInUse(const SlotTable& table, const char* callsign) {
 int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
                    const char* callsign) {
     for (int i = 0; i < table.slotCount; ++i) {
-        if (!isAdmitted(table, i) || std::strcmp(table.slots[i]->callsign, callsign) != 0)
-            continue;
+        if (!isAdmitted(table, i) || std::strcmp(table.slots[i]->callsign, callsign) != 0) continue;
         const UserSlot& s = *table.slots[i];
         return s.resumeKey[0] == key0 && s.resumeKey[1] == key1 ? i : -1;
     }

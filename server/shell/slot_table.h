@@ -78,28 +78,28 @@ enum class ReleaseWay {
 // records of disconnected users (the read set, call-sign and key checks, RESUME). Held only for
 // short scans and state changes, never across a call into the gui port.
 class RecordLock {
-public:
+  public:
     void lock();
     void unlock() { flag_.clear(std::memory_order_release); }
 
-private:
+  private:
     std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
 };
 
 class RecordGuard {
-public:
+  public:
     explicit RecordGuard(RecordLock& lock) : lock_(lock) { lock_.lock(); }
     ~RecordGuard() { lock_.unlock(); }
     RecordGuard(const RecordGuard&) = delete;
     RecordGuard& operator=(const RecordGuard&) = delete;
 
-private:
+  private:
     RecordLock& lock_;
 };
 
 struct SlotTable {
     std::int32_t slotCount = 0;
-    UserSlot** slots = nullptr;                    // slotCount pointers
+    UserSlot** slots = nullptr;                      // slotCount pointers
     std::atomic<std::uint8_t>* slotState = nullptr;  // slotCount bytes: 0 free, 1 allocated
     std::atomic<std::int32_t> selectedSlot{-1};
     std::atomic<SocketHandle> goOutList[kGoOutEntries] = {};

@@ -10,6 +10,7 @@
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slot_count.h"
+#include "views/poll_thread.h"
 
 int loadSlotTable(ServerState& state) {
     std::string text;
@@ -51,6 +52,8 @@ int portFromEnvironment(const char* value) {
 void startWorkerThreads(ServerState& state) {
     state.connectionRun.store(1);
     threads::start(connectionThreadBody, &state);
+    state.pollRun.store(1);
+    threads::start(pollThreadBody, &state);
 }
 
 void stopServer(ServerState& state) {

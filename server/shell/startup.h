@@ -16,7 +16,7 @@ void createUserDataFolder(ServerState& state);
 // The listening port: KES_PORT's value when it is a port number, else 23.
 int portFromEnvironment(const char* value);
 
-// The main window was created: raise the run flags and start the connection thread.
+// The main window was created: raise the run flags and start the connection and poll threads.
 void startWorkerThreads(ServerState& state);
 
 // The main window is being destroyed: clear the run flags and close the listening socket and the

@@ -21,4 +21,6 @@ std::vector<std::string> userListRows(SlotTable& table) {
     return rows;
 }
 
-void refreshUserList(ServerState& state) { state.gui->refreshUserList(); }
+void refreshUserList(ServerState& state) {
+    state.gui->refreshUserList();
+}

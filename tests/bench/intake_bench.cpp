@@ -28,7 +28,8 @@ struct Bench {
         std::mt19937 random(7);
         for (std::size_t at = 0; at < stream.size();) {
             int n = small ? 50 + static_cast<int>(random() % 151) : kRecvBlockMax;
-            n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), stream.size() - at));
+            n = static_cast<int>(
+                std::min<std::size_t>(static_cast<std::size_t>(n), stream.size() - at));
             lengths.push_back(n);
             at += static_cast<std::size_t>(n);
         }
@@ -62,10 +63,18 @@ void run(benchmark::State& st, bool small, bool frame) {
                          static_cast<std::int64_t>(b.stream.size()));
 }
 
-void BM_CopyWholeBlocks(benchmark::State& st) { run(st, false, false); }
-void BM_IntakeWholeBlocks(benchmark::State& st) { run(st, false, true); }
-void BM_CopyCutBlocks(benchmark::State& st) { run(st, true, false); }
-void BM_IntakeCutBlocks(benchmark::State& st) { run(st, true, true); }
+void BM_CopyWholeBlocks(benchmark::State& st) {
+    run(st, false, false);
+}
+void BM_IntakeWholeBlocks(benchmark::State& st) {
+    run(st, false, true);
+}
+void BM_CopyCutBlocks(benchmark::State& st) {
+    run(st, true, false);
+}
+void BM_IntakeCutBlocks(benchmark::State& st) {
+    run(st, true, true);
+}
 
 }  // namespace
 

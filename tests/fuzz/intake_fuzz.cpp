@@ -30,7 +30,8 @@ void checkInvariants(const UserSlot& s) {
     check(flags <= 1);
     check(s.pendingHave >= 0 && s.pendingHave <= kPendingBufSize);
     if (flags == 0) check(s.pendingHave == 0 && s.pendingNeed == 0);
-    if (s.tagPending) check(s.pendingHave >= 1 && s.pendingHave <= 3 && s.pendingHave + s.pendingNeed == 4);
+    if (s.tagPending)
+        check(s.pendingHave >= 1 && s.pendingHave <= 3 && s.pendingHave + s.pendingNeed == 4);
     if (s.tranHeaderPending) check(s.pendingHave >= 4 && s.pendingHave <= 35);
     if (s.bodyPending) check(s.pendingNeed > 0 && s.pendingHave + s.pendingNeed <= kPendingBufSize);
 }

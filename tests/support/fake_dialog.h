@@ -9,7 +9,7 @@
 #include "platform/dialog_port.h"
 
 class FakeDialog : public DialogPort {
-public:
+  public:
     struct Box {
         std::string text, caption;
         MessageIcon icon;
@@ -77,7 +77,7 @@ public:
     std::vector<Opened> opened;
     bool closed = false;
 
-private:
+  private:
     DialogLogic& logic_;
     WindowHandle handle_;
     std::map<int, bool> enabled_, readOnly_;

@@ -13,7 +13,7 @@
 #include "shell/user_list.h"
 
 class FakeGui : public GuiPort {
-public:
+  public:
     struct Box {
         std::string text, caption;
         MessageIcon icon;
@@ -89,7 +89,7 @@ public:
         return boxes_;
     }
 
-private:
+  private:
     ServerState& state_;
     std::mutex mutex_;
     std::vector<std::string> rows_;

@@ -5,7 +5,7 @@
 #include "platform/gui_port.h"
 
 class NullGui : public GuiPort {
-public:
+  public:
     void refreshUserList() override {}
     void closeWindow(WindowHandle) override {}
     void sendPrivate(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override {}

@@ -8,7 +8,7 @@
 #include "intake/framing.h"
 
 class RecordingIntake : public IntakeHandlers {
-public:
+  public:
     void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
         static const char* const names[] = {"navi", "radi", "elec", "gpsd"};
         static const int sizes[] = {kNavBodySize, kRadioBodySize, kElecBodySize, kGpsBodySize};
@@ -33,7 +33,7 @@ public:
 
     std::vector<std::string> calls;
 
-private:
+  private:
     static std::string prefix(int slot) { return slot == 0 ? "" : std::to_string(slot) + ":"; }
 
     // The tag, the length and a checksum of the bytes: enough to tell any two sections apart.

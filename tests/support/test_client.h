@@ -7,12 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 class TestClient {
-public:
+  public:
     explicit TestClient(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -36,12 +37,15 @@ public:
                static_cast<ssize_t>(bytes.size());
     }
 
-    // Reads exactly n bytes, waiting at most timeoutMs in all; returns what arrived.
+    // Reads up to n bytes, waiting at most timeoutMs in all; returns what arrived.
     std::string read(std::size_t n, int timeoutMs = 5000) {
         std::string out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) break;
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
             char buf[4096];
             const auto got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
             if (got <= 0) break;
@@ -60,7 +64,7 @@ public:
 
     std::string greeting() { return read(36); }
 
-private:
+  private:
     int fd_ = -1;
     bool connected_ = false;
 };
@@ -72,7 +76,8 @@ inline void putInt32(std::string& msg, std::size_t at, std::int32_t v) {
 
 inline std::int32_t getInt32(const std::string& bytes, std::size_t at) {
     std::uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    for (int k = 0; k < 4; ++k)
+        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
     return static_cast<std::int32_t>(u);
 }
 

@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 
 class TestServer {
-public:
+  public:
     explicit TestServer(int slots) {
         char pattern[] = "/tmp/kes-server-XXXXXX";
         dir = mkdtemp(pattern);
@@ -51,7 +51,7 @@ public:
     }
 
     bool folderExists(const std::string& name) const {
-        struct stat st{};
+        struct stat st {};
         return ::stat((dir + "/UserData/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
@@ -60,6 +60,6 @@ public:
     FakeGui gui{state};
     int port = 0;
 
-private:
+  private:
     std::thread thread_;
 };

@@ -1,9 +1,9 @@
 // withinAccessLimits: the buffer is compared as B + 1 bytes, the rate as announced.
+#include "shell/access_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "shell/access_limits.h"
 
 TEST(AccessLimits, AdmitsAndRefusesAtTheEdges) {
     const struct {

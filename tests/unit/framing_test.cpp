@@ -1,12 +1,13 @@
 // The inbound framing: sections split at every kind of place, stray bytes, "quit", and the
 // property that cutting a stream anywhere changes nothing.
+#include "intake/framing.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "intake/framing.h"
 #include "recording_intake.h"
 #include "shell/slot_table.h"
 
@@ -31,9 +32,15 @@ Bytes body(int n, int seed) {
     return b;
 }
 
-Bytes navi(int seed = 1) { return "navi" + body(kNavBodySize, seed); }
-Bytes cont(std::uint32_t v) { return "cont" + le32(v); }
-Bytes regd(int seed = 1) { return "regd" + body(kSampleSize, seed); }
+Bytes navi(int seed = 1) {
+    return "navi" + body(kNavBodySize, seed);
+}
+Bytes cont(std::uint32_t v) {
+    return "cont" + le32(v);
+}
+Bytes regd(int seed = 1) {
+    return "regd" + body(kSampleSize, seed);
+}
 Bytes tran(int zone, int dataSize, int seed = 1) {
     return "tran" + le32(static_cast<std::uint32_t>(zone)) + body(32 - 4, seed) +
            body(dataSize, seed + 1);
@@ -66,7 +73,9 @@ struct Framer {
 };
 
 // What the whole stream gives in one block, with a fresh slot.
-Calls whole(const Bytes& stream) { return Framer().feed({stream}); }
+Calls whole(const Bytes& stream) {
+    return Framer().feed({stream});
+}
 
 TEST(Framing, SectionsSplitAnywhereAreHandledOnceWhenComplete) {
     const Bytes n = navi(), t = tran(kZone, kZoneSize), z = tran(kEmptyZone, 0);
@@ -85,7 +94,8 @@ TEST(Framing, SectionsSplitAnywhereAreHandledOnceWhenComplete) {
         {"tran at byte 36", {t.substr(0, 36), t.substr(36)}, t},
         {"tran inside data", {t.substr(0, 41), t.substr(41)}, t},
         {"tran every byte", {}, t},
-        {"cont value later", {cont(0x12345678).substr(0, 6), cont(0x12345678).substr(6)},
+        {"cont value later",
+         {cont(0x12345678).substr(0, 6), cont(0x12345678).substr(6)},
          cont(0x12345678)},
         {"cont tag split", {"co", "nt" + le32(7)}, cont(7)},
         {"regd split", {regd().substr(0, 9), regd().substr(9)}, regd()},
@@ -134,7 +144,9 @@ TEST(Framing, StrayBytesAreSkippedAndCounted) {
               (Calls{"cont 00000001", "regs", "rege"}));
     EXPECT_EQ(f.errors, 5);
     // Tags are case-sensitive and need all four bytes.
-    f.feed({"NAVIregsnav" "regs"});
+    f.feed(
+        {"NAVIregsnav"
+         "regs"});
     EXPECT_EQ(f.errors, 5 + 7);
 }
 
@@ -163,9 +175,9 @@ TEST(Framing, TheLargestSectionsAreAssembledWhole) {
     const Bytes sample = "regd" + body(kMaxSampleBytes, 4);
     const Bytes crossing = tran(kWideZone, kMaxSampleBytes, 5);
     Framer split(kMaxSampleBytes), one(kMaxSampleBytes);
-    const Calls calls = split.feed({sample.substr(0, 1000), sample.substr(1000, 1500),
-                                    sample.substr(2500) + crossing.substr(0, 3000),
-                                    crossing.substr(3000)});
+    const Calls calls =
+        split.feed({sample.substr(0, 1000), sample.substr(1000, 1500),
+                    sample.substr(2500) + crossing.substr(0, 3000), crossing.substr(3000)});
     EXPECT_EQ(calls, one.feed({sample + crossing}));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].substr(0, 9), "regd 3072");
@@ -179,15 +191,33 @@ TEST(Framing, CuttingAStreamAnywhereGivesTheSameCalls) {
         const int sections = 1 + static_cast<int>(random() % 12);
         for (int k = 0; k < sections; ++k) {
             switch (random() % 9) {
-                case 0: stream += navi(k); break;
-                case 1: stream += "radi" + body(kRadioBodySize, k); break;
-                case 2: stream += "elec" + body(kElecBodySize, k); break;
-                case 3: stream += "gpsd" + body(kGpsBodySize, k); break;
-                case 4: stream += cont(static_cast<std::uint32_t>(random())); break;
-                case 5: stream += regd(k); break;
-                case 6: stream += tran(kZone, kZoneSize, k); break;
-                case 7: stream += tran(kEmptyZone, 0, k); break;
-                case 8: stream += random() % 2 ? "regs" : "rege"; break;
+                case 0:
+                    stream += navi(k);
+                    break;
+                case 1:
+                    stream += "radi" + body(kRadioBodySize, k);
+                    break;
+                case 2:
+                    stream += "elec" + body(kElecBodySize, k);
+                    break;
+                case 3:
+                    stream += "gpsd" + body(kGpsBodySize, k);
+                    break;
+                case 4:
+                    stream += cont(static_cast<std::uint32_t>(random()));
+                    break;
+                case 5:
+                    stream += regd(k);
+                    break;
+                case 6:
+                    stream += tran(kZone, kZoneSize, k);
+                    break;
+                case 7:
+                    stream += tran(kEmptyZone, 0, k);
+                    break;
+                case 8:
+                    stream += random() % 2 ? "regs" : "rege";
+                    break;
             }
         }
         const Calls expected = whole(stream);

@@ -15,7 +15,7 @@
 namespace {
 
 class FakeMainWindow : public MainWindowPort {
-public:
+  public:
     int selectedRow() const override { return row; }
     WindowHandle openDialog(int resourceId, DialogLogic* logic) override {
         opened.push_back({resourceId, std::unique_ptr<DialogLogic>(logic), 0});
@@ -29,7 +29,7 @@ public:
 };
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(state.slots.create(6));
         state.gui = &gui;

@@ -14,7 +14,7 @@
 namespace {
 
 class SlotTableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(state.slots.create(6));
         state.gui = &gui;
@@ -65,7 +65,7 @@ TEST_F(SlotTableTest, CallsignsAndResumeKeysCountOnlyAdmittedSlots) {
     a.resumeKey[0] = 11;
     a.resumeKey[1] = 22;
     UserSlot& b = admit(1, "XYZ");
-    b.admitted = 0;  // still admitting
+    b.admitted = 0;                                  // still admitting
     EXPECT_TRUE(callsignInUse(state.slots, "ABC"));  // disconnected users count too
     EXPECT_FALSE(callsignInUse(state.slots, "abc"));
     EXPECT_FALSE(callsignInUse(state.slots, "XYZ"));

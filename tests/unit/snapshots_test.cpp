@@ -1,4 +1,6 @@
 // The snapshot store, the acknowledgement router and the framing notices, through the fake gui.
+#include "intake/snapshots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
-#include "intake/snapshots.h"
 #include "shell/server_state.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using Private = std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>;
 
 class IntakeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(state.slots.create(3));
         state.gui = &gui;
@@ -49,7 +50,8 @@ TEST_F(IntakeTest, SnapshotsAreStoredWhetherOrNotTheViewIsOpen) {
     EXPECT_TRUE(gui.privates().empty());
 
     state.snapshots.navViewHandle = 0x77;
-    receive(0, "navi" + std::string(kNavBodySize, '\x01') + "navi" + std::string(kNavBodySize, '\x02'));
+    receive(
+        0, "navi" + std::string(kNavBodySize, '\x01') + "navi" + std::string(kNavBodySize, '\x02'));
     EXPECT_EQ(state.snapshots.navSnapshot[0], 0x02);  // the second one stays
     EXPECT_EQ(gui.privates(), (std::vector<Private>{{0x77, WM_SNAPSHOT_READY, 0, 0},
                                                     {0x77, WM_SNAPSHOT_READY, 0, 0}}));

@@ -16,7 +16,7 @@
 namespace {
 
 class UserManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(state.slots.create(4));
         state.gui = &gui;
@@ -69,11 +69,16 @@ TEST_F(UserManagerTest, FieldsAreFilledWhenItOpens) {
     auto panel = openPanel();
     EXPECT_EQ(slot().windows[kUserManagerEntry], 0x2000u);
     const std::map<int, std::string> expected = {
-        {IDC_UM_CALLSIGN, "ABC"},     {IDC_UM_BUFFER, "     100 KB"},
-        {IDC_UM_RATE, "    5000 B/s"}, {IDC_UM_TYPE, "student"},
-        {IDC_UM_USER_DIR, "C:\\KES\\UserData\\ABC"}, {IDC_UM_PROC, ""},
-        {IDC_UM_STATUS, "CONNECTED"}, {IDC_UM_MANUFACT, "Cessna"},
-        {IDC_UM_MODEL, "172"},        {IDC_UM_NUM_ENG, "2"},
+        {IDC_UM_CALLSIGN, "ABC"},
+        {IDC_UM_BUFFER, "     100 KB"},
+        {IDC_UM_RATE, "    5000 B/s"},
+        {IDC_UM_TYPE, "student"},
+        {IDC_UM_USER_DIR, "C:\\KES\\UserData\\ABC"},
+        {IDC_UM_PROC, ""},
+        {IDC_UM_STATUS, "CONNECTED"},
+        {IDC_UM_MANUFACT, "Cessna"},
+        {IDC_UM_MODEL, "172"},
+        {IDC_UM_NUM_ENG, "2"},
         {IDC_UM_TYPE_ENG, "piston"},
     };
     EXPECT_EQ(panel->texts, expected);
@@ -84,8 +89,8 @@ TEST_F(UserManagerTest, BufferIsShownInWholeKilobytes) {
         std::int32_t bufferSize;
         const char* shown;
     } cases[] = {
-        {1022, "       0 KB"},     {1023, "       1 KB"},   {2046, "       1 KB"},
-        {-1, "       0 KB"},       {-2000, "      -1 KB"},  {INT32_MAX, "-2097152 KB"},
+        {1022, "       0 KB"}, {1023, "       1 KB"},  {2046, "       1 KB"},
+        {-1, "       0 KB"},   {-2000, "      -1 KB"}, {INT32_MAX, "-2097152 KB"},
     };
     for (const auto& c : cases) {
         slot().bufferSize = c.bufferSize;

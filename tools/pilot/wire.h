@@ -21,12 +21,18 @@ inline void putU16(std::uint8_t* at, std::uint16_t v) {
 inline void putU32(std::uint8_t* at, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
-inline void putI32(std::uint8_t* at, std::int32_t v) { putU32(at, static_cast<std::uint32_t>(v)); }
+inline void putI32(std::uint8_t* at, std::int32_t v) {
+    putU32(at, static_cast<std::uint32_t>(v));
+}
 inline void putU64(std::uint8_t* at, std::uint64_t v) {
     for (int k = 0; k < 8; ++k) at[k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
-inline void putI64(std::uint8_t* at, std::int64_t v) { putU64(at, static_cast<std::uint64_t>(v)); }
-inline void putF64(std::uint8_t* at, double v) { putU64(at, std::bit_cast<std::uint64_t>(v)); }
+inline void putI64(std::uint8_t* at, std::int64_t v) {
+    putU64(at, static_cast<std::uint64_t>(v));
+}
+inline void putF64(std::uint8_t* at, double v) {
+    putU64(at, std::bit_cast<std::uint64_t>(v));
+}
 // Copies the text into a field of the given size, cut at the size, the rest NUL.
 inline void putText(std::uint8_t* at, std::size_t size, std::string_view text) {
     std::memset(at, 0, size);
@@ -41,15 +47,23 @@ inline std::uint32_t getU32(const std::uint8_t* at) {
     for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(at[k]) << (8 * k);
     return v;
 }
-inline std::int32_t getI32(const std::uint8_t* at) { return static_cast<std::int32_t>(getU32(at)); }
-inline std::int16_t getI16(const std::uint8_t* at) { return static_cast<std::int16_t>(getU16(at)); }
+inline std::int32_t getI32(const std::uint8_t* at) {
+    return static_cast<std::int32_t>(getU32(at));
+}
+inline std::int16_t getI16(const std::uint8_t* at) {
+    return static_cast<std::int16_t>(getU16(at));
+}
 inline std::uint64_t getU64(const std::uint8_t* at) {
     std::uint64_t v = 0;
     for (int k = 0; k < 8; ++k) v |= static_cast<std::uint64_t>(at[k]) << (8 * k);
     return v;
 }
-inline std::int64_t getI64(const std::uint8_t* at) { return static_cast<std::int64_t>(getU64(at)); }
-inline double getF64(const std::uint8_t* at) { return std::bit_cast<double>(getU64(at)); }
+inline std::int64_t getI64(const std::uint8_t* at) {
+    return static_cast<std::int64_t>(getU64(at));
+}
+inline double getF64(const std::uint8_t* at) {
+    return std::bit_cast<double>(getU64(at));
+}
 // The text of a field up to its first NUL or the field's end.
 inline std::string getText(const std::uint8_t* at, std::size_t size) {
     const auto* end = std::find(at, at + size, std::uint8_t{0});

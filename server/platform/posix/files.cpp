@@ -8,9 +8,13 @@
 
 namespace files {
 
-char pathSeparator() { return '/'; }
+char pathSeparator() {
+    return '/';
+}
 
-bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool createDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0;
+}
 
 bool readWholeFile(const std::string& path, std::string& contents) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

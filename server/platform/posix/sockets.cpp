@@ -13,10 +13,14 @@
 namespace sock {
 
 namespace {
-int fd(SocketHandle s) { return static_cast<int>(s); }
+int fd(SocketHandle s) {
+    return static_cast<int>(s);
+}
 }  // namespace
 
-bool startup() { return true; }
+bool startup() {
+    return true;
+}
 
 SocketHandle createTcp() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -32,7 +36,9 @@ bool bindAny(SocketHandle s, int port) {
     return ::bind(fd(s), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
 }
 
-bool listen(SocketHandle s, int backlog) { return s != kNoSocket && ::listen(fd(s), backlog) == 0; }
+bool listen(SocketHandle s, int backlog) {
+    return s != kNoSocket && ::listen(fd(s), backlog) == 0;
+}
 
 SocketHandle accept(SocketHandle listening) {
     const int c = ::accept(fd(listening), nullptr, nullptr);
