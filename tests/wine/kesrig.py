@@ -13,6 +13,7 @@ Run as `kesrig.py --make-template` to build the template prefix (the CTest fixtu
 import contextlib
 import errno
 import fcntl
+import json
 import os
 import selectors
 import shutil
@@ -22,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from collections import namedtuple
@@ -34,6 +36,9 @@ GREETING = b"KESTRELSKYDECK SERVER v1.00 betaTest"
 CMD_ABOUT = 65535
 CMD_SERVER_OPTION = 40002
 CMD_FILE_CLOSE = 57602
+USER_MANAGER_BUTTON = 1001  # main window
+UM_NAVIGATION = 1223  # User Manager panel
+CLOSE = 8  # the Close button of the per-user dialogs
 
 POLL = 0.05
 
@@ -63,6 +68,15 @@ def win_program(name):
     path = os.path.join(win_bin(), name)
     if not os.path.isfile(path):
         raise RuntimeError(f"{path} is missing: build it with `make win`")
+    return path
+
+
+def pilot_program():
+    path = os.environ.get("KES_PILOT", "")
+    if not path:
+        raise RuntimeError("KES_PILOT is not set: it names the native kes-pilot program")
+    if not os.path.isfile(path):
+        raise RuntimeError(f"{path} is missing: build it with `make native`")
     return path
 
 
@@ -400,6 +414,138 @@ class Client:
         self.sock.close()
 
 
+class Responder:
+    """The receiving side of a Client on a thread of its own: keeps every byte the server sends and
+    the arrival time of each 4-byte request tag, and answers a tag with the bytes that
+    answer(tag) returns (nothing for None). Meant for a user that gets only tags ("navi", "quit"
+    ...), which is all the server sends once a user is admitted and no command is given."""
+
+    def __init__(self, client, answer=None):
+        self.client = client
+        self.answer = answer
+        self.closed = False  # the server closed the connection
+        self._lock = threading.Lock()
+        self._data = bytearray()
+        self._tags = []  # (monotonic time, tag)
+        self._stop = False
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        sock = self.client.sock
+        pending = b""
+        while not self._stop:
+            sock.settimeout(0.05)
+            try:
+                chunk = sock.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                chunk = b""
+            if not chunk:
+                self.closed = True
+                return
+            now = time.monotonic()
+            pending += chunk
+            with self._lock:
+                self._data += chunk
+            while len(pending) >= 4:
+                tag, pending = pending[:4], pending[4:]
+                with self._lock:
+                    self._tags.append((now, tag))
+                reply = self.answer(tag) if self.answer is not None else None
+                if reply:
+                    try:
+                        sock.sendall(reply)
+                    except OSError:
+                        pass
+
+    def data(self):
+        with self._lock:
+            return bytes(self._data)
+
+    def tags(self, since=0.0):
+        """(time, tag) of every tag that arrived at or after since."""
+        with self._lock:
+            return [(t, tag) for t, tag in self._tags if t >= since]
+
+    def count(self, tag, since=0.0):
+        return sum(1 for _, t in self.tags(since) if t == tag)
+
+    def stop(self):
+        self._stop = True
+        self._thread.join(5)
+
+
+class Pilot:
+    """One kes-pilot process (of one or many pilots) playing against a server of the test."""
+
+    def __init__(self, rig, server, callsign, args):
+        self.callsign = callsign
+        self.log = rig._log(f"pilot-{callsign}-{len(rig.pilots) + 1}.log")
+        self.proc = subprocess.Popen(
+            [pilot_program(), "--host", "127.0.0.1", "--port", str(server.port), "--callsign",
+             callsign, "--stats", *[str(a) for a in args]],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.log,
+            start_new_session=True)
+        self.stats = None
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def finish(self, timeout=15):
+        """Ends the program (SIGTERM by its pid unless it ended by itself) and returns
+        (exit code, its --stats JSON as a dict)."""
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGTERM)
+        try:
+            out, _ = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError(f"kes-pilot {self.callsign} did not end within {timeout} s")
+        lines = [line for line in out.decode("latin-1").splitlines() if line.startswith("{")]
+        self.stats = json.loads(lines[-1]) if lines else None
+        return self.proc.returncode, self.stats
+
+    def kill(self):
+        if self.proc.poll() is None:
+            try:
+                os.kill(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def descendants(pid):
+    """pid and every process below it (from /proc), parents before children."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, queue = [], [pid]
+    while queue:
+        p = queue.pop(0)
+        found.append(p)
+        queue.extend(children.get(p, []))
+    return found
+
+
+def cpu_seconds(pid):
+    """utime + stime of one process, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 # ---- one test's world -----------------------------------------------------------------------
 
 
@@ -428,6 +574,18 @@ class Server:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"{self.name} still runs after {timeout} s") from None
+
+    def exe_pid(self):
+        """The Linux pid of the process that runs KES-Server.exe: the wine launcher started by
+        the rig or one of its descendants."""
+        for pid in descendants(self.proc.pid):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if b"KES-Server.exe" in f.read():
+                        return pid
+            except OSError:
+                continue
+        return None
 
     def stop(self):
         if self.proc.poll() is None:
@@ -459,6 +617,8 @@ class Rig:
         os.mkdir(self.run_dir)
         self._logs = []
         self._clients = []
+        self._responders = []
+        self.pilots = []
         try:
             copy_prefix(ensure_template(), self.prefix)
             self.display = self._start_xvfb()
@@ -582,6 +742,17 @@ class Rig:
 
         wait_for(probe, timeout, f"the users list {expected}", seen=lambda: rows)
 
+    def open_user_manager(self, server, row=0):
+        """Selects the users list's row, presses "User Manager" and returns the panel."""
+        self.driver.select(server.main, "LISTBOX", row)
+        self.driver.command(server.main, USER_MANAGER_BUTTON)
+        return self.wait_window("User Manager", "#32770", server.winpid)
+
+    def open_navigation(self, server, panel):
+        """Presses the panel's "Navigation" and returns the view."""
+        self.driver.command(panel, UM_NAVIGATION)
+        return self.wait_window("Navigation", "#32770", server.winpid)
+
     def rows(self, server):
         return self.driver.items(server.main, "LISTBOX")
 
@@ -607,6 +778,18 @@ class Rig:
             raise AssertionError(f"INITUSER {callsign!r} got {key!r}, expected an 8-byte key")
         return client, key
 
+    def respond(self, client, answer=None):
+        """Starts a Responder on client; the rig stops it at the end."""
+        responder = Responder(client, answer)
+        self._responders.append(responder)
+        return responder
+
+    def start_pilot(self, server, callsign, *args):
+        """Starts kes-pilot against server with --stats and the extra args; stopped at the end."""
+        pilot = Pilot(self, server, callsign, args)
+        self.pilots.append(pilot)
+        return pilot
+
     # failure evidence and the end
 
     def screenshot(self, name="failure"):
@@ -621,6 +804,11 @@ class Rig:
         return path if os.path.exists(path) else None
 
     def close(self):
+        for responder in self._responders:
+            responder.stop()
+        self._responders = []
+        for pilot in self.pilots:
+            pilot.kill()
         for client in self._clients:
             client.close()
         self._clients = []

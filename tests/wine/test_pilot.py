@@ -1,0 +1,67 @@
+"""Wine tests of kes-pilot against the real server: admitted, listed, and its answers on screen."""
+
+import re
+
+import kesrig
+from kesrig import wait_for
+
+DEGREE = "\xb0"
+
+
+def number(text, unit):
+    """The number of a view text "<number><unit>"; fails when the text has another shape."""
+    match = re.fullmatch(r"\s*(-?\d+\.\d+)" + re.escape(unit), text)
+    if match is None:
+        raise AssertionError(f"{text!r} is not a number followed by {unit!r}")
+    return float(match.group(1))
+
+
+class PilotTest(kesrig.KesTestCase):
+    def test_pilot_is_admitted_and_its_navigation_answers_fill_the_view(self):
+        server = self.rig.start_ready_server("4")
+        pilot = self.rig.start_pilot(server, "ALPHA")
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+
+        panel = self.rig.open_user_manager(server)
+        announced = {3004: "ALPHA", 3005: "      64 KB", 3008: "    4000 B/s", 3009: "student",
+                     3036: "CONNECTED", 3006: "Cessna", 3007: "172 Skyhawk", 3010: "1",
+                     3011: "piston"}
+        self.assertEqual({c: self.ui.text(panel, c) for c in announced}, announced)
+
+        view = self.rig.open_navigation(server, panel)
+        wait_for(lambda: self.ui.text(view, 1027), 5, "the first navigation snapshot")
+        # The default flight: a 3 km circle around 45.63 N 8.723 E at 1768 ft +-100 ft, 100 kt,
+        # on 2004-06-15 (a Tuesday), in the air.
+        fixed = {1027: "FLYING", 1227: "ON", 1211: "100.00 Kts", 1196: "2004", 1216: "Tuesday",
+                 1217: " 6", 1228: " 15", 1205: "  1", 1221: "NORMAL", 1031: "NORMAL"}
+        self.assertEqual({c: self.ui.text(view, c) for c in fixed}, fixed)
+        for control, unit, low, high in [(3024, DEGREE, 45.59, 45.67), (3025, DEGREE, 8.67, 8.78),
+                                         (3026, " ft", 1660.0, 1870.0)]:
+            with self.subTest(control=control):
+                self.assertTrue(low <= number(self.ui.text(view, control), unit) <= high)
+        # The aircraft flies on and the view follows it.
+        first = self.ui.text(view, 3025)
+        wait_for(lambda: self.ui.text(view, 3025) != first, 5, "a newer longitude")
+
+        code, stats = pilot.finish()
+        self.assertEqual(code, 0)
+        received = stats["received"]
+        self.assertEqual(set(received), {"navi"}, "only navigation requests were due")
+        self.assertEqual(received["navi"]["bytes"], 4 * received["navi"]["sections"])
+        # Every request was answered (one may have come just before the end).
+        self.assertGreaterEqual(stats["sent"]["navi"]["sections"], received["navi"]["sections"] - 1)
+        self.assertEqual(stats["sent"]["navi"]["bytes"], 428 * stats["sent"]["navi"]["sections"])
+
+    def test_three_pilots_in_one_process_give_three_rows(self):
+        server = self.rig.start_ready_server("4")
+        pilot = self.rig.start_pilot(server, "P", "--pilots", 3)
+        self.rig.wait_rows(server, [f"P{k}    (CONNECT)" for k in (1, 2, 3)])
+        panel = self.rig.open_user_manager(server, 1)
+        self.assertEqual(self.ui.text(panel, 3004), "P2")
+        code, stats = pilot.finish()
+        self.assertEqual((code, stats["pilots"], stats["admitted"]), (0, 3, 3))
+        self.rig.wait_rows(server, [f"P{k}    (DISCONNECT)" for k in (1, 2, 3)])
+
+
+if __name__ == "__main__":
+    kesrig.main()

@@ -1,0 +1,167 @@
+"""Wine tests of the User Manager panel: its fields, Go out, Delete and Checksum Statistics."""
+
+import os
+import struct
+import time
+
+import kesrig
+from kesrig import wait_for
+
+GO_OUT = 3001
+DELETE = 3002
+CHECKSUM = 1237
+CHECKSUM_VALUE = 1236
+OK = 1
+REFUSAL = ("L' User is actually connected isn' t possible to free the slot, use GoOut if you want"
+           " to exit the user")
+
+
+def row(callsign, connected=True):
+    return f"{callsign}    ({'CONNECT' if connected else 'DISCONNECT'})"
+
+
+def cont(code=3000):
+    """An acknowledgement section whose code goes to no window."""
+    return b"cont" + struct.pack("<HH", code, 0)
+
+
+class UserManagerTest(kesrig.KesTestCase):
+    def windows_titled(self, server, title):
+        return [w for w in self.ui.windows(server.winpid) if w.title == title]
+
+    def stays(self, probe, seconds, what):
+        """Checks that probe() keeps holding for a short while."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.assertTrue(probe(), what)
+            time.sleep(kesrig.POLL)
+
+    def test_panel_shows_the_selected_users_announcement_and_opens_once(self):
+        server = self.rig.start_ready_server("4")
+        users = [
+            ("ABC", dict(buffer_size=10238, rate=2500, user_type="instructor", maker="Piper",
+                         model="PA-28 Arrow", engines=2, engine_type="turbo"),
+             {3005: "       9 KB", 3008: "    2500 B/s", 3009: "instructor", 3006: "Piper",
+              3007: "PA-28 Arrow", 3010: "2", 3011: "turbo"}),
+            ("DEF", dict(buffer_size=65535, rate=123456789, user_type="x" * 40, engines=4),
+             {3005: "      64 KB", 3008: "123456789 B/s", 3009: "x" * 32, 3006: "Cessna",
+              3007: "C172", 3010: "4", 3011: "piston"}),
+        ]
+        for callsign, fields, _ in users:
+            self.rig.admit(server, callsign, **fields)
+        self.rig.wait_rows(server, [row("ABC"), row("DEF")])
+
+        for number, (callsign, _, expected) in reversed(list(enumerate(users))):
+            with self.subTest(callsign):
+                panel = self.rig.open_user_manager(server, number)
+                expected = {**expected, 3004: callsign, 3023: "", 3036: "CONNECTED"}
+                self.assertEqual({c: self.ui.text(panel, c) for c in expected}, expected)
+                self.assertTrue(self.ui.text(panel, 3015).endswith(f"\\UserData\\{callsign}"))
+                # A second press leaves the one panel.
+                self.ui.command(server.main, kesrig.USER_MANAGER_BUTTON)
+                self.ui.command(panel, CHECKSUM)
+                self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+                self.stays(lambda: len(self.windows_titled(server, "User Manager")) == 1, 0.5,
+                           "one User Manager")
+                self.ui.command(panel, kesrig.CLOSE)
+                self.rig.wait_gone(panel)
+                # Owned by the panel, the statistics close with it.
+                wait_for(lambda: not self.windows_titled(server, "Checksum Statistics"), 5,
+                         "the statistics to close with the panel")
+
+    def test_go_out_sends_quit_once_and_the_disconnect_frees_the_slot(self):
+        server = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(server, "ABC")
+        self.rig.admit(server, "DEF")
+        self.rig.wait_rows(server, [row("ABC"), row("DEF")])
+        received = self.rig.respond(client)
+
+        panel = self.rig.open_user_manager(server, 0)
+        self.ui.command(panel, GO_OUT)
+        self.rig.wait_gone(panel)
+        wait_for(lambda: received.data() == b"quit", 5, '"quit"', seen=received.data)
+        # The user has not left yet: still listed, and a second Go out only closes the panel.
+        self.assertEqual(self.rig.rows(server), [row("ABC"), row("DEF")])
+        panel = self.rig.open_user_manager(server, 0)
+        self.ui.command(panel, GO_OUT)
+        self.rig.wait_gone(panel)
+        self.stays(lambda: received.data() == b"quit", 1.0, 'nothing after the one "quit"')
+        self.assertFalse(received.closed, "the server waits for the client to close")
+
+        client.close()
+        self.rig.wait_rows(server, [row("DEF")])
+        # The slot and the call-sign are free again.
+        self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, [row("ABC"), row("DEF")])
+
+    def test_delete_is_refused_while_connected_and_frees_a_dropped_users_slot(self):
+        server = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, [row("ABC")])
+        received = self.rig.respond(client)
+
+        panel = self.rig.open_user_manager(server)
+        self.ui.command(panel, DELETE)
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.caption, box.text, box.icon), ("Error", REFUSAL, "information"))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+        self.assertTrue(self.ui.exists(panel))
+        self.assertEqual(self.rig.rows(server), [row("ABC")])
+        self.assertEqual((received.data(), received.closed), (b"", False))
+
+        # Dropped, the user stays listed until Delete; the panel opened then says so.
+        client.close()
+        self.rig.wait_rows(server, [row("ABC", False)])
+        self.ui.command(panel, kesrig.CLOSE)
+        self.rig.wait_gone(panel)
+        panel = self.rig.open_user_manager(server)
+        self.assertEqual(self.ui.text(panel, 3036), "DISCONNECTED")
+        self.ui.command(panel, CHECKSUM)
+        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        self.ui.command(panel, DELETE)
+        self.rig.wait_gone(panel)
+        self.rig.wait_gone(statistics)
+        self.rig.wait_rows(server, [])
+        self.assertIsNone(self.ui.msgbox(server.winpid))
+
+        # The call-sign is free; its old folder stays, so the new user gets the next one.
+        self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, [row("ABC")])
+        panel = self.rig.open_user_manager(server)
+        self.assertTrue(self.ui.text(panel, 3015).endswith("\\UserData\\ABC1"))
+        self.assertTrue(os.path.isdir(os.path.join(self.rig.run_dir, "UserData", "ABC1")))
+
+    def test_checksum_statistics_show_the_stray_bytes_of_every_user(self):
+        server = self.rig.start_ready_server("4")
+        self.rig.admit(server, "ABC")
+
+        def strays(callsign, junk):
+            """A user that sends junk between two valid sections and leaves; once its row is
+            gone the server has read every byte of it."""
+            client, _ = self.rig.admit(server, callsign)
+            self.rig.wait_rows(server, [row("ABC"), row(callsign)])
+            client.send(cont() + junk + cont() + b"quit")
+            self.rig.wait_rows(server, [row("ABC")])
+
+        strays("XYZ", b"xyz")
+        panel = self.rig.open_user_manager(server)
+        self.ui.command(panel, CHECKSUM)
+        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        self.ui.command(panel, CHECKSUM)
+        self.assertEqual(self.ui.text(statistics, CHECKSUM_VALUE), "       3")
+        self.stays(lambda: len(self.windows_titled(server, "Checksum Statistics")) == 1, 0.5,
+                   "one Checksum Statistics")
+
+        # The text keeps the count of the moment it opened.
+        strays("AB", b"ab")
+        self.assertEqual(self.ui.text(statistics, CHECKSUM_VALUE), "       3")
+        self.ui.command(statistics, OK)
+        self.rig.wait_gone(statistics)
+        self.ui.command(panel, CHECKSUM)
+        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        self.assertEqual(self.ui.text(statistics, CHECKSUM_VALUE), "       5")
+
+
+if __name__ == "__main__":
+    kesrig.main()
