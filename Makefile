@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench run test clean
+.PHONY: all deps build native win sanitizers fuzz bench measure run test clean
 
 all: build
 
@@ -37,6 +37,12 @@ fuzz: deps
 
 bench: native
 	$(NATIVE)/bin/intake_bench
+
+# The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
+measure: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    python3 -B tests/wine/measure_navigation.py
 
 build: native win
 

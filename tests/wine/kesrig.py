@@ -1,5 +1,5 @@
 """Test rig for the Wine end-to-end tests: KES-Server.exe under Wine on its own Xvfb, driven by
-uidriver.exe over pipes and by raw TCP clients on loopback.
+uidriver.exe over pipes, by raw TCP clients on loopback and by kes-pilot (KES_PILOT).
 
 Each test gets a folder of its own holding a Wine prefix (a copy of one template prefix), a run
 folder with its Vslot.dat, the logs of every program it starts and, on failure, a screenshot. It

@@ -19,7 +19,8 @@ def number(text, unit):
 class PilotTest(kesrig.KesTestCase):
     def test_pilot_is_admitted_and_its_navigation_answers_fill_the_view(self):
         server = self.rig.start_ready_server("4")
-        pilot = self.rig.start_pilot(server, "ALPHA")
+        # Stray bytes before every second section, for the Checksum Statistics.
+        pilot = self.rig.start_pilot(server, "ALPHA", "--stray-every", 2)
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
 
         panel = self.rig.open_user_manager(server)
@@ -51,6 +52,14 @@ class PilotTest(kesrig.KesTestCase):
         # Every request was answered (one may have come just before the end).
         self.assertGreaterEqual(stats["sent"]["navi"]["sections"], received["navi"]["sections"] - 1)
         self.assertEqual(stats["sent"]["navi"]["bytes"], 428 * stats["sent"]["navi"]["sections"])
+
+        # Once the server has seen the pilot leave it has read all it sent, strays included.
+        self.rig.wait_rows(server, ["ALPHA    (DISCONNECT)"])
+        self.rig.wait_gone(view)
+        self.assertGreater(stats["strayBytes"], 0)
+        self.ui.command(panel, 1237)
+        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        self.assertEqual(self.ui.text(statistics, 1236), "%8d" % stats["strayBytes"])
 
     def test_three_pilots_in_one_process_give_three_rows(self):
         server = self.rig.start_ready_server("4")

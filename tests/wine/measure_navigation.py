@@ -1,0 +1,126 @@
+"""Measures the Navigation view under Wine: the delay from a "navi" section to its text on screen,
+and the CPU the server uses idle and while one user is polled. Prints the figures.
+
+    KES_WIN_BIN=$PWD/build/win/bin KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
+        python3 -B tests/wine/measure_navigation.py [--samples N]
+
+Not a test: the figures depend on the machine and its load.
+"""
+
+import argparse
+import statistics
+import struct
+import sys
+import threading
+import time
+
+import kesrig
+from kesrig import wait_for
+
+AIRSPEED = 1211  # "%4.2f Kts" of the double at offset 48
+CPU_SECONDS = 10.0
+
+
+def navi_with_airspeed(value):
+    body = bytearray(424)
+    struct.pack_into("<d", body, 48, value)
+    return b"navi" + bytes(body)
+
+
+def summary(values):
+    ordered = sorted(values)
+    p90 = ordered[min(len(ordered) - 1, int(round(0.9 * (len(ordered) - 1))))]
+    return (f"median {statistics.median(ordered) * 1000:7.2f} ms   p90 {p90 * 1000:7.2f} ms"
+            f"   max {ordered[-1] * 1000:7.2f} ms   (n={len(ordered)})")
+
+
+class Measure:
+    def __init__(self, rig):
+        self.rig = rig
+        self.ui = rig.driver
+
+    def cpu_share(self, pid, seconds=CPU_SECONDS):
+        """Share of one core used by pid over seconds."""
+        start_cpu, start = kesrig.cpu_seconds(pid), time.monotonic()
+        time.sleep(seconds)
+        return (kesrig.cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
+
+    def run(self, samples):
+        server = self.rig.start_ready_server("4")
+        pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+        print(f"server: wine launcher pid {server.proc.pid}, KES-Server.exe pid {pid}")
+
+        idle = self.cpu_share(pid)
+
+        client, _ = self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, ["ABC    (CONNECT)"])
+        panel = self.rig.open_user_manager(server)
+        view = self.rig.open_navigation(server, panel)
+
+        # The answer to each request is the section in `pending` (sent once), else the last one.
+        lock = threading.Lock()
+        state = {"pending": None, "last": navi_with_airspeed(0.0), "sent_at": None}
+
+        def answer(tag):
+            if tag != b"navi":
+                return None
+            with lock:
+                if state["pending"] is not None:
+                    state["last"], state["pending"] = state["pending"], None
+                    state["sent_at"] = time.monotonic()
+                return state["last"]
+
+        self.rig.respond(client, answer)
+        wait_for(lambda: self.ui.text(view, AIRSPEED) == "0.00 Kts", 5, "the first snapshot")
+
+        # The driver's own round trip: one `text` command.
+        round_trips = []
+        for _ in range(samples):
+            start = time.monotonic()
+            self.ui.text(view, AIRSPEED)
+            round_trips.append(time.monotonic() - start)
+
+        delays = []
+        for n in range(1, samples + 1):
+            expected = f"{float(n):4.2f} Kts"
+            with lock:
+                state["pending"], state["sent_at"] = navi_with_airspeed(float(n)), None
+            end = time.monotonic() + 5
+            while True:
+                text = self.ui.text(view, AIRSPEED)
+                seen = time.monotonic()
+                if text == expected:
+                    break
+                if seen > end:
+                    raise AssertionError(f"sample {n}: the view still shows {text!r}")
+            with lock:
+                delays.append(seen - state["sent_at"])
+
+        polled = self.cpu_share(pid)
+
+        print(f'"navi" section sent -> text seen through the driver: {summary(delays)}')
+        print(f"driver round trip of one `text` command:              {summary(round_trips)}")
+        print(f"server CPU, no user:                 {idle * 100:6.2f} % of one core"
+              f" over {CPU_SECONDS:.0f} s")
+        print(f"server CPU, one user polled (navi):  {polled * 100:6.2f} % of one core"
+              f" over {CPU_SECONDS:.0f} s")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--samples", type=int, default=50)
+    args = parser.parse_args()
+    rig = kesrig.Rig("measure.Navigation.measure")
+    try:
+        Measure(rig).run(args.samples)
+    except BaseException:
+        rig.failed = True
+        shot = rig.screenshot()
+        print(f"screenshot: {shot}", file=sys.stderr)
+        raise
+    finally:
+        rig.close()
+
+
+if __name__ == "__main__":
+    main()
