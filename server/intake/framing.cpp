@@ -133,6 +133,21 @@ void append(UserSlot& s, const unsigned char* bytes, int n) {
     s.pendingHave += n;
 }
 
+// Appends what the block holds, from p on, of the pendingNeed bytes still missing; true (with p
+// past them) when they are all there, false when the block ended first.
+bool fillPending(UserSlot& s, const unsigned char* block, int& p, int length) {
+    const int m = length - p;
+    if (m < s.pendingNeed) {
+        append(s, block + p, m);
+        s.pendingNeed -= m;
+        return false;
+    }
+    append(s, block + p, s.pendingNeed);
+    p += s.pendingNeed;
+    s.pendingNeed = 0;
+    return true;
+}
+
 // Keeps the n bytes at the end of the block as the start of a pending section.
 void keepPending(UserSlot& s, const unsigned char* bytes, int n) {
     std::memcpy(s.pendingBuf, bytes, static_cast<std::size_t>(n));
@@ -147,14 +162,7 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
 
     // Continuation of a section that earlier blocks began.
     if (s.tagPending) {
-        const int m = length - p;
-        if (m < s.pendingNeed) {
-            append(s, block + p, m);
-            s.pendingNeed -= m;
-            return true;
-        }
-        append(s, block + p, s.pendingNeed);
-        p += s.pendingNeed;
+        if (!fillPending(s, block, p, length)) return true;
         s.tagPending = 0;
         const TagEntry& e = entryOf(s.pendingBuf);
         const int body = bodyLength(s, e);
@@ -192,14 +200,7 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
         }
     }
     if (s.bodyPending) {
-        const int m = length - p;
-        if (m < s.pendingNeed) {
-            append(s, block + p, m);
-            s.pendingNeed -= m;
-            return true;
-        }
-        append(s, block + p, s.pendingNeed);
-        p += s.pendingNeed;
+        if (!fillPending(s, block, p, length)) return true;
         const int total = s.pendingHave;
         resetFraming(s);
         if (!dispatch(slot, entryOf(s.pendingBuf).kind, s.pendingBuf, total, h)) return false;

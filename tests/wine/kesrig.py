@@ -414,6 +414,19 @@ class Client:
         self.sock.close()
 
 
+def kill_process(proc):
+    """Ends a process this rig started, by its own pid, and reaps it."""
+    if proc.poll() is None:
+        try:
+            os.kill(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        pass
+
+
 class Responder:
     """The receiving side of a Client on a thread of its own: keeps every byte the server sends and
     the arrival time of each 4-byte request tag, and answers a tag with the bytes that
@@ -508,15 +521,7 @@ class Pilot:
         return self.proc.returncode, self.stats
 
     def kill(self):
-        if self.proc.poll() is None:
-            try:
-                os.kill(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            pass
+        kill_process(self.proc)
 
 
 def descendants(pid):
@@ -588,15 +593,7 @@ class Server:
         return None
 
     def stop(self):
-        if self.proc.poll() is None:
-            try:
-                os.kill(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            pass
+        kill_process(self.proc)
         self.log.close()
 
 
