@@ -1,10 +1,8 @@
-// A small buffered output file for the per-user logs, without iostreams (they would not fit the
-// size budget of the Windows program).
+// A per-user log file, written without iostreams (they would not fit the size budget of the
+// Windows program).
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
-#include <string>
 
 class LogStream {
   public:
@@ -13,9 +11,7 @@ class LogStream {
     LogStream& operator=(const LogStream&) = delete;
     ~LogStream() { close(); }
 
-    // Opens the file for writing (truncating it); false when it cannot be opened.
-    bool open(const std::string& path);
-    bool isOpen() const { return file_ != nullptr; }
+    // Closes the file when it is open. (The writers of the two logs open it.)
     void close();
 
   private:
