@@ -2,23 +2,12 @@
 // opens.
 #include "net/user_manager_dialog.h"
 
-#include <cstdio>
-
 #include "net/checksum_statistics_dialog.h"
 #include "net/send_cycle.h"
 #include "resource.h"
+#include "shell/display_text.h"
 #include "shell/server_state.h"
 #include "views/navigation_view.h"
-
-namespace {
-
-std::string format(const char* pattern, std::int32_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, static_cast<int>(value));
-    return text;
-}
-
-}  // namespace
 
 void UserManagerDialog::onInit(DialogPort& port) {
     UserSlot& s = state_.slots.slot(slot_);
@@ -26,15 +15,15 @@ void UserManagerDialog::onInit(DialogPort& port) {
     port.setText(IDC_UM_CALLSIGN, s.callsign);
     // (bufferSize + 1) / 1024 in 32-bit arithmetic, rounding toward zero.
     const auto kb = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bufferSize) + 1u) / 1024;
-    port.setText(IDC_UM_BUFFER, format("%8d KB", kb));
-    port.setText(IDC_UM_RATE, format("%8d B/s", s.transferRate));
+    port.setText(IDC_UM_BUFFER, formatNumber("%8d KB", kb));
+    port.setText(IDC_UM_RATE, formatNumber("%8d B/s", s.transferRate));
     port.setText(IDC_UM_TYPE, s.userType);
     port.setText(IDC_UM_USER_DIR, s.userDir);
     port.setText(IDC_UM_PROC, "");
     port.setText(IDC_UM_STATUS, s.connState.load() == 1 ? "CONNECTED" : "DISCONNECTED");
     port.setText(IDC_UM_MANUFACT, s.aircraftMaker);
     port.setText(IDC_UM_MODEL, s.aircraftModel);
-    port.setText(IDC_UM_NUM_ENG, format("%1d", s.engineCount));
+    port.setText(IDC_UM_NUM_ENG, formatNumber("%1d", s.engineCount));
     port.setText(IDC_UM_TYPE_ENG, s.engineType);
 }
 

@@ -2,19 +2,13 @@
 #include "shell/server_option_dialog.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "resource.h"
+#include "shell/display_text.h"
 #include "shell/server_state.h"
 
 namespace {
-
-std::string format(const char* pattern, std::int32_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, static_cast<int>(value));
-    return text;
-}
 
 // atoi's reading (blanks, sign, digits up to the first other character, none gives 0), kept
 // within 32 bits where atoi itself would be undefined.
@@ -26,12 +20,13 @@ std::int32_t readNumber(const std::string& text) {
 }  // namespace
 
 void ServerOptionDialog::onInit(DialogPort& port) {
-    port.setText(IDC_MAX_SLOTS_LABEL, format("MAX Number of User: %8d", state_.slots.slotCount));
+    port.setText(IDC_MAX_SLOTS_LABEL,
+                 formatNumber("MAX Number of User: %8d", state_.slots.slotCount));
     const AccessLimits& limits = state_.accessLimits;
-    port.setText(IDC_MAX_RATE, format("%-8d", limits.maxRate.load()));
-    port.setText(IDC_MAX_BUFFER, format("%-8d", limits.maxBufferKB.load()));
-    port.setText(IDC_MIN_RATE, format("%-8d", limits.minRate.load()));
-    port.setText(IDC_MIN_BUFFER, format("%-8d", limits.minBufferKB.load()));
+    port.setText(IDC_MAX_RATE, formatNumber("%-8d", limits.maxRate.load()));
+    port.setText(IDC_MAX_BUFFER, formatNumber("%-8d", limits.maxBufferKB.load()));
+    port.setText(IDC_MIN_RATE, formatNumber("%-8d", limits.minRate.load()));
+    port.setText(IDC_MIN_BUFFER, formatNumber("%-8d", limits.minBufferKB.load()));
 }
 
 bool ServerOptionDialog::onCommand(DialogPort& port, int commandId) {

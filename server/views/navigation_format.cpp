@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "resource.h"
+#include "shell/display_text.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ class Filler {
         std::snprintf(buf, sizeof buf, format, v);
         text(id, buf);
     }
-    void integer(int id, const char* format, int v) {
-        char buf[kNavTextSize];
-        std::snprintf(buf, sizeof buf, format, v);
-        text(id, buf);
-    }
+    void integer(int id, const char* format, int v) { text(id, formatNumber(format, v)); }
     void clock(int id, int h, int m, int s) {
         char buf[kNavTextSize];
         std::snprintf(buf, sizeof buf, "%2d:%2d:%2d", h, m, s);
