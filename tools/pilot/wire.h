@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,60 +9,33 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/little_endian.h"
+
 namespace pilot {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void putU16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void putU32(std::uint8_t* at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-inline void putI32(std::uint8_t* at, std::int32_t v) {
-    putU32(at, static_cast<std::uint32_t>(v));
-}
-inline void putU64(std::uint8_t* at, std::uint64_t v) {
-    for (int k = 0; k < 8; ++k) at[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-inline void putI64(std::uint8_t* at, std::int64_t v) {
-    putU64(at, static_cast<std::uint64_t>(v));
-}
-inline void putF64(std::uint8_t* at, double v) {
-    putU64(at, std::bit_cast<std::uint64_t>(v));
-}
+// The integer and double codec is the server's own: one definition of the wire.
+using le::getF64;
+using le::getI16;
+using le::getI32;
+using le::getI64;
+using le::getU16;
+using le::getU32;
+using le::getU64;
+using le::putF64;
+using le::putI32;
+using le::putI64;
+using le::putU16;
+using le::putU32;
+using le::putU64;
+
 // Copies the text into a field of the given size, cut at the size, the rest NUL.
 inline void putText(std::uint8_t* at, std::size_t size, std::string_view text) {
     std::memset(at, 0, size);
     std::memcpy(at, text.data(), std::min(size, text.size()));
 }
 
-inline std::uint16_t getU16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-inline std::uint32_t getU32(const std::uint8_t* at) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(at[k]) << (8 * k);
-    return v;
-}
-inline std::int32_t getI32(const std::uint8_t* at) {
-    return static_cast<std::int32_t>(getU32(at));
-}
-inline std::int16_t getI16(const std::uint8_t* at) {
-    return static_cast<std::int16_t>(getU16(at));
-}
-inline std::uint64_t getU64(const std::uint8_t* at) {
-    std::uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v |= static_cast<std::uint64_t>(at[k]) << (8 * k);
-    return v;
-}
-inline std::int64_t getI64(const std::uint8_t* at) {
-    return static_cast<std::int64_t>(getU64(at));
-}
-inline double getF64(const std::uint8_t* at) {
-    return std::bit_cast<double>(getU64(at));
-}
 // The text of a field up to its first NUL or the field's end.
 inline std::string getText(const std::uint8_t* at, std::size_t size) {
     const auto* end = std::find(at, at + size, std::uint8_t{0});
