@@ -7,7 +7,10 @@
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
+#include "views/electrics_view.h"
+#include "views/gps_view.h"
 #include "views/navigation_view.h"
+#include "views/radio_view.h"
 
 void UserManagerDialog::onInit(DialogPort& port) {
     if (!registerSlotWindow(state_.slots, slot_, serial_, kUserManagerEntry, *this,
@@ -47,8 +50,14 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
             openNavigationView(port, state_);
             return true;
         case IDC_UM_GPS:
+            openGpsView(port, state_);
+            return true;
         case IDC_UM_ELECTRICS:
+            openElectricsView(port, state_);
+            return true;
         case IDC_UM_RADIO:
+            openRadioView(port, state_);
+            return true;
         case IDC_UM_FAILURES:
         case IDC_UM_FLIGHT_RECORDER:
         case IDC_UM_TRANSITION_LOAD:
