@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "console/forcing_table.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
 #include "recorder/var_format.h"
@@ -64,6 +65,9 @@ struct UserSlot {
     char userDir[256] = {};
     LogStream flightLogFile;
     LogStream transitionLogFile;
+    // The client's forcings belong to this user alone; they outlive the console and go with the
+    // slot.
+    ForcingTable forcing;
 };
 
 // How a slot is given back (see releaseSlot).
