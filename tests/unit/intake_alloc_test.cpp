@@ -71,7 +71,7 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     UserSlot& s = state.slots.slot(0);
     s.admitted = 1;
     s.recordSampleSize = kMixSampleSize;
-    state.snapshots.navViewHandle = 0x10;
+    s.windows[kNavigationViewEntry] = 0x10;
     s.windows[kEngineControlsEntry] = 0x20;
     const std::string stream = intakeMix(400000) + "xx stray";
 
