@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/engine_command.h"
-#include "platform/gui_port.h"
+#include "platform/window_messages.h"
 #include "shell/slot_table.h"
 
 enum class EngineSendResult {
