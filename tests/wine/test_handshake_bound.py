@@ -3,7 +3,7 @@
 import time
 
 import kesrig
-from kesrig import init_user
+from kesclient import GREETING, init_user
 
 # The server gives a new connection 3 s for its first message; allow for a slow machine.
 SHORTEST, LONGEST = 2.0, 8.0
@@ -22,7 +22,7 @@ class HandshakeBoundTest(kesrig.KesTestCase):
                 self.assertTrue(stalled.closed_within(LONGEST), "the stalled client stayed")
                 dropped_after = time.monotonic() - since
                 self.assertGreaterEqual(dropped_after, SHORTEST)
-                self.assertEqual(waiting.greeting(), kesrig.GREETING)
+                self.assertEqual(waiting.greeting(), GREETING)
                 waiting.send(init_user(f"OK{len(name)}"))
                 self.assertEqual(len(waiting.read(8)), 8)
 
