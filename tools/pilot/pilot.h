@@ -140,6 +140,7 @@ class Pilot {
     Engines engines_;
     ZoneSet zones_;
     Recording recording_;
+    std::int64_t nextSampleMs_ = INT64_MAX;  // when the recording's next sample is due
     RadioStack radios_;
     CommandReader reader_;
     Stats stats_;
