@@ -119,7 +119,8 @@ double Pilot::flightSeconds() const {
 }
 
 SampleContext Pilot::context(const AircraftState& s) const {
-    return SampleContext{s, engines_, options_.flight, radios_};
+    return SampleContext{s, engines_, options_.flight, radios_,
+                         options_.countingTick ? recording_.samplesSent() : -1};
 }
 
 void Pilot::event(const std::string& text) {

@@ -42,6 +42,7 @@ struct PilotOptions {
     double dropAfterS = -1;
     // On the server's "quit", send "quit" back before closing.
     bool echoQuit = false;
+    bool countingTick = false;  // TICK18 counts the recording's samples (see SampleContext)
     // Send "quit" when the run's time is over.
     bool quitAtEnd = false;
     // Faults and load.
