@@ -2,6 +2,7 @@
 // opens.
 #include "net/user_manager_dialog.h"
 
+#include "console/controls_launcher_dialog.h"
 #include "net/checksum_statistics_dialog.h"
 #include "net/send_cycle.h"
 #include "resource.h"
@@ -49,6 +50,9 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_NAVIGATION:
             openNavigationView(port, state_);
             return true;
+        case IDC_UM_FAILURES:
+            openControlsLauncher(port, state_);
+            return true;
         case IDC_UM_GPS:
             openGpsView(port, state_);
             return true;
@@ -58,7 +62,6 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_RADIO:
             openRadioView(port, state_);
             return true;
-        case IDC_UM_FAILURES:
         case IDC_UM_FLIGHT_RECORDER:
         case IDC_UM_TRANSITION_LOAD:
             return true;  // the views and consoles these open are not part of the server yet

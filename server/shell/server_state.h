@@ -35,6 +35,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> gpsView{0};
     std::atomic<WindowHandle> radioView{0};
     std::atomic<WindowHandle> electricsView{0};
+    std::atomic<WindowHandle> controlsOpen{0};  // the engine console's launcher
 };
 
 struct ServerState {
