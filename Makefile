@@ -37,6 +37,7 @@ fuzz: deps
 
 bench: native
 	$(NATIVE)/bin/intake_bench
+	$(NATIVE)/bin/log_stream_bench
 
 # The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
 measure: build

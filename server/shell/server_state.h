@@ -32,6 +32,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> serverOption{0};
     std::atomic<WindowHandle> checksumStatistics{0};
     std::atomic<WindowHandle> navigationView{0};
+    std::atomic<WindowHandle> flightRecorder{0};
 };
 
 struct ServerState {
