@@ -13,8 +13,8 @@ class ServerIntake : public IntakeHandlers {
   public:
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
-    void snapshot(int, SnapshotKind kind, const unsigned char* body) override {
-        storeSnapshot(state_, kind, body);
+    void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
+        storeSnapshot(state_, slot, kind, body);
     }
     void acknowledgement(int slot, std::uint32_t value) override {
         routeAcknowledgement(state_, slot, value);

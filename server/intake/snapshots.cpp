@@ -19,17 +19,18 @@ void store(ServerState& state, unsigned char (&area)[N], const std::atomic<Windo
 
 }  // namespace
 
-void storeSnapshot(ServerState& state, SnapshotKind kind, const unsigned char* body) {
-    Snapshots& s = state.snapshots;
+void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
+    UserSlot& s = state.slots.slot(slot);
+    SnapshotAreas& a = s.snapshots;
     switch (kind) {
         case SnapshotKind::Navigation:
-            return store(state, s.navSnapshot, s.navViewHandle, body);
+            return store(state, a.navSnapshot, s.windows[kNavigationViewEntry], body);
         case SnapshotKind::Radio:
-            return store(state, s.radioSnapshot, s.radioViewHandle, body);
+            return store(state, a.radioSnapshot, s.windows[kRadioViewEntry], body);
         case SnapshotKind::Electrics:
-            return store(state, s.elecSnapshot, s.elecViewHandle, body);
+            return store(state, a.elecSnapshot, s.windows[kElectricsViewEntry], body);
         case SnapshotKind::Gps:
-            return store(state, s.gpsSnapshot, s.gpsViewHandle, body);
+            return store(state, a.gpsSnapshot, s.windows[kGpsViewEntry], body);
     }
 }
 

@@ -9,12 +9,13 @@ void ChecksumStatisticsDialog::onInit(DialogPort& port) {
     port.setText(IDC_CHECKSUM_VALUE, formatNumber("%8d", state_.commErrorBytes.load()));
 }
 
-bool ChecksumStatisticsDialog::onCommand(DialogPort& port, int commandId) {
-    if (commandId != 1) return false;
+bool ChecksumStatisticsDialog::onCommand(DialogPort& port, int commandId, int) {
+    if (commandId != kOkCommandId) return false;
     port.close();
     return true;
 }
 
-void ChecksumStatisticsDialog::onDestroy() {
-    state_.dialogs.checksumStatistics.store(0);
+void openChecksumStatistics(DialogOwner& owner, ServerState& state) {
+    openOnce<ChecksumStatisticsDialog>(owner, state.dialogs.checksumStatistics,
+                                       IDD_CHECKSUM_STATISTICS, state);
 }

@@ -10,8 +10,13 @@
 #include "views/navigation_view.h"
 
 void UserManagerDialog::onInit(DialogPort& port) {
-    UserSlot& s = state_.slots.slot(slot_);
-    s.windows[kUserManagerEntry].store(port.handle());
+    if (!registerSlotWindow(state_.slots, slot_, serial_, kUserManagerEntry, *this,
+                            port.handle())) {
+        port.close();
+        return;
+    }
+    // From here a release closes this panel before it frees the record.
+    const UserSlot& s = state_.slots.slot(slot_);
     port.setText(IDC_UM_CALLSIGN, s.callsign);
     // (bufferSize + 1) / 1024 in 32-bit arithmetic, rounding toward zero.
     const auto kb = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.bufferSize) + 1u) / 1024;
@@ -27,7 +32,7 @@ void UserManagerDialog::onInit(DialogPort& port) {
     port.setText(IDC_UM_TYPE_ENG, s.engineType);
 }
 
-bool UserManagerDialog::onCommand(DialogPort& port, int commandId) {
+bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
     switch (commandId) {
         case IDC_UM_GO_OUT:
             goOut(port);
@@ -36,14 +41,10 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId) {
             deleteUser(port);
             return true;
         case IDC_UM_CHECKSUM:
-            if (state_.dialogs.checksumStatistics.load() == 0)
-                state_.dialogs.checksumStatistics.store(
-                    port.openDialog(IDD_CHECKSUM_STATISTICS, new ChecksumStatisticsDialog(state_)));
+            openChecksumStatistics(port, state_);
             return true;
         case IDC_UM_NAVIGATION:
-            if (state_.dialogs.navigationView.load() == 0)
-                state_.dialogs.navigationView.store(
-                    port.openDialog(IDD_NAVIGATION, new NavigationView(state_)));
+            openNavigationView(port, state_);
             return true;
         case IDC_UM_GPS:
         case IDC_UM_ELECTRICS:
@@ -96,8 +97,7 @@ void UserManagerDialog::deleteUser(DialogPort& port) {
     releaseSlot(table, gui, slot, ReleaseWay::Delete);
 }
 
-void UserManagerDialog::onDestroy() {
-    if (state_.slots.isAllocated(slot_))
-        state_.slots.slot(slot_).windows[kUserManagerEntry].store(0);
-    state_.dialogs.userManager.store(0);
+void openUserManager(DialogOwner& owner, ServerState& state, int slot, std::uint32_t serial) {
+    openOnce<UserManagerDialog>(owner, state.dialogs.userManager, IDD_USER_MANAGER, state, slot,
+                                serial);
 }

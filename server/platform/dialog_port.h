@@ -2,17 +2,31 @@
 // generic dialog host drives.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <utility>
 
-#include "platform/gui_port.h"
 #include "platform/window_handle.h"
+#include "platform/window_messages.h"
 
 class DialogLogic;
 
-class DialogPort {
+// A window that can own modeless dialogs: the main window or a dialog.
+class DialogOwner {
   public:
-    virtual ~DialogPort() = default;
+    virtual ~DialogOwner() = default;
 
+    // Creates dialog resourceId modeless, owned by this window, hands it `logic` and shows it; the
+    // host owns the logic from here on and deletes it after onDestroy, also when the dialog cannot
+    // be created. When `kindHandle` is given it holds the new window from before onInit until
+    // after onDestroy. Returns the new window, or 0. Callers go through openOnce.
+    virtual WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                                    std::atomic<WindowHandle>* kindHandle) = 0;
+};
+
+class DialogPort : public DialogOwner {
+  public:
     // The dialog's own window handle (valid from onInit on).
     virtual WindowHandle handle() const = 0;
 
@@ -25,6 +39,7 @@ class DialogPort {
     virtual bool isChecked(int controlId) const = 0;
 
     virtual void setEnabled(int controlId, bool enabled) = 0;
+    // Edit controls: the operator can read and select the text but not change it.
     virtual void setReadOnly(int controlId, bool readOnly) = 0;
 
     // List boxes. listSelection returns -1 when no row is selected.
@@ -38,16 +53,12 @@ class DialogPort {
     // Modal message box owned by this dialog; returns when dismissed.
     virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
 
-    // Creates dialog resourceId modeless, owned by this dialog, shows it and hands it `logic`
-    // (the host owns and deletes it). Returns the new window, or 0 when it could not be created.
-    virtual WindowHandle openDialog(int resourceId, DialogLogic* logic) = 0;
-
     // Destroys this dialog; onDestroy runs before the call returns.
     virtual void close() = 0;
 };
 
 // One per open dialog. The host calls these on the GUI thread; the logic is deleted after
-// onDestroy.
+// onDestroy. Every handler returns true when it handled its message.
 class DialogLogic {
   public:
     virtual ~DialogLogic() = default;
@@ -55,16 +66,61 @@ class DialogLogic {
     // WM_INITDIALOG: fill the controls.
     virtual void onInit(DialogPort& port) { (void)port; }
 
-    // WM_COMMAND; returns true when the command was handled.
-    virtual bool onCommand(DialogPort& port, int commandId) = 0;
+    // WM_COMMAND from control (or menu item) commandId with its NotifyCode.
+    virtual bool onCommand(DialogPort& port, int commandId, int notifyCode) = 0;
 
-    // One of the private messages (WM_SLOT_NOTIFY, ...); returns true when handled.
-    virtual bool onPrivate(DialogPort& port, unsigned message, std::uintptr_t wParam,
-                           std::intptr_t lParam) {
-        (void)port, (void)message, (void)wParam, (void)lParam;
+    // WM_SLOT_NOTIFY: an acknowledgement from the user this dialog acts on.
+    virtual bool onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t lParam) {
+        (void)port, (void)wParam, (void)lParam;
+        return false;
+    }
+    // WM_SNAPSHOT_READY: this view's snapshot was refreshed; the sender waits meanwhile.
+    virtual bool onSnapshotReady(DialogPort& port) {
+        (void)port;
+        return false;
+    }
+    // WM_RECORDING_ENDED: slot's recording ended.
+    virtual bool onRecordingEnded(DialogPort& port, int slot) {
+        (void)port, (void)slot;
         return false;
     }
 
-    // WM_DESTROY: clear the handles and table entries that point at this window.
+    // WM_DESTROY. The places registered with registerWindow are cleared right after it.
     virtual void onDestroy() {}
+
+    // Makes `place` hold this dialog's window until the window is destroyed.
+    void registerWindow(std::atomic<WindowHandle>& place, WindowHandle window) {
+        if (registeredCount_ == kMaxRegistrations) return;
+        place.store(window);
+        registered_[registeredCount_++] = {&place, window};
+    }
+
+    // Called by the host once the window is destroyed: empties every registered place that still
+    // holds this window.
+    void clearRegistrations() {
+        for (int k = 0; k < registeredCount_; ++k) {
+            WindowHandle expected = registered_[k].window;
+            registered_[k].place->compare_exchange_strong(expected, 0);
+        }
+        registeredCount_ = 0;
+    }
+
+  private:
+    static constexpr int kMaxRegistrations = 4;
+    struct Registration {
+        std::atomic<WindowHandle>* place;
+        WindowHandle window;
+    };
+    Registration registered_[kMaxRegistrations] = {};
+    int registeredCount_ = 0;
 };
+
+// Opens a dialog kind at most once: while `kindHandle` holds a window, nothing happens and 0 is
+// returned; otherwise the new Logic(args...) is opened under `owner` and the host keeps
+// `kindHandle` for as long as the window exists.
+template <typename Logic, typename... Args>
+WindowHandle openOnce(DialogOwner& owner, std::atomic<WindowHandle>& kindHandle, int resourceId,
+                      Args&&... args) {
+    if (kindHandle.load() != 0) return 0;
+    return owner.openDialog(resourceId, new Logic(std::forward<Args>(args)...), &kindHandle);
+}

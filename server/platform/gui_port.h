@@ -4,16 +4,7 @@
 #include <cstdint>
 
 #include "platform/window_handle.h"
-
-enum class MessageIcon { Error, Warning, Information };
-
-// Private window messages understood by the per-user dialogs.
-constexpr unsigned WM_SLOT_NOTIFY = 9995;
-constexpr unsigned WM_RECORDING_ENDED = 9996;
-constexpr unsigned WM_SNAPSHOT_READY = 9997;
-
-// The command id that makes every per-user dialog close itself.
-constexpr int kCloseCommandId = 8;
+#include "platform/window_messages.h"
 
 class GuiPort {
   public:

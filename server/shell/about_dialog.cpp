@@ -1,14 +1,14 @@
-// The About box: any command clears its handle and destroys it.
+// The About box: any command destroys it.
 #include "shell/about_dialog.h"
 
+#include "resource.h"
 #include "shell/server_state.h"
 
-bool AboutDialog::onCommand(DialogPort& port, int commandId) {
-    (void)commandId;
+bool AboutDialog::onCommand(DialogPort& port, int, int) {
     port.close();
     return true;
 }
 
-void AboutDialog::onDestroy() {
-    state_.dialogs.about.store(0);
+void openAbout(DialogOwner& owner, ServerState& state) {
+    openOnce<AboutDialog>(owner, state.dialogs.about, IDD_ABOUT);
 }

@@ -7,10 +7,8 @@ struct ServerState;
 
 class AboutDialog : public DialogLogic {
   public:
-    explicit AboutDialog(ServerState& state) : state_(state) {}
-    bool onCommand(DialogPort& port, int commandId) override;
-    void onDestroy() override;
-
-  private:
-    ServerState& state_;
+    bool onCommand(DialogPort& port, int commandId, int notifyCode) override;
 };
+
+// The menu's "About": opens the box unless it is open.
+void openAbout(DialogOwner& owner, ServerState& state);

@@ -29,9 +29,9 @@ void ServerOptionDialog::onInit(DialogPort& port) {
     port.setText(IDC_MIN_BUFFER, formatNumber("%-8d", limits.minBufferKB.load()));
 }
 
-bool ServerOptionDialog::onCommand(DialogPort& port, int commandId) {
+bool ServerOptionDialog::onCommand(DialogPort& port, int commandId, int) {
     // OK is the only way out; the close box does nothing.
-    if (commandId != 1) return false;
+    if (commandId != kOkCommandId) return false;
     AccessLimits& limits = state_.accessLimits;
     limits.minRate.store(readNumber(port.getText(IDC_MIN_RATE)));
     limits.maxRate.store(readNumber(port.getText(IDC_MAX_RATE)));
@@ -41,6 +41,6 @@ bool ServerOptionDialog::onCommand(DialogPort& port, int commandId) {
     return true;
 }
 
-void ServerOptionDialog::onDestroy() {
-    state_.dialogs.serverOption.store(0);
+void openServerOption(DialogOwner& owner, ServerState& state) {
+    openOnce<ServerOptionDialog>(owner, state.dialogs.serverOption, IDD_SERVER_OPTION, state);
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "intake/notices.h"
-#include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
 #include "shell/access_limits.h"
@@ -25,7 +24,8 @@ constexpr int kDefaultPort = 23;
 constexpr int kHandshakeLimitMs = 3000;
 constexpr int kSendTimeoutMs = 3000;
 
-// One handle per modeless dialog kind; 0 while that kind is closed.
+// One handle per modeless dialog kind; 0 while that kind is closed. The dialog host keeps them
+// (see openOnce).
 struct DialogHandles {
     std::atomic<WindowHandle> userManager{0};
     std::atomic<WindowHandle> about{0};
@@ -49,7 +49,6 @@ struct ServerState {
     std::atomic<std::int32_t> connectionRun{0};
     std::atomic<std::int32_t> pollRun{0};
     std::atomic<std::int32_t> commErrorBytes{0};
-    Snapshots snapshots;
     ViewFlags views;
     NoticeBoard notices;
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "net/send_cycle.h"
+#include "platform/dialog_port.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 
@@ -50,6 +51,7 @@ bool allocateSlot(SlotTable& table, int i, SocketHandle socket) {
     auto* record = new (std::nothrow) UserSlot;
     if (record == nullptr) return false;
     record->socket.store(socket);
+    record->serial = ++table.lastSerial;
     table.slots[i] = record;
     table.slotState[i].store(1);
     return true;
@@ -81,12 +83,25 @@ int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
     return -1;
 }
 
-int slotForListRow(SlotTable& table, int row) {
+int slotForListRow(SlotTable& table, int row, std::uint32_t* serial) {
     RecordGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount; ++i) {
-        if (table.slotState[i].load() == 1 && table.slots[i]->listRow.load() == row) return i;
+        if (table.slotState[i].load() == 1 && table.slots[i]->listRow.load() == row) {
+            if (serial != nullptr) *serial = table.slots[i]->serial;
+            return i;
+        }
     }
     return -1;
+}
+
+bool registerSlotWindow(SlotTable& table, int i, std::uint32_t serial, WindowEntry entry,
+                        DialogLogic& logic, WindowHandle window) {
+    RecordGuard guard(table.recordLock);
+    if (!table.isAllocated(i)) return false;
+    UserSlot& s = table.slot(i);
+    if (s.releasing.load() != 0 || (serial != 0 && s.serial != serial)) return false;
+    logic.registerWindow(s.windows[entry], window);
+    return true;
 }
 
 void closeSlotWindows(SlotTable& table, GuiPort& gui, int i, int first, int last) {
@@ -130,6 +145,10 @@ bool beginDelete(SlotTable& table, int i) {
 
 void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     UserSlot& s = table.slot(i);
+    {
+        RecordGuard guard(table.recordLock);
+        s.releasing.store(1);
+    }
     if (way != ReleaseWay::Refused) {
         s.flightLogFile.close();
         s.transitionLogFile.close();

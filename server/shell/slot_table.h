@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
 #include "recorder/recording_request.h"
@@ -11,6 +12,7 @@
 #include "recorder/var_format.h"
 #include "shell/log_stream.h"
 
+class DialogLogic;
 class GuiPort;
 
 constexpr int kWindowEntries = 64;
@@ -68,6 +70,12 @@ struct UserSlot {
     char userDir[256] = {};
     LogStream flightLogFile;
     LogStream transitionLogFile;
+    SnapshotAreas snapshots;
+    // Which admission made this record (the table counts them), so that a window opened for a row
+    // of the users list can tell that its slot still holds the same user.
+    std::uint32_t serial = 0;
+    // Set under the record lock when the release begins; no window registers after that.
+    std::atomic<std::int32_t> releasing{0};
 };
 
 // How a slot is given back (see releaseSlot).
@@ -108,6 +116,7 @@ struct SlotTable {
     std::atomic<std::int32_t> selectedSlot{-1};
     std::atomic<SocketHandle> goOutList[kGoOutEntries] = {};
     RecordLock recordLock;
+    std::uint32_t lastSerial = 0;  // written by allocateSlot only
 
     SlotTable() = default;
     SlotTable(const SlotTable&) = delete;
@@ -145,8 +154,16 @@ bool callsignInUse(const SlotTable& table, const char* callsign);
 int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
                    const char* callsign);
 
-// The first allocated slot listed at this row, or -1 ("none").
-int slotForListRow(SlotTable& table, int row);
+// The first allocated slot listed at this row, or -1 ("none"); its record's serial into *serial.
+int slotForListRow(SlotTable& table, int row, std::uint32_t* serial = nullptr);
+
+// Registers a per-user dialog's window in entry `entry` of slot i, for as long as the window
+// exists, when slot i is allocated, not being released and (unless `serial` is 0) still holds the
+// user of that serial. False otherwise: the dialog's user is gone, and the dialog should close.
+// Under the record lock, so a release either closes the registered window before it frees the
+// record or has begun before the registration, which then fails.
+bool registerSlotWindow(SlotTable& table, int i, std::uint32_t serial, WindowEntry entry,
+                        DialogLogic& logic, WindowHandle window);
 
 // Sends the close command to each non-zero windows entry from `first` to `last` (either direction),
 // synchronously through the gui port.

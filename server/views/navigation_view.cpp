@@ -1,4 +1,5 @@
-// The Navigation view: registration while open, and the refresh of its controls from navSnapshot.
+// The Navigation view: registration while open, and the refresh of its controls from the user's
+// navSnapshot.
 #include "views/navigation_view.h"
 
 #include "resource.h"
@@ -7,39 +8,33 @@
 
 void NavigationView::onInit(DialogPort& port) {
     slot_ = state_.slots.selectedSlot.load();
-    const WindowHandle window = port.handle();
-    state_.slots.slot(slot_).windows[kNavigationViewEntry].store(window);
-    state_.snapshots.navViewHandle.store(window);
+    if (!registerSlotWindow(state_.slots, slot_, 0, kNavigationViewEntry, *this, port.handle())) {
+        port.close();
+        return;
+    }
     // Raised last, so that the first answer to "navi" finds the window registered.
     state_.views.navigationViewOpen.store(1);
 }
 
-bool NavigationView::onCommand(DialogPort& port, int commandId) {
+bool NavigationView::onCommand(DialogPort& port, int commandId, int) {
     if (commandId != kCloseCommandId) return false;
-    clearRegistrations();
     port.close();
     return true;
 }
 
-bool NavigationView::onPrivate(DialogPort& port, unsigned message, std::uintptr_t, std::intptr_t) {
-    if (message != WM_SNAPSHOT_READY) return false;
-    // The connection thread waits in its send while this runs, so the snapshot is whole.
-    const NavTexts texts =
-        formatNavigation(state_.snapshots.navSnapshot, port.getText(IDC_NAV_WEEK_DAY));
+bool NavigationView::onSnapshotReady(DialogPort& port) {
+    // The connection thread waits in its send while this runs, so the snapshot is whole, and a
+    // release would close this window before freeing the record.
+    const NavTexts texts = formatNavigation(state_.slots.slot(slot_).snapshots.navSnapshot,
+                                            port.getText(IDC_NAV_WEEK_DAY));
     for (const NavText& t : texts) port.setText(t.controlId, t.text);
     return true;
 }
 
 void NavigationView::onDestroy() {
-    clearRegistrations();
+    state_.views.navigationViewOpen.store(0);
 }
 
-void NavigationView::clearRegistrations() {
-    state_.views.navigationViewOpen.store(0);
-    // A release closes the window before it frees the record; the guard keeps a late destroy
-    // from touching a freed one.
-    if (state_.slots.isAllocated(slot_))
-        state_.slots.slot(slot_).windows[kNavigationViewEntry].store(0);
-    state_.dialogs.navigationView.store(0);
-    state_.snapshots.navViewHandle.store(0);
+void openNavigationView(DialogOwner& owner, ServerState& state) {
+    openOnce<NavigationView>(owner, state.dialogs.navigationView, IDD_NAVIGATION, state);
 }

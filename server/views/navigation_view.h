@@ -10,20 +10,20 @@ class NavigationView : public DialogLogic {
   public:
     explicit NavigationView(ServerState& state) : state_(state) {}
 
-    // Registers the window in entry 5 of the selected slot and as the "navi" view, then raises
-    // the poll flag.
+    // Registers the window in entry 5 of the selected slot, then raises the poll flag; closes at
+    // once when that user is gone.
     void onInit(DialogPort& port) override;
-    // Close (8): the clearings, then the window goes. Other commands are not handled.
-    bool onCommand(DialogPort& port, int commandId) override;
-    // WM_SNAPSHOT_READY: every control from navSnapshot.
-    bool onPrivate(DialogPort& port, unsigned message, std::uintptr_t wParam,
-                   std::intptr_t lParam) override;
+    // Close (8): the window goes. Other commands are not handled.
+    bool onCommand(DialogPort& port, int commandId, int notifyCode) override;
+    // Every control from the user's navSnapshot.
+    bool onSnapshotReady(DialogPort& port) override;
+    // Lowers the poll flag.
     void onDestroy() override;
 
   private:
-    // Lowers the poll flag and forgets the window everywhere it was registered.
-    void clearRegistrations();
-
     ServerState& state_;
     int slot_ = -1;
 };
+
+// The User Manager's "Navigation": opens the view unless it is open.
+void openNavigationView(DialogOwner& owner, ServerState& state);

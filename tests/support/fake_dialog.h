@@ -8,17 +8,47 @@
 
 #include "platform/dialog_port.h"
 
+// A dialog opened under a fake owner: its logic (a test may run it in a FakeDialog of its own).
+struct FakeOpened {
+    int resourceId;
+    std::unique_ptr<DialogLogic> logic;
+    WindowHandle handle;
+};
+
+// What a fake owner's openDialog does: keeps the logic and, like the host, holds the kind's handle
+// for the new window, numbered after `base`.
+inline WindowHandle fakeOpenDialog(std::vector<FakeOpened>& opened, WindowHandle base,
+                                   int resourceId, DialogLogic* logic,
+                                   std::atomic<WindowHandle>* kindHandle) {
+    const WindowHandle h = base + 1 + opened.size();
+    if (kindHandle != nullptr) logic->registerWindow(*kindHandle, h);
+    opened.push_back({resourceId, std::unique_ptr<DialogLogic>(logic), h});
+    return h;
+}
+
+// An owner window that is nothing but its dialogs, numbered after `base`.
+class FakeOwner : public DialogOwner {
+  public:
+    explicit FakeOwner(WindowHandle base) : base_(base) {}
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return fakeOpenDialog(opened, base_, resourceId, logic, kindHandle);
+    }
+    FakeOpened& back() { return opened.back(); }
+
+    std::vector<FakeOpened> opened;
+
+  private:
+    WindowHandle base_;
+};
+
 class FakeDialog : public DialogPort {
   public:
     struct Box {
         std::string text, caption;
         MessageIcon icon;
     };
-    struct Opened {
-        int resourceId;
-        std::unique_ptr<DialogLogic> logic;
-        WindowHandle handle;
-    };
+    using Opened = FakeOpened;
 
     // Runs the logic's onInit, as the host does when the dialog is created.
     explicit FakeDialog(DialogLogic& logic, WindowHandle handle = 0x1000)
@@ -26,8 +56,16 @@ class FakeDialog : public DialogPort {
         logic_.onInit(*this);
     }
 
-    // The host's WM_COMMAND.
-    bool command(int id) { return logic_.onCommand(*this, id); }
+    // The host's WM_COMMAND, a button's click unless another notification code is given.
+    bool command(int id, int notifyCode = kClicked) {
+        return logic_.onCommand(*this, id, notifyCode);
+    }
+    // The host's private messages.
+    bool slotNotify(std::uintptr_t wParam, std::intptr_t lParam) {
+        return logic_.onSlotNotify(*this, wParam, lParam);
+    }
+    bool snapshotReady() { return logic_.onSnapshotReady(*this); }
+    bool recordingEnded(int slot) { return logic_.onRecordingEnded(*this, slot); }
 
     WindowHandle handle() const override { return handle_; }
     std::string getText(int id) const override {
@@ -40,8 +78,17 @@ class FakeDialog : public DialogPort {
         auto it = checks.find(id);
         return it != checks.end() && it->second;
     }
-    void setEnabled(int id, bool enabled) override { enabled_[id] = enabled; }
-    void setReadOnly(int id, bool readOnly) override { readOnly_[id] = readOnly; }
+    void setEnabled(int id, bool on) override { enabled[id] = on; }
+    void setReadOnly(int id, bool on) override { readOnly[id] = on; }
+    // Controls start enabled and writable, as in a template without those styles.
+    bool isEnabled(int id) const {
+        auto it = enabled.find(id);
+        return it == enabled.end() || it->second;
+    }
+    bool isReadOnly(int id) const {
+        auto it = readOnly.find(id);
+        return it != readOnly.end() && it->second;
+    }
     void listAdd(int id, const std::string& text) override { lists[id].push_back(text); }
     void listDelete(int id, int index) override { lists[id].erase(lists[id].begin() + index); }
     void listReset(int id) override { lists[id].clear(); }
@@ -57,22 +104,23 @@ class FakeDialog : public DialogPort {
     void messageBox(const char* text, const char* caption, MessageIcon icon) override {
         boxes.push_back({text, caption, icon});
     }
-    WindowHandle openDialog(int resourceId, DialogLogic* logic) override {
-        const WindowHandle h = handle_ + 1 + opened.size();
-        opened.push_back({resourceId, std::unique_ptr<DialogLogic>(logic), h});
-        return h;
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return fakeOpenDialog(opened, handle_, resourceId, logic, kindHandle);
     }
-    // Destroying the window: onDestroy runs before close returns.
+    // Destroying the window: onDestroy runs before close returns, then the registrations go.
     void close() override {
         if (closed) return;
         closed = true;
         logic_.onDestroy();
+        logic_.clearRegistrations();
     }
 
     std::map<int, std::string> texts;
     std::map<int, bool> checks;
     std::map<int, std::vector<std::string>> lists;
     std::map<int, int> selection;
+    std::map<int, bool> enabled, readOnly;
     std::vector<Box> boxes;
     std::vector<Opened> opened;
     bool closed = false;
@@ -80,5 +128,4 @@ class FakeDialog : public DialogPort {
   private:
     DialogLogic& logic_;
     WindowHandle handle_;
-    std::map<int, bool> enabled_, readOnly_;
 };

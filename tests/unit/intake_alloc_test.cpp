@@ -71,7 +71,7 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     UserSlot& s = state.slots.slot(0);
     s.admitted = 1;
     s.recordSampleSize = kMixSampleSize;
-    state.snapshots.navViewHandle = 0x10;
+    s.windows[kNavigationViewEntry] = 0x10;
     s.windows[kEngineControlsEntry] = 0x20;
     // The samples are written to an open flight log: ten N values, the mix's sample size.
     for (int k = 0; k < 10; ++k) s.recordingRequest.setVar(k, static_cast<std::int16_t>(73 + k), 1);

@@ -212,16 +212,15 @@ class NavigationViewTest : public ::testing::Test {
         state.slots.selectedSlot = 2;
     }
 
-    // Opens the view as the User Manager does: the panel keeps the returned handle.
+    // Opens the view as the User Manager does.
     std::unique_ptr<FakeDialog> openView() {
-        auto view = std::make_unique<FakeDialog>(logic, kView);
-        state.dialogs.navigationView = kView;
-        return view;
+        openNavigationView(panel, state);
+        return std::make_unique<FakeDialog>(*panel.back().logic, kView);
     }
+    unsigned char* navSnapshot() { return state.slots.slot(2).snapshots.navSnapshot; }
 
     void expectCleared() {
         EXPECT_EQ(state.views.navigationViewOpen, 0);
-        EXPECT_EQ(state.snapshots.navViewHandle, 0u);
         EXPECT_EQ(state.dialogs.navigationView, 0u);
         if (state.slots.isAllocated(2)) {
             EXPECT_EQ(state.slots.slot(2).windows[kNavigationViewEntry], 0u);
@@ -231,13 +230,13 @@ class NavigationViewTest : public ::testing::Test {
     static constexpr WindowHandle kView = 0x5000;
     ServerState state;
     FakeGui gui{state};
-    NavigationView logic{state};
+    FakeOwner panel{kView - 1};
 };
 
 TEST_F(NavigationViewTest, OpeningRegistersTheWindowAndRaisesThePollFlag) {
     auto view = openView();
     EXPECT_EQ(state.slots.slot(2).windows[kNavigationViewEntry], kView);
-    EXPECT_EQ(state.snapshots.navViewHandle, kView);
+    EXPECT_EQ(state.dialogs.navigationView, kView);
     EXPECT_EQ(state.views.navigationViewOpen, 1);
     EXPECT_TRUE(view->texts.empty());  // the template's texts until the first snapshot
 }
@@ -248,11 +247,11 @@ TEST_F(NavigationViewTest, ASnapshotFillsEveryControl) {
     body.real(8, 10001750.0);
     body.int64(376, (std::int64_t{1} << 32) + 4);
     body.word(396, 4);
-    std::memcpy(state.snapshots.navSnapshot, body.bytes, kNavBodySize);
+    std::memcpy(navSnapshot(), body.bytes, kNavBodySize);
 
-    EXPECT_FALSE(logic.onPrivate(*view, WM_SLOT_NOTIFY, 0, 0));
+    EXPECT_FALSE(view->slotNotify(0, 0));
     EXPECT_TRUE(view->texts.empty());
-    EXPECT_TRUE(logic.onPrivate(*view, WM_SNAPSHOT_READY, 0, 0));
+    EXPECT_TRUE(view->snapshotReady());
     EXPECT_EQ(view->texts.size(), static_cast<std::size_t>(kNavTextCount));
     EXPECT_EQ(view->texts[IDC_NAV_LATITUDE], "90.000\xB0");
     EXPECT_EQ(view->texts[IDC_NAV_TIME_FACTOR], "  4");
@@ -262,13 +261,13 @@ TEST_F(NavigationViewTest, ASnapshotFillsEveryControl) {
     // The next snapshot replaces every value, except a week day out of range.
     body.real(8, -10001750.0);
     body.word(396, 7);
-    std::memcpy(state.snapshots.navSnapshot, body.bytes, kNavBodySize);
-    logic.onPrivate(*view, WM_SNAPSHOT_READY, 0, 0);
+    std::memcpy(navSnapshot(), body.bytes, kNavBodySize);
+    view->snapshotReady();
     EXPECT_EQ(view->texts[IDC_NAV_LATITUDE], "-90.000\xB0");
     EXPECT_EQ(view->texts[IDC_NAV_WEEK_DAY], "Friday");
 }
 
-TEST_F(NavigationViewTest, CloseDoesTheFourClearings) {
+TEST_F(NavigationViewTest, CloseDoesTheClearings) {
     auto view = openView();
     EXPECT_FALSE(view->command(1));
     EXPECT_FALSE(view->closed);
@@ -279,7 +278,7 @@ TEST_F(NavigationViewTest, CloseDoesTheFourClearings) {
     expectCleared();
 }
 
-TEST_F(NavigationViewTest, DestroyByItsOwnerDoesTheFourClearings) {
+TEST_F(NavigationViewTest, DestroyByItsOwnerDoesTheClearings) {
     auto view = openView();
     view->close();  // the User Manager went and took the view with it
     expectCleared();
@@ -295,16 +294,17 @@ TEST_F(NavigationViewTest, AReleaseOfTheSlotClosesTheView) {
     expectCleared();
 }
 
-TEST_F(NavigationViewTest, ADestroyAfterTheRecordIsFreedLeavesItAlone) {
+TEST_F(NavigationViewTest, AViewForAUserThatIsGoneClosesAtOnce) {
+    releaseSlot(state.slots, gui, 2, ReleaseWay::Delete);
     auto view = openView();
-    releaseSlot(state.slots, gui, 2, ReleaseWay::Refused);  // frees without closing windows
-    view->close();
+    EXPECT_TRUE(view->closed);
     expectCleared();
 }
 
 TEST_F(NavigationViewTest, TheUserManagersButtonOpensOneView) {
-    UserManagerDialog panelLogic(state, 2);
-    FakeDialog panel(panelLogic, 0x2000);
+    FakeOwner mainWindow{0x1fff};
+    openUserManager(mainWindow, state, 2, state.slots.slot(2).serial);
+    FakeDialog panel(*mainWindow.back().logic, 0x2000);
     EXPECT_TRUE(panel.command(IDC_UM_NAVIGATION));
     EXPECT_TRUE(panel.command(IDC_UM_NAVIGATION));
     ASSERT_EQ(panel.opened.size(), 1u);
@@ -312,7 +312,7 @@ TEST_F(NavigationViewTest, TheUserManagersButtonOpensOneView) {
     EXPECT_EQ(state.dialogs.navigationView, panel.opened[0].handle);
 
     FakeDialog view(*panel.opened[0].logic, panel.opened[0].handle);
-    EXPECT_EQ(state.snapshots.navViewHandle, panel.opened[0].handle);
+    EXPECT_EQ(state.slots.slot(2).windows[kNavigationViewEntry], panel.opened[0].handle);
     view.command(kCloseCommandId);
     EXPECT_EQ(state.dialogs.navigationView, 0u);
     panel.command(IDC_UM_NAVIGATION);

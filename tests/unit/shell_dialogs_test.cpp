@@ -17,9 +17,9 @@ namespace {
 class FakeMainWindow : public MainWindowPort {
   public:
     int selectedRow() const override { return row; }
-    WindowHandle openDialog(int resourceId, DialogLogic* logic) override {
-        opened.push_back({resourceId, std::unique_ptr<DialogLogic>(logic), 0});
-        return 0x500 + opened.size();
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
     }
     void quit(int exitCode) override { quitCode = exitCode; }
 
@@ -70,10 +70,14 @@ TEST_F(ShellTest, UserManagerOpensForTheSelectedRowOnce) {
 
 TEST_F(ShellTest, UserManagerRegistersInEntryZeroAndClearsItOnClose) {
     admit(1, "A");
-    UserManagerDialog logic(state, 1);
-    state.dialogs.userManager = 0x777;
-    FakeDialog dialog(logic, 0x777);
-    EXPECT_EQ(state.slots.slot(1).windows[kUserManagerEntry], 0x777u);
+    gui.refreshUserList();
+    window.row = 0;
+    mainWindowCommand(state, window, IDC_USER_MANAGER);
+    ASSERT_EQ(window.opened.size(), 1u);
+    const WindowHandle panel = window.opened[0].handle;
+    FakeDialog dialog(*window.opened[0].logic, panel);
+    EXPECT_EQ(state.slots.slot(1).windows[kUserManagerEntry], panel);
+    EXPECT_EQ(state.dialogs.userManager, panel);
     EXPECT_FALSE(dialog.command(3001 + 1000));  // not a command of this panel
     EXPECT_TRUE(dialog.command(IDC_UM_CLOSE));
     EXPECT_TRUE(dialog.closed);
@@ -95,9 +99,10 @@ TEST_F(ShellTest, MenuCommandsOpenEachDialogAtMostOnce) {
 }
 
 TEST_F(ShellTest, AboutClosesOnAnyCommand) {
-    AboutDialog logic(state);
-    state.dialogs.about = 0x42;
-    FakeDialog dialog(logic);
+    openAbout(window, state);
+    ASSERT_EQ(window.opened.size(), 1u);
+    FakeDialog dialog(*window.opened[0].logic, window.opened[0].handle);
+    EXPECT_EQ(state.dialogs.about, window.opened[0].handle);
     EXPECT_TRUE(dialog.command(12345));
     EXPECT_TRUE(dialog.closed);
     EXPECT_EQ(state.dialogs.about, 0u);
@@ -108,9 +113,10 @@ TEST(ServerOption, ShowsSlotCountAndLimitsAndReadsThemBack) {
     ASSERT_TRUE(state.slots.create(256));
     state.accessLimits.maxRate = 5000;
     state.accessLimits.minBufferKB = -3;
-    ServerOptionDialog logic(state);
-    state.dialogs.serverOption = 0x99;
-    FakeDialog dialog(logic);
+    FakeMainWindow window;
+    openServerOption(window, state);
+    ASSERT_EQ(window.opened.size(), 1u);
+    FakeDialog dialog(*window.opened[0].logic, window.opened[0].handle);
     EXPECT_EQ(dialog.texts[IDC_MAX_SLOTS_LABEL], "MAX Number of User:      256");
     EXPECT_EQ(dialog.texts[IDC_MAX_RATE], "5000    ");
     EXPECT_EQ(dialog.texts[IDC_MIN_BUFFER], "-3      ");
@@ -123,7 +129,7 @@ TEST(ServerOption, ShowsSlotCountAndLimitsAndReadsThemBack) {
     dialog.texts[IDC_MAX_BUFFER] = "  12kb";
     dialog.texts[IDC_MIN_RATE] = "-40";
     dialog.texts[IDC_MIN_BUFFER] = "99999999999";
-    EXPECT_TRUE(dialog.command(1));
+    EXPECT_TRUE(dialog.command(kOkCommandId));
     EXPECT_TRUE(dialog.closed);
     EXPECT_EQ(state.dialogs.serverOption, 0u);
     EXPECT_EQ(state.accessLimits.maxRate, 0);

@@ -45,16 +45,56 @@ class IntakeTest : public ::testing::Test {
 
 TEST_F(IntakeTest, SnapshotsAreStoredWhetherOrNotTheViewIsOpen) {
     receive(0, "gpsd" + std::string(kGpsBodySize, '\x11'));
-    EXPECT_EQ(state.snapshots.gpsSnapshot[0], 0x11);
-    EXPECT_EQ(state.snapshots.gpsSnapshot[kGpsBodySize - 1], 0x11);
+    const SnapshotAreas& a = state.slots.slot(0).snapshots;
+    EXPECT_EQ(a.gpsSnapshot[0], 0x11);
+    EXPECT_EQ(a.gpsSnapshot[kGpsBodySize - 1], 0x11);
     EXPECT_TRUE(gui.privates().empty());
 
-    state.snapshots.navViewHandle = 0x77;
+    state.slots.slot(0).windows[kNavigationViewEntry] = 0x77;
     receive(
         0, "navi" + std::string(kNavBodySize, '\x01') + "navi" + std::string(kNavBodySize, '\x02'));
-    EXPECT_EQ(state.snapshots.navSnapshot[0], 0x02);  // the second one stays
+    EXPECT_EQ(a.navSnapshot[0], 0x02);  // the second one stays
     EXPECT_EQ(gui.privates(), (std::vector<Private>{{0x77, WM_SNAPSHOT_READY, 0, 0},
                                                     {0x77, WM_SNAPSHOT_READY, 0, 0}}));
+}
+
+// Each user's body goes into that user's area, and only that user's view of the kind hears of it.
+TEST_F(IntakeTest, SnapshotsStayWithTheUserWhoSentThem) {
+    auto areaOf = [](SnapshotAreas& a, SnapshotKind k) -> unsigned char* {
+        switch (k) {
+            case SnapshotKind::Navigation:
+                return a.navSnapshot;
+            case SnapshotKind::Radio:
+                return a.radioSnapshot;
+            case SnapshotKind::Electrics:
+                return a.elecSnapshot;
+            case SnapshotKind::Gps:
+                return a.gpsSnapshot;
+        }
+        return nullptr;
+    };
+    const struct {
+        SnapshotKind kind;
+        const char* tag;
+        int size;
+        WindowEntry entry;
+    } cases[] = {{SnapshotKind::Navigation, "navi", kNavBodySize, kNavigationViewEntry},
+                 {SnapshotKind::Radio, "radi", kRadioBodySize, kRadioViewEntry},
+                 {SnapshotKind::Electrics, "elec", kElecBodySize, kElectricsViewEntry},
+                 {SnapshotKind::Gps, "gpsd", kGpsBodySize, kGpsViewEntry}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::size_t before = gui.privates().size();
+        state.slots.slot(0).windows[c.entry] = 0xA0;  // user 0 watches this kind
+        receive(1, c.tag + std::string(static_cast<std::size_t>(c.size), '\x5B'));
+        EXPECT_EQ(areaOf(state.slots.slot(1).snapshots, c.kind)[c.size - 1], 0x5B);
+        EXPECT_EQ(areaOf(state.slots.slot(0).snapshots, c.kind)[0], 0);
+        EXPECT_EQ(gui.privates().size(), before);
+        state.slots.slot(1).windows[c.entry] = 0xB1;
+        receive(1, c.tag + std::string(static_cast<std::size_t>(c.size), '\x5C'));
+        ASSERT_EQ(gui.privates().size(), before + 1);
+        EXPECT_EQ(gui.privates().back(), (Private{0xB1, WM_SNAPSHOT_READY, 0, 0}));
+    }
 }
 
 TEST_F(IntakeTest, AcknowledgementsGoToTheSendingUsersWindows) {

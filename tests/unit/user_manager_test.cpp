@@ -45,9 +45,8 @@ class UserManagerTest : public ::testing::Test {
 
     // Opens the panel for slot 2 as the main window does, with the fake gui port able to close it.
     std::unique_ptr<FakeDialog> openPanel() {
-        logic = std::make_unique<UserManagerDialog>(state, 2);
-        auto panel = std::make_unique<FakeDialog>(*logic, 0x2000);
-        state.dialogs.userManager = 0x2000;
+        openUserManager(owner, state, 2, slot().serial);
+        auto panel = std::make_unique<FakeDialog>(*owner.back().logic, 0x2000);
         FakeDialog* p = panel.get();
         gui.addWindow(0x2000, [p] { p->command(IDC_UM_CLOSE); });
         return panel;
@@ -62,7 +61,7 @@ class UserManagerTest : public ::testing::Test {
     ServerState state;
     FakeGui gui{state};
     int pair[2] = {-1, -1};
-    std::unique_ptr<UserManagerDialog> logic;
+    FakeOwner owner{0x1fff};  // the main window: its first dialog is 0x2000
 };
 
 TEST_F(UserManagerTest, FieldsAreFilledWhenItOpens) {
@@ -196,12 +195,12 @@ TEST_F(UserManagerTest, ChecksumStatisticsOpensOnceWithTheCountOfThatMoment) {
     panel->command(IDC_UM_CHECKSUM);
     ASSERT_EQ(panel->opened.size(), 1u);
     EXPECT_EQ(panel->opened[0].resourceId, IDD_CHECKSUM_STATISTICS);
-    FakeDialog stats(*panel->opened[0].logic);
+    FakeDialog stats(*panel->opened[0].logic, panel->opened[0].handle);
     EXPECT_EQ(stats.texts[IDC_CHECKSUM_VALUE], "    1234");
     state.commErrorBytes = 5000;
     EXPECT_FALSE(stats.command(2));
     EXPECT_EQ(stats.texts[IDC_CHECKSUM_VALUE], "    1234");
-    EXPECT_TRUE(stats.command(1));
+    EXPECT_TRUE(stats.command(kOkCommandId));
     EXPECT_TRUE(stats.closed);
     EXPECT_EQ(state.dialogs.checksumStatistics, 0u);
 }

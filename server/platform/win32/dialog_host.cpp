@@ -1,5 +1,5 @@
 // The generic dialog host: one dialog procedure that routes messages to the dialog's logic, and
-// the Win32 dialog port that the logic works through.
+// the Win32 dialog port that the logic works through. A library of its own, for every program.
 #include "platform/win32/dialog_host.h"
 
 #include <vector>
@@ -66,8 +66,9 @@ class Win32DialogPort : public DialogPort {
         MessageBoxA(hwnd_, text, caption, MB_OK | messageBoxIconFlag(icon));
     }
 
-    WindowHandle openDialog(int resourceId, DialogLogic* logic) override {
-        return ::openDialog(resourceId, hwnd_, logic);
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return ::openDialog(resourceId, hwnd_, logic, kindHandle);
     }
 
     void close() override { DestroyWindow(hwnd_); }
@@ -96,9 +97,10 @@ void endHandler(DialogRecord* record) {
     if (--record->running == 0 && record->destroyed) delete record;
 }
 
-// The creation parameter: the logic, and whether WM_INITDIALOG took it over.
+// The creation parameter: the logic, its kind's handle, and whether WM_INITDIALOG took it over.
 struct PendingLogic {
     DialogLogic* logic;
+    std::atomic<WindowHandle>* kindHandle;
     bool taken;
 };
 
@@ -107,6 +109,8 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     pending->taken = true;
     auto* record = new DialogRecord(hwnd, pending->logic);
     SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
+    if (pending->kindHandle != nullptr)
+        record->logic->registerWindow(*pending->kindHandle, toHandle(hwnd));
     ++record->running;
     record->logic->onInit(record->port);
     endHandler(record);
@@ -118,8 +122,18 @@ INT_PTR onDestroy(HWND hwnd, DialogRecord* record) {
     record->destroyed = true;
     ++record->running;
     record->logic->onDestroy();
+    record->logic->clearRegistrations();
     endHandler(record);
     return FALSE;
+}
+
+// Runs one handler of the record's logic; the record outlives the handler.
+template <typename Handler>
+INT_PTR run(DialogRecord* record, Handler handler) {
+    ++record->running;
+    const bool handled = handler(*record->logic, record->port);
+    endHandler(record);
+    return handled;
 }
 
 INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -127,22 +141,23 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     DialogRecord* record = recordOf(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     switch (message) {
-        case WM_COMMAND: {
-            ++record->running;
-            const bool handled = record->logic->onCommand(record->port, LOWORD(wParam));
-            endHandler(record);
-            return handled;
-        }
+        case WM_COMMAND:
+            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onCommand(port, LOWORD(wParam), HIWORD(wParam));
+            });
         case WM_SLOT_NOTIFY:
+            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onSlotNotify(port, static_cast<std::uintptr_t>(wParam),
+                                          static_cast<std::intptr_t>(lParam));
+            });
         case WM_RECORDING_ENDED:
-        case WM_SNAPSHOT_READY: {
-            ++record->running;
-            const bool handled =
-                record->logic->onPrivate(record->port, message, static_cast<std::uintptr_t>(wParam),
-                                         static_cast<std::intptr_t>(lParam));
-            endHandler(record);
-            return handled;
-        }
+            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onRecordingEnded(port, static_cast<int>(wParam));
+            });
+        case WM_SNAPSHOT_READY:
+            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onSnapshotReady(port);
+            });
         case WM_DESTROY:
             return onDestroy(hwnd, record);
         default:
@@ -164,8 +179,13 @@ UINT messageBoxIconFlag(MessageIcon icon) {
     return 0;
 }
 
-WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic) {
-    PendingLogic pending{logic, false};
+static_assert(kClicked == BN_CLICKED && kSelectionChanged == LBN_SELCHANGE &&
+              kDoubleClicked == LBN_DBLCLK && kSelectionCancelled == LBN_SELCANCEL &&
+              kFocusGained == LBN_SETFOCUS && kFocusLost == LBN_KILLFOCUS);
+
+WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
+                        std::atomic<WindowHandle>* kindHandle) {
+    PendingLogic pending{logic, kindHandle, false};
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
                                      dialogProc, reinterpret_cast<LPARAM>(&pending));
     if (!pending.taken) delete logic;  // the template could not be created

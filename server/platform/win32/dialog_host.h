@@ -6,8 +6,10 @@
 
 // Creates dialog resourceId modeless, owned by `owner`, hands it `logic` and shows it. The host
 // owns the logic from here on and deletes it after its onDestroy, also when the dialog cannot be
-// created. Returns the dialog's window, or 0.
-WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic);
+// created. `kindHandle`, when given, holds the window from before onInit until after onDestroy.
+// Returns the dialog's window, or 0.
+WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
+                        std::atomic<WindowHandle>* kindHandle);
 
 // MB_ICON... flag for a message box icon.
 UINT messageBoxIconFlag(MessageIcon icon);

@@ -22,8 +22,9 @@ class Win32MainWindowPort : public MainWindowPort {
         const LRESULT row = SendMessageA(userList_, LB_GETCURSEL, 0, 0);
         return row == LB_ERR ? -1 : static_cast<int>(row);
     }
-    WindowHandle openDialog(int resourceId, DialogLogic* logic) override {
-        return ::openDialog(resourceId, window_, logic);
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return ::openDialog(resourceId, window_, logic, kindHandle);
     }
     void quit(int exitCode) override { PostQuitMessage(exitCode); }
 
