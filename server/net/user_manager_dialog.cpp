@@ -4,6 +4,7 @@
 
 #include "net/checksum_statistics_dialog.h"
 #include "net/send_cycle.h"
+#include "recorder/flight_recorder_dialog.h"
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
@@ -46,11 +47,13 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_NAVIGATION:
             openNavigationView(port, state_);
             return true;
+        case IDC_UM_FLIGHT_RECORDER:
+            openFlightRecorder(port, state_);
+            return true;
         case IDC_UM_GPS:
         case IDC_UM_ELECTRICS:
         case IDC_UM_RADIO:
         case IDC_UM_FAILURES:
-        case IDC_UM_FLIGHT_RECORDER:
         case IDC_UM_TRANSITION_LOAD:
             return true;  // the views and consoles these open are not part of the server yet
         case IDC_UM_CLOSE:

@@ -33,6 +33,8 @@ struct DialogHandles {
     std::atomic<WindowHandle> checksumStatistics{0};
     std::atomic<WindowHandle> navigationView{0};
     std::atomic<WindowHandle> flightRecorder{0};
+    std::atomic<WindowHandle> varPrecision{0};  // "Set var prec", for either list
+    std::atomic<WindowHandle> specialVarOptions{0};
 };
 
 struct ServerState {
