@@ -2,6 +2,7 @@
 // opens.
 #include "net/user_manager_dialog.h"
 
+#include "console/controls_launcher_dialog.h"
 #include "net/checksum_statistics_dialog.h"
 #include "net/send_cycle.h"
 #include "recorder/flight_recorder_dialog.h"
@@ -47,13 +48,15 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_NAVIGATION:
             openNavigationView(port, state_);
             return true;
+        case IDC_UM_FAILURES:
+            openControlsLauncher(port, state_);
+            return true;
         case IDC_UM_FLIGHT_RECORDER:
             openFlightRecorder(port, state_);
             return true;
         case IDC_UM_GPS:
         case IDC_UM_ELECTRICS:
         case IDC_UM_RADIO:
-        case IDC_UM_FAILURES:
         case IDC_UM_TRANSITION_LOAD:
             return true;  // the views and consoles these open are not part of the server yet
         case IDC_UM_CLOSE:

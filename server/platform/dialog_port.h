@@ -50,7 +50,8 @@ class DialogPort : public DialogOwner {
     virtual int listSelection(int controlId) const = 0;
     virtual std::string listItemText(int controlId, int index) const = 0;
 
-    // Modal message box owned by this dialog; returns when dismissed.
+    // Modal message box owned by this dialog; returns when dismissed. A caption of nullptr leaves
+    // the system's own ("Error").
     virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
 
     // Destroys this dialog; onDestroy runs before the call returns.

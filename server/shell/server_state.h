@@ -35,6 +35,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> flightRecorder{0};
     std::atomic<WindowHandle> varPrecision{0};  // "Set var prec", for either list
     std::atomic<WindowHandle> specialVarOptions{0};
+    std::atomic<WindowHandle> controlsOpen{0};  // the engine console's launcher
 };
 
 struct ServerState {

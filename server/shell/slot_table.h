@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "console/forcing_table.h"
 #include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
@@ -76,6 +77,9 @@ struct UserSlot {
     std::uint32_t serial = 0;
     // Set under the record lock when the release begins; no window registers after that.
     std::atomic<std::int32_t> releasing{0};
+    // The client's forcings belong to this user alone; they outlive the console and go with the
+    // slot.
+    ForcingTable forcing;
 };
 
 // How a slot is given back (see releaseSlot).

@@ -1,31 +1,25 @@
 // Converts and formats the fields of a "navi" body into the Navigation view's control texts.
 #include "views/navigation_format.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 
 #include "resource.h"
 #include "shell/display_text.h"
+#include "shell/little_endian.h"
 
 namespace {
 
-std::uint64_t littleEndian(const unsigned char* p, int bytes) {
-    std::uint64_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | p[k];
-    return v;
-}
-
 double real(const unsigned char* body, int offset) {
-    return std::bit_cast<double>(littleEndian(body + offset, 8));
+    return le::getF64(body + offset);
 }
 
 std::int32_t int32(const unsigned char* body, int offset) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(littleEndian(body + offset, 4)));
+    return le::getI32(body + offset);
 }
 
 int word(const unsigned char* body, int offset) {
-    return static_cast<int>(littleEndian(body + offset, 2));
+    return le::getU16(body + offset);
 }
 
 // The low 32 bits of the int64 at offset, as a signed integer.

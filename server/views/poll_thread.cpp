@@ -28,11 +28,12 @@ void pollTurn(ServerState& state) {
         if (slot->sendBusy.exchange(1) != 0) return;
     }
     const SocketHandle socket = slot->socket.load();
-    // A failed send is not reported; the next turn asks again.
-    if (radio) sendAll(socket, "radi", 4);
-    if (electrics) sendAll(socket, "elec", 4);
-    if (gps) sendAll(socket, "gpso", 4);
-    if (navigation) sendAll(socket, "navi", 4);
+    // A failed send is not reported: it ends the connection, and the rest of the turn is skipped.
+    bool ok = true;
+    if (radio) ok = sendToUser(socket, "radi", 4);
+    if (ok && electrics) ok = sendToUser(socket, "elec", 4);
+    if (ok && gps) ok = sendToUser(socket, "gpso", 4);
+    if (ok && navigation) sendToUser(socket, "navi", 4);
     endSendCycle(*slot);
 }
 

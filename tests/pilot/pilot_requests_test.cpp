@@ -48,7 +48,7 @@ class FakeServer {
         ::close(listen_);
     }
     // Accepts the pilot, greets it and returns its first message (160 bytes for INITUSER).
-    Bytes accept(std::size_t firstMessage = kInitUserSize) {
+    Bytes accept(std::size_t firstMessage = std::size_t{initUserLayout::kSize}) {
         pollfd p{listen_, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0) return {};
         fd_ = ::accept(listen_, nullptr, nullptr);
@@ -146,7 +146,7 @@ TEST(PilotRequests, InitUserCarriesEveryFieldInItsPlace) {
     o.engineType = "turboprop";  // longer than its field: cut at 8 bytes
     Session s(o);
     const Bytes& m = s.initUser;
-    ASSERT_EQ(m.size(), kInitUserSize);
+    ASSERT_EQ(m.size(), std::size_t{initUserLayout::kSize});
     EXPECT_EQ(std::string(m.begin(), m.begin() + 8), "INITUSER");
     EXPECT_EQ(getI32(m.data() + 8), 102399);
     EXPECT_EQ(getI32(m.data() + 12), 4321);

@@ -207,7 +207,13 @@ TEST(PilotFlight, StatesAreCoherentFromOneSecondToTheNext) {
             EXPECT_NEAR(wrap180(a.headingTrueDeg - a.headingMagDeg), o.magVarDeg, 1e-9);
             EXPECT_NEAR(a.wpDistanceM, distanceM(pa, toLocal(o, a.wp.lat, a.wp.lon)), 1e-6);
         }
-        EXPECT_EQ(aircraft.at(77.7).lat, aircraft.at(77.7).lat) << "deterministic";
+        // Another flight built from the same options flies the same path: the snapshots that
+        // the pilot would send are the same bytes.
+        const Aircraft again(o);
+        for (double t : {0.0, 77.7, 1000.0}) {
+            EXPECT_EQ(encodeNavi(aircraft.at(t)), encodeNavi(again.at(t))) << t;
+            EXPECT_EQ(encodeGpsd(aircraft.at(t)), encodeGpsd(again.at(t))) << t;
+        }
     }
     // A left-hand circuit: turning left, banked left, on the circle.
     const Aircraft circuit;

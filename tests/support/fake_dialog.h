@@ -101,8 +101,9 @@ class FakeDialog : public DialogPort {
         return it == selection.end() ? -1 : it->second;
     }
     std::string listItemText(int id, int index) const override { return lists.at(id).at(index); }
+    // A box without a caption of its own (nullptr) is recorded with an empty caption.
     void messageBox(const char* text, const char* caption, MessageIcon icon) override {
-        boxes.push_back({text, caption, icon});
+        boxes.push_back({text, caption != nullptr ? caption : "", icon});
     }
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {

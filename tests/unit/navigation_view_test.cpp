@@ -12,6 +12,7 @@
 #include "fake_gui.h"
 #include "net/user_manager_dialog.h"
 #include "resource.h"
+#include "shell/little_endian.h"
 #include "shell/server_state.h"
 #include "views/navigation_format.h"
 
@@ -21,18 +22,10 @@ namespace {
 struct NaviBody {
     unsigned char bytes[kNavBodySize] = {};
 
-    void put(int offset, std::uint64_t v, int width) {
-        for (int k = 0; k < width; ++k)
-            bytes[offset + k] = static_cast<unsigned char>(v >> (8 * k));
-    }
-    void real(int offset, double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        put(offset, bits, 8);
-    }
-    void int32(int offset, std::int32_t v) { put(offset, static_cast<std::uint32_t>(v), 4); }
-    void word(int offset, std::uint16_t v) { put(offset, v, 2); }
-    void int64(int offset, std::int64_t v) { put(offset, static_cast<std::uint64_t>(v), 8); }
+    void real(int offset, double v) { le::putF64(bytes + offset, v); }
+    void int32(int offset, std::int32_t v) { le::putI32(bytes + offset, v); }
+    void word(int offset, std::uint16_t v) { le::putU16(bytes + offset, v); }
+    void int64(int offset, std::int64_t v) { le::putI64(bytes + offset, v); }
 };
 
 std::string textOf(const NavTexts& texts, int id) {

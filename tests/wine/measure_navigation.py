@@ -15,7 +15,7 @@ import threading
 import time
 
 import kesrig
-from kesrig import wait_for
+from waits import wait_for
 
 AIRSPEED = 1211  # "%4.2f Kts" of the double at offset 48
 CPU_SECONDS = 10.0
@@ -54,8 +54,9 @@ class Measure:
 
         client, _ = self.rig.admit(server, "ABC")
         self.rig.wait_rows(server, ["ABC    (CONNECT)"])
-        panel = self.rig.open_user_manager(server)
-        view = self.rig.open_navigation(server, panel)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
 
         # The answer to each request is the section in `pending` (sent once), else the last one.
         lock = threading.Lock()

@@ -1,7 +1,8 @@
 """Wine tests of the main window: its title, class and fixed place, and the About box."""
 
 import kesrig
-from kesrig import CMD_ABOUT, CMD_FILE_CLOSE, CMD_SERVER_OPTION, MAIN_CLASS, MAIN_TITLE, wait_for
+from kesrig import CMD_ABOUT, CMD_FILE_CLOSE, CMD_SERVER_OPTION, MAIN_CLASS, MAIN_TITLE
+from waits import wait_for
 
 HOME = (20, 20, 450, 530)
 
@@ -29,16 +30,14 @@ class MainWindowTest(kesrig.KesTestCase):
         self.ui.command(server.main, CMD_ABOUT)
         self.ui.command(server.main, CMD_ABOUT)
         # Commands are handled in order: once Server Option is up, both About commands are done.
-        self.ui.command(server.main, CMD_SERVER_OPTION)
-        self.rig.wait_window("Server Option", pid=server.winpid)
+        self.rig.open_dialog(server.main, CMD_SERVER_OPTION, "Server Option")
         about = [w for w in self.ui.windows(server.winpid) if w.title == "About KES" and w.visible]
         self.assertEqual(len(about), 1, about)
 
         # Any command closes it; then it opens again.
         self.ui.press(about[0].hwnd)
         self.rig.wait_gone(about[0].hwnd)
-        self.ui.command(server.main, CMD_ABOUT)
-        self.rig.wait_window("About KES", pid=server.winpid)
+        self.rig.open_dialog(server.main, CMD_ABOUT, "About KES")
 
     def test_closing_ends_the_program_and_its_connections(self):
         for way in ("close box", "File > Close"):

@@ -5,7 +5,7 @@ import struct
 import time
 
 import kesrig
-from kesrig import wait_for
+from waits import wait_for
 
 DEG = "\xb0"
 
@@ -142,11 +142,12 @@ class NavigationTest(kesrig.KesTestCase):
         self.assertEqual(data, b"navi" * (len(data) // 4))
 
     def test_requests_four_a_second_and_the_answers_fill_the_view(self):
-        panel = self.rig.open_user_manager(self.server)
+        self.rig.select_row(self.server, 0)
+        panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         time.sleep(0.6)  # two poll turns with no view open
         self.assertEqual(self.requests.data(), b"")
 
-        view = self.rig.open_navigation(self.server, panel)
+        view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
         first = wait_for(lambda: self.requests.tags(), 2, 'the first "navi"')[0][0]
         self.wait_texts(view, shown(FIRST))
         wait_for(lambda: time.monotonic() > first + 3.05, 5, "three seconds of requests")
@@ -164,8 +165,9 @@ class NavigationTest(kesrig.KesTestCase):
         self.assertTrue(self.ui.exists(panel))
 
     def test_requests_end_when_the_panel_closes_and_the_view_closes_on_disconnect(self):
-        panel = self.rig.open_user_manager(self.server)
-        view = self.rig.open_navigation(self.server, panel)
+        self.rig.select_row(self.server, 0)
+        panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
         self.wait_texts(view, shown(FIRST))
 
         # The view closes with the panel that owns it.
@@ -175,8 +177,9 @@ class NavigationTest(kesrig.KesTestCase):
         self.assert_requests_end(time.monotonic())
 
         # Open again, requests come again; then the user drops and the view goes.
-        panel = self.rig.open_user_manager(self.server)
-        view = self.rig.open_navigation(self.server, panel)
+        self.rig.select_row(self.server, 0)
+        panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
         again = time.monotonic()
         wait_for(lambda: self.requests.count(b"navi", since=again) >= 2, 2, "requests again")
         self.assert_only_navi()

@@ -3,7 +3,7 @@
 import re
 
 import kesrig
-from kesrig import wait_for
+from waits import wait_for
 
 DEGREE = "\xb0"
 
@@ -23,13 +23,14 @@ class PilotTest(kesrig.KesTestCase):
         pilot = self.rig.start_pilot(server, "ALPHA", "--stray-every", 2)
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
 
-        panel = self.rig.open_user_manager(server)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         announced = {3004: "ALPHA", 3005: "      64 KB", 3008: "    4000 B/s", 3009: "student",
                      3036: "CONNECTED", 3006: "Cessna", 3007: "172 Skyhawk", 3010: "1",
                      3011: "piston"}
         self.assertEqual({c: self.ui.text(panel, c) for c in announced}, announced)
 
-        view = self.rig.open_navigation(server, panel)
+        view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
         wait_for(lambda: self.ui.text(view, 1027), 5, "the first navigation snapshot")
         # The default flight: a 3 km circle around 45.63 N 8.723 E at 1768 ft +-100 ft, 100 kt,
         # on 2004-06-15 (a Tuesday), in the air.
@@ -57,15 +58,15 @@ class PilotTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, ["ALPHA    (DISCONNECT)"])
         self.rig.wait_gone(view)
         self.assertGreater(stats["strayBytes"], 0)
-        self.ui.command(panel, 1237)
-        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        statistics = self.rig.open_dialog(panel, 1237, "Checksum Statistics")
         self.assertEqual(self.ui.text(statistics, 1236), "%8d" % stats["strayBytes"])
 
     def test_three_pilots_in_one_process_give_three_rows(self):
         server = self.rig.start_ready_server("4")
         pilot = self.rig.start_pilot(server, "P", "--pilots", 3)
         self.rig.wait_rows(server, [f"P{k}    (CONNECT)" for k in (1, 2, 3)])
-        panel = self.rig.open_user_manager(server, 1)
+        self.rig.select_row(server, 1)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.assertEqual(self.ui.text(panel, 3004), "P2")
         code, stats = pilot.finish()
         self.assertEqual((code, stats["pilots"], stats["admitted"]), (0, 3, 3))

@@ -1,7 +1,8 @@
 """Wine tests of the Server Option dialog: the slot count it shows and the limits it sets."""
 
 import kesrig
-from kesrig import CMD_SERVER_OPTION, init_user
+from kesclient import init_user
+from kesrig import CMD_SERVER_OPTION
 
 LABEL = 1238
 MAX_RATE, MAX_BUFFER, MIN_RATE, MIN_BUFFER = 1087, 1088, 1089, 1090
@@ -9,17 +10,13 @@ OK = 1
 
 
 class ServerOptionTest(kesrig.KesTestCase):
-    def open_option(self, server):
-        self.ui.command(server.main, CMD_SERVER_OPTION)
-        return self.rig.wait_window("Server Option", pid=server.winpid)
-
     def press_ok(self, dialog):
         self.ui.click(dialog, OK)
         self.rig.wait_gone(dialog)
 
     def test_label_and_limits_round_trip(self):
         server = self.rig.start_ready_server("4")
-        dialog = self.open_option(server)
+        dialog = self.rig.open_dialog(server.main, CMD_SERVER_OPTION, "Server Option")
         self.assertEqual(self.ui.text(dialog, LABEL), "MAX Number of User:        4")
         for control in (MAX_RATE, MAX_BUFFER, MIN_RATE, MIN_BUFFER):
             self.assertEqual(self.ui.text(dialog, control), "0       ", control)
@@ -29,7 +26,7 @@ class ServerOptionTest(kesrig.KesTestCase):
         self.ui.set_text(dialog, MAX_BUFFER, "  -12xyz")
         self.ui.set_text(dialog, MIN_RATE, "123456789")
         self.press_ok(dialog)
-        dialog = self.open_option(server)
+        dialog = self.rig.open_dialog(server.main, CMD_SERVER_OPTION, "Server Option")
         self.assertEqual(self.ui.text(dialog, MAX_RATE), "0       ")
         self.assertEqual(self.ui.text(dialog, MAX_BUFFER), "-12     ")
         self.assertEqual(self.ui.text(dialog, MIN_RATE), "123456789")
@@ -38,12 +35,12 @@ class ServerOptionTest(kesrig.KesTestCase):
 
     def test_label_of_octal_and_large_slot_counts(self):
         server = self.rig.start_ready_server("0400")
-        dialog = self.open_option(server)
+        dialog = self.rig.open_dialog(server.main, CMD_SERVER_OPTION, "Server Option")
         self.assertEqual(self.ui.text(dialog, LABEL), "MAX Number of User:      256")
 
     def test_minimum_buffer_bound(self):
         server = self.rig.start_ready_server("4")
-        dialog = self.open_option(server)
+        dialog = self.rig.open_dialog(server.main, CMD_SERVER_OPTION, "Server Option")
         self.ui.set_text(dialog, MIN_BUFFER, "100")
         self.press_ok(dialog)
 

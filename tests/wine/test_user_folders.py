@@ -3,7 +3,7 @@
 import os
 
 import kesrig
-from kesrig import wait_for
+from waits import wait_for
 
 
 class UserFoldersTest(kesrig.KesTestCase):

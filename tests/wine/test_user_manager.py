@@ -5,7 +5,7 @@ import struct
 import time
 
 import kesrig
-from kesrig import wait_for
+from waits import POLL, wait_for
 
 GO_OUT = 3001
 DELETE = 3002
@@ -34,7 +34,7 @@ class UserManagerTest(kesrig.KesTestCase):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             self.assertTrue(probe(), what)
-            time.sleep(kesrig.POLL)
+            time.sleep(POLL)
 
     def test_panel_shows_the_selected_users_announcement_and_opens_once(self):
         server = self.rig.start_ready_server("4")
@@ -53,14 +53,15 @@ class UserManagerTest(kesrig.KesTestCase):
 
         for number, (callsign, _, expected) in reversed(list(enumerate(users))):
             with self.subTest(callsign):
-                panel = self.rig.open_user_manager(server, number)
+                self.rig.select_row(server, number)
+                panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON,
+                                             "User Manager")
                 expected = {**expected, 3004: callsign, 3023: "", 3036: "CONNECTED"}
                 self.assertEqual({c: self.ui.text(panel, c) for c in expected}, expected)
                 self.assertTrue(self.ui.text(panel, 3015).endswith(f"\\UserData\\{callsign}"))
                 # A second press leaves the one panel.
                 self.ui.command(server.main, kesrig.USER_MANAGER_BUTTON)
-                self.ui.command(panel, CHECKSUM)
-                self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+                self.rig.open_dialog(panel, CHECKSUM, "Checksum Statistics")
                 self.stays(lambda: len(self.windows_titled(server, "User Manager")) == 1, 0.5,
                            "one User Manager")
                 self.ui.command(panel, kesrig.CLOSE)
@@ -76,13 +77,15 @@ class UserManagerTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, [row("ABC"), row("DEF")])
         received = self.rig.respond(client)
 
-        panel = self.rig.open_user_manager(server, 0)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.ui.command(panel, GO_OUT)
         self.rig.wait_gone(panel)
         wait_for(lambda: received.data() == b"quit", 5, '"quit"', seen=received.data)
         # The user has not left yet: still listed, and a second Go out only closes the panel.
         self.assertEqual(self.rig.rows(server), [row("ABC"), row("DEF")])
-        panel = self.rig.open_user_manager(server, 0)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.ui.command(panel, GO_OUT)
         self.rig.wait_gone(panel)
         self.stays(lambda: received.data() == b"quit", 1.0, 'nothing after the one "quit"')
@@ -100,7 +103,8 @@ class UserManagerTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, [row("ABC")])
         received = self.rig.respond(client)
 
-        panel = self.rig.open_user_manager(server)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.ui.command(panel, DELETE)
         box = self.rig.wait_msgbox(server.winpid)
         self.assertEqual((box.caption, box.text, box.icon), ("Error", REFUSAL, "information"))
@@ -115,10 +119,10 @@ class UserManagerTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, [row("ABC", False)])
         self.ui.command(panel, kesrig.CLOSE)
         self.rig.wait_gone(panel)
-        panel = self.rig.open_user_manager(server)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.assertEqual(self.ui.text(panel, 3036), "DISCONNECTED")
-        self.ui.command(panel, CHECKSUM)
-        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        statistics = self.rig.open_dialog(panel, CHECKSUM, "Checksum Statistics")
         self.ui.command(panel, DELETE)
         self.rig.wait_gone(panel)
         self.rig.wait_gone(statistics)
@@ -128,7 +132,8 @@ class UserManagerTest(kesrig.KesTestCase):
         # The call-sign is free; its old folder stays, so the new user gets the next one.
         self.rig.admit(server, "ABC")
         self.rig.wait_rows(server, [row("ABC")])
-        panel = self.rig.open_user_manager(server)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.assertTrue(self.ui.text(panel, 3015).endswith("\\UserData\\ABC1"))
         self.assertTrue(os.path.isdir(os.path.join(self.rig.run_dir, "UserData", "ABC1")))
 
@@ -145,9 +150,9 @@ class UserManagerTest(kesrig.KesTestCase):
             self.rig.wait_rows(server, [row("ABC")])
 
         strays("XYZ", b"xyz")
-        panel = self.rig.open_user_manager(server)
-        self.ui.command(panel, CHECKSUM)
-        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        statistics = self.rig.open_dialog(panel, CHECKSUM, "Checksum Statistics")
         self.ui.command(panel, CHECKSUM)
         self.assertEqual(self.ui.text(statistics, CHECKSUM_VALUE), "       3")
         self.stays(lambda: len(self.windows_titled(server, "Checksum Statistics")) == 1, 0.5,
@@ -158,8 +163,7 @@ class UserManagerTest(kesrig.KesTestCase):
         self.assertEqual(self.ui.text(statistics, CHECKSUM_VALUE), "       3")
         self.ui.command(statistics, OK)
         self.rig.wait_gone(statistics)
-        self.ui.command(panel, CHECKSUM)
-        statistics = self.rig.wait_window("Checksum Statistics", "#32770", server.winpid)
+        statistics = self.rig.open_dialog(panel, CHECKSUM, "Checksum Statistics")
         self.assertEqual(self.ui.text(statistics, CHECKSUM_VALUE), "       5")
 
 

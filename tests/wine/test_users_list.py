@@ -3,7 +3,7 @@
 import time
 
 import kesrig
-from kesrig import init_user, resume
+from kesclient import init_user, resume
 
 
 def row(callsign, connected=True):

@@ -179,22 +179,24 @@ Outcome Pilot::handshake(bool withResume) {
 
     Bytes msg;
     if (withResume) {
-        msg.assign(kResumeSize, 0);
+        using namespace resumeLayout;
+        msg.assign(kSize, 0);
         std::memcpy(msg.data(), "RESUME", 6);
-        putI32(msg.data() + 6, key_[0]);
-        putI32(msg.data() + 10, key_[1]);
-        putText(msg.data() + 22, 64, options_.callsign);
+        putI32(msg.data() + kKey0, key_[0]);
+        putI32(msg.data() + kKey1, key_[1]);
+        putText(msg.data() + kCallsign, kCallsignSize, options_.callsign);
     } else {
-        msg.assign(kInitUserSize, 0);
+        using namespace initUserLayout;
+        msg.assign(kSize, 0);
         std::memcpy(msg.data(), "INITUSER", 8);
-        putI32(msg.data() + 8, options_.bufferSize);
-        putI32(msg.data() + 12, options_.transferRate);
-        putText(msg.data() + 16, 32, options_.callsign);
-        putText(msg.data() + 48, 32, options_.userType);
-        putText(msg.data() + 80, 32, options_.maker);
-        putText(msg.data() + 112, 36, options_.model);
-        putI32(msg.data() + 148, options_.engineCount);
-        putText(msg.data() + 152, 8, options_.engineType);
+        putI32(msg.data() + kBufferSize, options_.bufferSize);
+        putI32(msg.data() + kTransferRate, options_.transferRate);
+        putText(msg.data() + kCallsign, kCallsignSize, options_.callsign);
+        putText(msg.data() + kUserType, kUserTypeSize, options_.userType);
+        putText(msg.data() + kMaker, kMakerSize, options_.maker);
+        putText(msg.data() + kModel, kModelSize, options_.model);
+        putI32(msg.data() + kEngineCount, options_.engineCount);
+        putText(msg.data() + kEngineType, kEngineTypeSize, options_.engineType);
     }
     std::size_t length = msg.size();
     if (options_.silent) length = 0;

@@ -12,17 +12,13 @@
 #include "aircraft.h"
 #include "command_reader.h"
 #include "engines.h"
+#include "net/first_message.h"
 #include "recording.h"
 #include "snapshots.h"
 #include "stats.h"
 #include "zones.h"
 
 namespace pilot {
-
-inline constexpr const char kGreeting[] = "KESTRELSKYDECK SERVER v1.00 betaTest";
-constexpr std::size_t kGreetingSize = 36;
-constexpr std::size_t kInitUserSize = 160;
-constexpr std::size_t kResumeSize = 86;
 
 struct PilotOptions {
     std::string host = "127.0.0.1";

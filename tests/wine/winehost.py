@@ -1,0 +1,193 @@
+"""Where the Windows programs of the Wine tests run: the cross-built programs, the Wine prefix (one
+template, copied for each test), the environment of Wine's processes, its wineserver, and an Xvfb
+display of the test's own with its screenshots.
+
+Run as `winehost.py --make-template` to build the template prefix (the CTest fixture does that).
+"""
+
+import fcntl
+import os
+import selectors
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# Settings made once in the template prefix. Without a window manager Wine waits up to two seconds
+# for every managed window that is hidden, so windows are left unmanaged.
+TEMPLATE_SETTINGS = [
+    ["reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f"],
+]
+TEMPLATE_VERSION = "1"
+
+# Files the tests never change, shared with the template by hard links; the rest is copied.
+LINKED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".ocx", ".acm", ".cpl", ".tlb", ".nls",
+                   ".ttf", ".ttc", ".fon", ".msstyles", ".mui", ".ax", ".ds", ".vxd", ".com",
+                   ".manifest", ".cat", ".inf", ".pnf")
+
+
+def win_bin():
+    folder = os.environ.get("KES_WIN_BIN", "")
+    if not folder:
+        raise RuntimeError("KES_WIN_BIN is not set: configure with -DKES_WIN_BIN=<build/win/bin>")
+    return folder
+
+
+def win_program(name):
+    path = os.path.join(win_bin(), name)
+    if not os.path.isfile(path):
+        raise RuntimeError(f"{path} is missing: build it with `make win`")
+    return path
+
+
+def template_dir():
+    default = os.path.join(tempfile.gettempdir(), f"kes-wine-template-{os.getuid()}")
+    return os.environ.get("KES_WINE_TEMPLATE", default)
+
+
+def wine_version():
+    out = subprocess.run(["wine", "--version"], capture_output=True, text=True, timeout=30)
+    return out.stdout.strip()
+
+
+def wine_env(prefix, display=None):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("KES_PORT", None)
+    if display is not None:
+        env["DISPLAY"] = display
+    else:
+        env.pop("DISPLAY", None)
+    return env
+
+
+def stop_wineserver(prefix, timeout=30):
+    """Ends every Wine process of the prefix and its wineserver."""
+    env = wine_env(prefix)
+    try:
+        subprocess.run(["wineserver", "-k"], env=env, timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+def ensure_template():
+    """Builds the template prefix unless an up-to-date one is there; safe to call in parallel."""
+    path = template_dir()
+    stamp_text = f"{wine_version()} {TEMPLATE_VERSION}\n"
+    stamp = os.path.join(path, "kes-template.stamp")
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            with open(stamp) as f:
+                if f.read() == stamp_text:
+                    return path
+        except OSError:
+            pass
+        started = time.monotonic()
+        fresh = path + f".new-{os.getpid()}"
+        shutil.rmtree(fresh, ignore_errors=True)
+        env = wine_env(fresh)
+        try:
+            subprocess.run(["wineboot", "-i"], env=env, timeout=180, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for args in TEMPLATE_SETTINGS:
+                subprocess.run(["wine"] + args, env=env, timeout=60, check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The wineserver writes the registry when it ends.
+            subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        finally:
+            stop_wineserver(fresh)
+        if not os.path.isfile(os.path.join(fresh, "system.reg")):
+            raise RuntimeError(f"wineboot made no prefix in {fresh}")
+        with open(os.path.join(fresh, "kes-template.stamp"), "w") as f:
+            f.write(stamp_text)
+        shutil.rmtree(path, ignore_errors=True)
+        os.rename(fresh, path)
+        print(f"template prefix {path} made in {time.monotonic() - started:.1f} s", flush=True)
+    return path
+
+
+def copy_prefix(template, target):
+    """A prefix of the test's own: big module files linked, everything else copied."""
+
+    def link_or_copy(src, dst):
+        if src.lower().endswith(LINKED_SUFFIXES):
+            os.link(src, dst)
+        else:
+            shutil.copy2(src, dst)
+
+    shutil.copytree(template, target, symlinks=True, copy_function=link_or_copy,
+                    ignore=shutil.ignore_patterns("kes-template.stamp"))
+
+
+class Xvfb:
+    """An Xvfb server of the test's own; Xvfb picks a free display number and reports it."""
+
+    def __init__(self, log):
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
+                start_new_session=True)
+            os.close(write_end)
+            write_end = -1
+            try:
+                self.display = ":" + self._read_display(read_end)
+            except BaseException:
+                self.stop()
+                raise
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+    @staticmethod
+    def _read_display(read_end):
+        with selectors.DefaultSelector() as sel:
+            sel.register(read_end, selectors.EVENT_READ)
+            text = b""
+            end = time.monotonic() + 20
+            while not text.endswith(b"\n"):
+                left = end - time.monotonic()
+                if left <= 0 or not sel.select(left):
+                    raise RuntimeError("Xvfb gave no display number within 20 s")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended without a display")
+                text += chunk
+        return text.decode().strip()
+
+    def screenshot(self, path):
+        """Saves the whole screen as a PNG at path; returns path, or None when none was made."""
+        try:
+            xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
+                                 capture_output=True, timeout=20)
+            subprocess.run(["convert", "xwd:-", path], input=xwd.stdout, timeout=30,
+                           capture_output=True)
+        except (subprocess.TimeoutExpired, OSError):
+            return None
+        return path if os.path.exists(path) else None
+
+    def stop(self):
+        """Ends the server by its pid (SIGTERM, then SIGKILL) and reaps it."""
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait(10)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--make-template"]:
+        ensure_template()
+    else:
+        sys.exit("usage: winehost.py --make-template")
