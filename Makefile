@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench measure run test clean
+.PHONY: all deps build native win sanitizers fuzz bench zero-loss measure run test clean
 
 all: build
 
@@ -38,6 +38,10 @@ fuzz: deps
 bench: native
 	$(NATIVE)/bin/intake_bench
 	$(NATIVE)/bin/log_stream_bench
+
+# 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
+zero-loss: native
+	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
 
 # The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
 measure: build
