@@ -43,11 +43,14 @@ bench: native
 zero-loss: native
 	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
 
-# The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
+# The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
+# alone, then the four views on kes-pilot.
 measure: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    python3 -B tests/wine/measure_navigation.py
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/wine/measure_views.py
 
 build: native win
 
