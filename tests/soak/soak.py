@@ -342,11 +342,10 @@ class Soak:
         time.sleep(3)
         hanging = []
         try:
+            # All at once: 100 that never speak, 100 that send half an INITUSER and hang.
             for k in range(200):
                 s = socket.create_connection(("127.0.0.1", server.port), 10)
                 if k % 2:
-                    s.settimeout(10)
-                    s.recv(36)
                     s.sendall(init_user(f"H{k}")[:80])
                 hanging.append(s)
             since = time.monotonic()
