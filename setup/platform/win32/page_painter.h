@@ -1,0 +1,12 @@
+// Painting a wizard page's bitmaps and texts, and handing INSTALL_END to its logic.
+#pragma once
+
+#include "page_pictures.h"
+#include "platform/win32/windows_headers.h"
+
+// The bitmaps that the pages paint, loaded once at start.
+void loadPageBitmaps(HINSTANCE instance);
+
+// Hooks the page's window: at every repaint it draws `picture` (nullptr: nothing), and the
+// registered message `installEnd` (0: none) reaches its logic as the install-end command.
+void attachPagePainting(HWND page, const PagePicture* picture, UINT installEnd);
