@@ -1,5 +1,5 @@
 // The page hook: a window procedure put in front of the dialog's own, which paints the page's
-// picture after the background and forwards everything else.
+// picture after the background, wakes the page loop when the page goes, and forwards the rest.
 #include "platform/win32/page_painter.h"
 
 #include "res/setup_resource.h"
@@ -95,6 +95,11 @@ LRESULT CALLBACK pageHookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kInstallEndCommand, 0), 0);
         return 0;
     }
+    if (message == WM_DESTROY) {
+        // The message loop creates the next page after a message; a page closed by a sent
+        // message (a click from another program) would otherwise leave it waiting.
+        PostMessageA(GetWindow(hwnd, GW_OWNER), WM_NULL, 0, 0);
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         RemovePropA(hwnd, kHookProperty);
@@ -114,7 +119,7 @@ void loadPageBitmaps(HINSTANCE instance) {
 }
 
 void attachPagePainting(HWND page, const PagePicture* picture, UINT installEnd) {
-    if (page == nullptr || (picture == nullptr && installEnd == 0)) return;
+    if (page == nullptr) return;
     auto* hook = new PageHook{nullptr, picture, installEnd};
     SetPropA(page, kHookProperty, hook);
     hook->previous = reinterpret_cast<WNDPROC>(

@@ -8,5 +8,6 @@
 void loadPageBitmaps(HINSTANCE instance);
 
 // Hooks the page's window: at every repaint it draws `picture` (nullptr: nothing), and the
-// registered message `installEnd` (0: none) reaches its logic as the install-end command.
+// registered message `installEnd` (0: none) reaches its logic as the install-end command; when
+// it is destroyed its owner gets a WM_NULL, so that the page loop looks at the page number.
 void attachPagePainting(HWND page, const PagePicture* picture, UINT installEnd);
