@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win installer sanitizers fuzz bench measure run test clean
+.PHONY: all deps build native win installer sanitizers fuzz bench measure soak run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -39,11 +39,22 @@ fuzz: deps
 bench: native
 	$(NATIVE)/bin/intake_bench
 
-# The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
+# The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
+# alone, then the four views on kes-pilot.
 measure: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    python3 -B tests/wine/measure_navigation.py
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/wine/measure_views.py
+
+# The bounded soak run under Wine (tests/soak/soak.py): capacity, faults, floods, a full table and
+# idle CPU; writes its report into docs/performance.md. SOAK_MINUTES sets the capacity run's length.
+SOAK_MINUTES ?= 10
+soak: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
 
 build: native win
 
