@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win installer sanitizers fuzz bench measure soak run test clean
+.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss measure soak run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -38,6 +38,11 @@ fuzz: deps
 
 bench: native
 	$(NATIVE)/bin/intake_bench
+	$(NATIVE)/bin/log_stream_bench
+
+# 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
+zero-loss: native
+	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
 
 # The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
 # alone, then the four views on kes-pilot.

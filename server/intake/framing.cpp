@@ -73,7 +73,8 @@ bool validSampleSize(std::int32_t size) {
 // either.
 int bodyLength(const UserSlot& s, const TagEntry& e) {
     if (e.bodyLength != kSampleBody) return e.bodyLength;
-    return validSampleSize(s.recordSampleSize) ? s.recordSampleSize : -1;
+    const std::int32_t size = s.recordSampleSize.load();
+    return validSampleSize(size) ? size : -1;
 }
 
 // The whole length of a "tran" section from its header, or -1 when the zone number names no

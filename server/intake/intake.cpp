@@ -4,6 +4,7 @@
 #include "intake/framing.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
+#include "recorder/flight_log.h"
 #include "shell/server_state.h"
 
 namespace {
@@ -18,10 +19,12 @@ class ServerIntake : public IntakeHandlers {
     void acknowledgement(int slot, std::uint32_t value) override {
         routeAcknowledgement(state_, slot, value);
     }
-    // The flight log and the transition log do not exist yet: their sections are consumed.
-    void recordingStarted(int) override {}
-    void recordingEnded(int) override {}
-    void sample(int, const unsigned char*, int) override {}
+    void recordingStarted(int slot) override { ::recordingStarted(state_.slots.slot(slot)); }
+    void recordingEnded(int slot) override { ::recordingEnded(state_, slot); }
+    void sample(int slot, const unsigned char* body, int length) override {
+        writeSampleLine(state_.slots.slot(slot), body, length);
+    }
+    // The transition log does not exist yet: its sections are consumed.
     void crossing(int, const unsigned char*, int) override {}
     void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }

@@ -5,6 +5,7 @@
 #include "console/controls_launcher_dialog.h"
 #include "net/checksum_statistics_dialog.h"
 #include "net/send_cycle.h"
+#include "recorder/flight_recorder_dialog.h"
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
@@ -53,6 +54,9 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_FAILURES:
             openControlsLauncher(port, state_);
             return true;
+        case IDC_UM_FLIGHT_RECORDER:
+            openFlightRecorder(port, state_);
+            return true;
         case IDC_UM_GPS:
             openGpsView(port, state_);
             return true;
@@ -62,7 +66,6 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_RADIO:
             openRadioView(port, state_);
             return true;
-        case IDC_UM_FLIGHT_RECORDER:
         case IDC_UM_TRANSITION_LOAD:
             return true;  // the views and consoles these open are not part of the server yet
         case IDC_UM_CLOSE:

@@ -32,6 +32,9 @@ struct DialogHandles {
     std::atomic<WindowHandle> serverOption{0};
     std::atomic<WindowHandle> checksumStatistics{0};
     std::atomic<WindowHandle> navigationView{0};
+    std::atomic<WindowHandle> flightRecorder{0};
+    std::atomic<WindowHandle> varPrecision{0};  // "Set var prec", for either list
+    std::atomic<WindowHandle> specialVarOptions{0};
     std::atomic<WindowHandle> gpsView{0};
     std::atomic<WindowHandle> radioView{0};
     std::atomic<WindowHandle> electricsView{0};

@@ -8,6 +8,8 @@
 #include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
+#include "recorder/recording_request.h"
+#include "recorder/reference_position.h"
 #include "recorder/var_format.h"
 #include "shell/log_stream.h"
 
@@ -58,12 +60,14 @@ struct UserSlot {
     std::int32_t tranHeaderPending = 0;
     std::atomic<std::int32_t> sendBusy{0};
     std::atomic<std::int32_t> transitionsHeld{0};
-    std::int32_t recordSampleSize = 0;
+    std::atomic<std::int32_t> recordSampleSize{0};  // written at Register, read by the framing
     std::int32_t recordVarCount = 0;
     unsigned char pendingBuf[kPendingBufSize] = {};
     std::atomic<WindowHandle> windows[kWindowEntries] = {};
+    RecordingRequest recordingRequest;
     VarFormat recordFormats[kMaxListVars] = {};
     ZoneFormat zoneFormats[kMaxZones] = {};
+    ReferencePosition referencePosition;
     char userDir[256] = {};
     LogStream flightLogFile;
     LogStream transitionLogFile;
