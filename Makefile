@@ -7,9 +7,10 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench zero-loss measure soak run test clean
+.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss measure soak run test clean
 
-all: build
+# The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
+all: build installer
 
 deps:
 	@scripts/install-deps.sh
@@ -62,10 +63,13 @@ soak: build
 
 build: native win
 
+installer: build
+	@cmake --build $(NATIVE) --target installable_set
+
 run: build
 	@scripts/run-server.sh $(WIN)/bin/KES-Server.exe
 
-test: build sanitizers
+test: build installer sanitizers
 	cd $(WIN) && ctest --output-on-failure
 	cd $(NATIVE) && ctest --output-on-failure -LE wine -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -LE wine -j $(JOBS)
