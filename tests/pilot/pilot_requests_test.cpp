@@ -408,6 +408,8 @@ TEST(PilotRequests, SplitAndStrayModesKeepTheSectionsIntact) {
         ASSERT_EQ(b.size(), 4 + kElecBody);
         EXPECT_EQ(tagOf(b), "elec");
     }
-    EXPECT_EQ(strays, s.pilot->stats().strayBytes.load());
+    // The pilot counts a section's stray bytes once the whole section is sent.
+    EXPECT_TRUE(waitFor([&] { return s.pilot->stats().strayBytes.load() == strays; }))
+        << strays << " stray bytes read, " << s.pilot->stats().strayBytes.load() << " counted";
     EXPECT_GE(strays, 3u);
 }
