@@ -9,6 +9,7 @@
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
+#include "transition/transition_dialog.h"
 #include "views/navigation_view.h"
 
 void UserManagerDialog::onInit(DialogPort& port) {
@@ -57,8 +58,10 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_GPS:
         case IDC_UM_ELECTRICS:
         case IDC_UM_RADIO:
-        case IDC_UM_TRANSITION_LOAD:
             return true;  // the views and consoles these open are not part of the server yet
+        case IDC_UM_TRANSITION_LOAD:
+            openTransition(port, state_);
+            return true;
         case IDC_UM_CLOSE:
             port.close();
             return true;
