@@ -39,10 +39,10 @@ class TransitionTest(kesrig.KesTestCase):
         self.window = self.rig.open_dialog(self.panel, TRANSITION_LOAD, "Transition")
         self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "transition.dat")
 
-    def choose_file(self, name):
-        """Chooses the example zone file `name` (copied beside the server) in the open-file
+    def choose_file(self, example, name):
+        """Chooses the example zone file (copied beside the server as `name`) in the open-file
         dialog, typing its path as an operator would, and returns that path."""
-        shutil.copy(os.path.join(EXAMPLES, name), os.path.join(self.server.run_dir, name))
+        shutil.copy(os.path.join(EXAMPLES, example), os.path.join(self.server.run_dir, name))
         path = "Z:" + os.path.join(self.server.run_dir, name).replace("/", "\\")
         self.assertLess(len(path), 128, "the path must fit the window's path buffer")
         self.assertEqual(self.ui.click(self.window, OPEN), "pending")
@@ -66,12 +66,13 @@ class TransitionTest(kesrig.KesTestCase):
         self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
         return text.split("\r\n")[:-1]
 
-    def test_the_pilot_crosses_an_uploaded_zone_and_the_log_holds_its_reports(self):
+    def test_crossings(self):
+        """The pilot crosses an uploaded zone, and the log holds its reports."""
         self.assertEqual(self.ui.text(self.window, TOT_TRANS), "Tot trans:   0")
         self.assertEqual(self.ui.text(self.window, STATE), "Transition: Deactive")
         self.assertFalse(self.enabled(ADD_LOAD))
 
-        path = self.choose_file("east-sector.zones")
+        path = self.choose_file("east-sector.zones", "e.zones")
         self.assertEqual(self.ui.text(self.window, PATH), path)
         self.assertEqual(self.ui.text(self.window, ZONE), "  1")
         self.assertTrue(self.enabled(ADD_LOAD))
