@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench measure run test clean
+.PHONY: all deps build native win sanitizers fuzz bench zero-loss measure run test clean
 
 all: build
 
@@ -39,11 +39,18 @@ bench: native
 	$(NATIVE)/bin/intake_bench
 	$(NATIVE)/bin/log_stream_bench
 
-# The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
+# 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
+zero-loss: native
+	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
+
+# The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
+# alone, then the four views on kes-pilot.
 measure: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    python3 -B tests/wine/measure_navigation.py
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/wine/measure_views.py
 
 build: native win
 

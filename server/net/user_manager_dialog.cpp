@@ -10,7 +10,10 @@
 #include "shell/display_text.h"
 #include "shell/server_state.h"
 #include "transition/transition_dialog.h"
+#include "views/electrics_view.h"
+#include "views/gps_view.h"
 #include "views/navigation_view.h"
+#include "views/radio_view.h"
 
 void UserManagerDialog::onInit(DialogPort& port) {
     if (!registerSlotWindow(state_.slots, slot_, serial_, kUserManagerEntry, *this,
@@ -56,9 +59,14 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
             openFlightRecorder(port, state_);
             return true;
         case IDC_UM_GPS:
+            openGpsView(port, state_);
+            return true;
         case IDC_UM_ELECTRICS:
+            openElectricsView(port, state_);
+            return true;
         case IDC_UM_RADIO:
-            return true;  // the views and consoles these open are not part of the server yet
+            openRadioView(port, state_);
+            return true;
         case IDC_UM_TRANSITION_LOAD:
             openTransition(port, state_);
             return true;

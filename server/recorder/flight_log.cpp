@@ -210,7 +210,7 @@ double simpleReading(double v, int identifier) {
         case Reading::Per128:
             return v / 128;
         case Reading::Latitude:
-            return v * 360 / 40000700;  // sic: not 40007000
+            return v * 360 / 40000700;  // the divisor readings have always used, not 40007000
         case Reading::Longitude:
             return v * 360 / 4294967296.0 / 65536;
         case Reading::Times8Per32768:

@@ -69,8 +69,7 @@ void FlightRecorderDialog::onInit(DialogPort& port) {
         r.setMode(0);
         show(port, View::ReadyFixNumber);
     }
-    for (int row = 0; row < VariableCatalogue::kRows; ++row)
-        port.listAdd(IDC_FR_VAR_LIST, VariableCatalogue::rowText(row));
+    VariableCatalogue::fill(port, IDC_FR_VAR_LIST);
     for (int k = 0; k < s.recordVarCount; ++k) {
         const char* name = VariableCatalogue::nameOfIdentifier(r.varId(k));
         port.listAdd(IDC_FR_REGISTER_LIST, name != nullptr ? name : "");

@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "platform/dialog_port.h"
+
 namespace {
 
 // Rows 0 to 907 are the simulator variables; identifier n names row n - 1 for the client.
@@ -936,6 +938,10 @@ static_assert(std::size(kRowTexts) == VariableCatalogue::kRows);
 
 const char* VariableCatalogue::rowText(int row) {
     return row >= 0 && row < kRows ? kRowTexts[row] : nullptr;
+}
+
+void VariableCatalogue::fill(DialogPort& port, int listId) {
+    for (const char* text : kRowTexts) port.listAdd(listId, text);
 }
 
 int VariableCatalogue::identifierOfRow(int row) {

@@ -2,6 +2,8 @@
 // identifiers, the value types and their widths.
 #pragma once
 
+class DialogPort;
+
 // Value-type codes, set by the type button that moved a variable into a list. The special code
 // (System Time, Oriented Position) is 255 where a list keeps its codes as bytes and -1 where it
 // keeps them as 32-bit integers.
@@ -34,6 +36,10 @@ class VariableCatalogue {
 
     // The text of a row, as "Var list" shows it; nullptr for a row outside 0 to 910.
     static const char* rowText(int row);
+
+    // Appends the 911 rows, in order, to a list box of the window: the "Var list" of the
+    // recorder and transition windows, each time one opens.
+    static void fill(DialogPort& port, int listId);
 
     // Row + 1 for the simulator rows 0 to 907, -1 and -2 for the two special rows; 0 (no variable)
     // for the separator and rows outside.

@@ -25,7 +25,6 @@ class LogStream {
     bool open(const char* path);
     // Closes the file when it is open. Any thread, like open.
     void close();
-    bool isOpen();
 
     // One line, on the thread that writes the log. beginLine takes the stream and is true when
     // the file is open and no write has failed; only then is the line written, and endLine must
@@ -39,7 +38,6 @@ class LogStream {
     // scientific with setprecision. A precision outside 0 to 15 writes 15 digits. Integers are
     // written in decimal whatever the notation.
     void setNotation(Notation notation) { notation_ = notation; }
-    Notation notation() const { return notation_; }
     void setPrecision(int digits) { precision_ = digits < 0 || digits > 15 ? 15 : digits; }
 
     void write(std::string_view text) {

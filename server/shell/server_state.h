@@ -36,6 +36,9 @@ struct DialogHandles {
     std::atomic<WindowHandle> flightRecorder{0};
     std::atomic<WindowHandle> varPrecision{0};  // "Set var prec", for either list
     std::atomic<WindowHandle> specialVarOptions{0};
+    std::atomic<WindowHandle> gpsView{0};
+    std::atomic<WindowHandle> radioView{0};
+    std::atomic<WindowHandle> electricsView{0};
     std::atomic<WindowHandle> controlsOpen{0};  // the engine console's launcher
     std::atomic<WindowHandle> transition{0};
 };

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -250,6 +251,31 @@ TEST(PilotRequests, FixNumberRecordingStreamsItsSamplesThenEnds) {
     }
     EXPECT_EQ(tagOf(s.server.read(4)), "rege");
     EXPECT_TRUE(s.server.quiet(200));
+}
+
+// A delay below the pilot's 50 ms tick is kept: 100 samples 10 ms apart take about a second (a
+// section a tick would take five). With the counting tick, TICK18 numbers the samples.
+TEST(PilotRequests, ShortDelaysAreKeptBelowTheTick) {
+    PilotOptions o;
+    o.countingTick = true;
+    Session s(o);
+    Bytes block(kRecordingRequestSize, 0);
+    putU16(block.data(), 1);  // TICK18 as B
+    block[256] = kTypeB;
+    putI32(block.data() + 384, 1);
+    putI32(block.data() + 388, 10);
+    putI32(block.data() + 392, 100);
+    const auto start = std::chrono::steady_clock::now();
+    s.server.send(bytesOf("regs"));
+    s.server.send(block);
+    EXPECT_EQ(tagOf(s.server.read(4)), "regs");
+    for (int k = 0; k < 100; ++k) {
+        const Bytes sample = s.server.read(4 + 4);
+        ASSERT_EQ(tagOf(sample), "regd") << k;
+        EXPECT_EQ(getI32(sample.data() + 4), k);
+    }
+    EXPECT_EQ(tagOf(s.server.read(4)), "rege");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }
 
 TEST(PilotRequests, ConditionRecordingRunsUntilRego) {

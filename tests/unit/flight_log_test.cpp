@@ -312,7 +312,7 @@ TEST_F(IntakeFixture, RegeEndsTheRecordingAndTellsTheRecorderWindowWhose) {
     state.dialogs.flightRecorder = 0x77;
     receive(1, "rege" + exampleSample(9));
     EXPECT_EQ(slot(1).recordingActive, 0);
-    EXPECT_FALSE(slot(1).flightLogFile.isOpen());
+    EXPECT_FALSE(slot(1).flightLogFile.beginLine());  // closed
     EXPECT_EQ(dir.read("Regflt"), "");
     using Private = std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>;
     EXPECT_EQ(gui.privates(), (std::vector<Private>{{0x77, WM_RECORDING_ENDED, 1, 0}}));
@@ -323,7 +323,7 @@ TEST_F(IntakeFixture, RegeWithTheRecorderWindowClosed) {
     slot(0).recordingActive = 1;
     receive(0, "rege");
     EXPECT_EQ(slot(0).recordingActive, 0);
-    EXPECT_FALSE(slot(0).flightLogFile.isOpen());
+    EXPECT_FALSE(slot(0).flightLogFile.beginLine());  // closed
     EXPECT_TRUE(gui.privates().empty());
 }
 

@@ -315,9 +315,10 @@ TEST_F(FlightRecorderTest, RegisterSendsThe456BytesOfTheRequest) {
     EXPECT_EQ(std::memcmp(b, request().bytes(), 456), 0);  // the slot's block, as it is
     EXPECT_EQ(slot().recordSampleSize, 8);
     EXPECT_EQ(slot().recordingActive, 1);
-    EXPECT_TRUE(slot().flightLogFile.isOpen());
-    struct stat st {};
-    EXPECT_EQ(::stat(dir.file("Regflt").c_str(), &st), 0);
+    // The log is open on Regflt in the user's folder.
+    ASSERT_TRUE(slot().flightLogFile.beginLine());
+    slot().flightLogFile.endLine();
+    EXPECT_EQ(dir.read("Regflt"), "\r\n");
 }
 
 TEST_F(FlightRecorderTest, ConditionValuesAreSentAsWholeNumbers) {
@@ -477,8 +478,10 @@ TEST_F(FlightRecorderTest, SecondRegisterWhileRecordingIsRefusedAndKeepsTheLog) 
     EXPECT_EQ(w->boxes[0].icon, MessageIcon::Warning);
     EXPECT_EQ(received(), "");
     EXPECT_EQ(request().delayMs(), 100);
-    EXPECT_TRUE(slot().flightLogFile.isOpen());
-    EXPECT_EQ(dir.read("Regflt"), "kept\r\n");
+    ASSERT_TRUE(slot().flightLogFile.beginLine());  // the same log, still open
+    slot().flightLogFile.write("still");
+    slot().flightLogFile.endLine();
+    EXPECT_EQ(dir.read("Regflt"), "kept\r\nstill\r\n");
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
 }
 

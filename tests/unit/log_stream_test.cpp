@@ -148,13 +148,15 @@ TEST(LogStream, EachLineReachesTheFileWhenItEnds) {
     // Opening again empties the file.
     ASSERT_TRUE(out.open(dir.file("log").c_str()));
     EXPECT_EQ(dir.read("log"), "");
-    EXPECT_TRUE(out.isOpen());
+    ASSERT_TRUE(out.beginLine());
+    out.write("three");
+    out.endLine();
+    EXPECT_EQ(dir.read("log"), "three\r\n");
 }
 
 TEST(LogStream, ClosedStreamTakesNoLine) {
     TempDir dir;
     LogStream out;
-    EXPECT_FALSE(out.isOpen());
     EXPECT_FALSE(out.beginLine());
     EXPECT_FALSE(out.open((dir.path + "/no/such/folder/log").c_str()));
     EXPECT_FALSE(out.beginLine());
@@ -172,7 +174,6 @@ TEST(LogStream, FailedWriteDropsTheLinesThatFollowUntilReopened) {
     out.write("lost");
     out.endLine();  // the write fails: no crash, no wait
     EXPECT_FALSE(out.beginLine());
-    EXPECT_TRUE(out.isOpen());
     ASSERT_TRUE(out.open(dir.file("log").c_str()));
     ASSERT_TRUE(out.beginLine());
     out.write("kept");

@@ -5,35 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "net/user_manager_dialog.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 #include "shell/server_state.h"
+#include "view_test_support.h"
 #include "views/navigation_format.h"
 
 namespace {
 
-// A "navi" body built field by field, least significant byte first.
-struct NaviBody {
-    unsigned char bytes[kNavBodySize] = {};
-
-    void real(int offset, double v) { le::putF64(bytes + offset, v); }
-    void int32(int offset, std::int32_t v) { le::putI32(bytes + offset, v); }
-    void word(int offset, std::uint16_t v) { le::putU16(bytes + offset, v); }
-    void int64(int offset, std::int64_t v) { le::putI64(bytes + offset, v); }
-};
-
-std::string textOf(const NavTexts& texts, int id) {
-    for (const NavText& t : texts)
-        if (t.controlId == id) return t.text;
-    ADD_FAILURE() << "no text for control " << id;
-    return "";
-}
+using NaviBody = SnapshotBody<kNavBodySize>;
 
 struct FieldCase {
     const char* what;
@@ -146,9 +130,9 @@ const FieldCase kFieldCases[] = {
     {"monday", [](NaviBody&) {}, IDC_NAV_WEEK_DAY, "Monday"},
     {"wednesday", [](NaviBody& b) { b.word(396, 2); }, IDC_NAV_WEEK_DAY, "Wendsday"},
     {"sunday", [](NaviBody& b) { b.word(396, 6); }, IDC_NAV_WEEK_DAY, "Sunday"},
-    {"day 7 keeps the text", [](NaviBody& b) { b.word(396, 7); }, IDC_NAV_WEEK_DAY, "Friday"},
+    {"day 7 keeps the text", [](NaviBody& b) { b.word(396, 7); }, IDC_NAV_WEEK_DAY, "(kept)"},
     {"day 65535 keeps the text", [](NaviBody& b) { b.word(396, 65535); }, IDC_NAV_WEEK_DAY,
-     "Friday"},
+     "(kept)"},
     {"month", [](NaviBody& b) { b.word(398, 3); }, IDC_NAV_MONTH, " 3"},
     {"month day", [](NaviBody& b) { b.word(400, 9); }, IDC_NAV_MONTH_DAY, "  9"},
     {"current years", [](NaviBody& b) { b.int32(404, 2004); }, IDC_NAV_CURRENT_YEARS, "2004"},
@@ -165,19 +149,15 @@ TEST(NavigationFormat, EachFieldIsConvertedAndFormatted) {
     for (const FieldCase& c : kFieldCases) {
         NaviBody body;
         c.fill(body);
-        EXPECT_EQ(textOf(formatNavigation(body.bytes, "Friday"), c.controlId), c.shown) << c.what;
+        EXPECT_EQ(shownText(formatNavigation(body.bytes), c.controlId), c.shown) << c.what;
     }
 }
 
 TEST(NavigationFormat, EveryDisplayControlGetsOneText) {
-    const NavTexts texts = formatNavigation(NaviBody{}.bytes, "");
-    std::set<int> ids;
-    for (const NavText& t : texts) {
-        EXPECT_NE(t.controlId, 0);
-        EXPECT_NE(t.controlId, IDC_NAV_LOCAL_TIME_COVER);
-        ids.insert(t.controlId);
-    }
-    EXPECT_EQ(ids.size(), texts.size());
+    const auto texts = textMap(formatNavigation(NaviBody{}.bytes));
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(kNavTextCount));
+    EXPECT_EQ(texts.count(0), 0u);
+    EXPECT_EQ(texts.count(IDC_NAV_LOCAL_TIME_COVER), 0u);
 }
 
 TEST(NavigationFormat, ReservedBytesAreNotRead) {
@@ -189,10 +169,8 @@ TEST(NavigationFormat, ReservedBytesAreNotRead) {
                             {370, 376},
                             {402, 404},
                             {418, 424}})
-        for (int k = from; k < to; ++k) filled.bytes[k] = 0xFF;
-    const NavTexts a = formatNavigation(zero.bytes, "Friday");
-    const NavTexts b = formatNavigation(filled.bytes, "Friday");
-    for (int k = 0; k < kNavTextCount; ++k) EXPECT_EQ(a[k].text, b[k].text) << a[k].controlId;
+        filled.fill(from, to, 0xFF);
+    EXPECT_EQ(textMap(formatNavigation(zero.bytes)), textMap(formatNavigation(filled.bytes)));
 }
 
 class NavigationViewTest : public ::testing::Test {

@@ -119,7 +119,8 @@ double Pilot::flightSeconds() const {
 }
 
 SampleContext Pilot::context(const AircraftState& s) const {
-    return SampleContext{s, engines_, options_.flight, radios_};
+    return SampleContext{s, engines_, options_.flight, radios_,
+                         options_.countingTick ? recording_.samplesSent() : -1};
 }
 
 void Pilot::event(const std::string& text) {
@@ -344,6 +345,7 @@ void Pilot::handle(const Command& c) {
         const RecordingRequest r = RecordingRequest::parse(c.payload.data());
         sendSection(tagOnly("regs"));
         recording_.begin(r, nowMs());
+        nextSampleMs_ = nowMs();
         event("recording " + std::to_string(r.varCount) + " variables every " +
               std::to_string(r.delayMs) + " ms");
     } else if (t == "rego") {
@@ -380,7 +382,7 @@ void Pilot::tick() {
     const AircraftState s = aircraft_.at(static_cast<double>(now - startMs_) / 1000.0);
     const SampleContext ctx = context(s);
     std::vector<Bytes> out;
-    recording_.tick(now, ctx, out);
+    nextSampleMs_ = recording_.tick(now, ctx, out);
     if (transitionActive_) {
         const Fix fix{s.lat, s.lon, s.altFt};
         if (haveFix_) {
@@ -448,7 +450,13 @@ bool Pilot::step(int timeoutMs) {
             return false;
         }
     }
-    const int wait = std::clamp(timeoutMs, 0, kTickMs);
+    // The wait ends at the next tick, or sooner when a sample or a load section is due, so that
+    // a recording's delay is kept also below the tick.
+    std::int64_t due = nextSampleMs_;
+    if (options_.loadRate > 0) due = std::min(due, nextLoadMs_);
+    const std::int64_t untilDue = std::max<std::int64_t>(0, due - nowMs());
+    const int wait =
+        static_cast<int>(std::min<std::int64_t>(std::clamp(timeoutMs, 0, kTickMs), untilDue));
     pollfd p{fd_.load(), static_cast<short>(options_.stopReading ? 0 : POLLIN), 0};
     const int ready = ::poll(&p, 1, wait);
     if (ready > 0 && options_.stopReading) {

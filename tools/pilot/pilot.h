@@ -42,6 +42,7 @@ struct PilotOptions {
     double dropAfterS = -1;
     // On the server's "quit", send "quit" back before closing.
     bool echoQuit = false;
+    bool countingTick = false;  // TICK18 counts the recording's samples (see SampleContext)
     // Send "quit" when the run's time is over.
     bool quitAtEnd = false;
     // Faults and load.
@@ -140,6 +141,7 @@ class Pilot {
     Engines engines_;
     ZoneSet zones_;
     Recording recording_;
+    std::int64_t nextSampleMs_ = INT64_MAX;  // when the recording's next sample is due
     RadioStack radios_;
     CommandReader reader_;
     Stats stats_;

@@ -3,6 +3,7 @@
 // commctrl.h needs the types of windows.h first.
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "net/networking.h"
@@ -27,12 +28,21 @@ bool registerMainWindowClass(HINSTANCE instance) {
     return RegisterClassA(&windowClass) != 0;
 }
 
-// Runs until the quit message; the open User Manager gets its keyboard navigation first.
+// Hands msg to the dialog's keyboard navigation when the dialog is open and msg is for it.
+bool isDialogMessageFor(const std::atomic<WindowHandle>& dialog, MSG* msg) {
+    HWND window = toHwnd(dialog.load());
+    return window != nullptr && IsDialogMessageA(window, msg);
+}
+
+// Runs until the quit message; the open User Manager, Radio and Electrics views, in that order,
+// get their dialog messages first.
 int runMessageLoop(ServerState& state) {
+    const DialogHandles& d = state.dialogs;
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        HWND userManager = toHwnd(state.dialogs.userManager.load());
-        if (userManager != nullptr && IsDialogMessageA(userManager, &msg)) continue;
+        if (isDialogMessageFor(d.userManager, &msg) || isDialogMessageFor(d.radioView, &msg) ||
+            isDialogMessageFor(d.electricsView, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

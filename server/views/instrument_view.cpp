@@ -1,0 +1,33 @@
+// The instrument views' registration while open, and the refresh of their controls.
+#include "views/instrument_view.h"
+
+void InstrumentView::onInit(DialogPort& port) {
+    slot_ = state_.slots.selectedSlot.load();
+    if (!registerSlotWindow(state_.slots, slot_, 0, kind_.entry, *this, port.handle())) {
+        port.close();
+        return;
+    }
+    // Raised last, so that the first answer to the request finds the window registered.
+    (state_.views.*kind_.pollFlag).store(1);
+}
+
+bool InstrumentView::onCommand(DialogPort& port, int commandId, int) {
+    if (commandId != kCloseCommandId) return false;
+    port.close();
+    return true;
+}
+
+bool InstrumentView::onSnapshotReady(DialogPort& port) {
+    // The connection thread waits in its send while this runs, so the snapshot is whole, and a
+    // release would close this window before freeing the record.
+    shown_.apply(port, kind_.format(state_.slots.slot(slot_).snapshots));
+    return true;
+}
+
+void InstrumentView::onDestroy() {
+    (state_.views.*kind_.pollFlag).store(0);
+}
+
+void openInstrumentView(DialogOwner& owner, ServerState& state, const InstrumentKind& kind) {
+    openOnce<InstrumentView>(owner, state.dialogs.*kind.handle, kind.resourceId, state, kind);
+}

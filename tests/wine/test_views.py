@@ -1,0 +1,429 @@
+"""Wine tests of the GPS, Radio and Electrics views beside the Navigation view: kes-pilot flies, a
+tap between it and the server keeps what it sent, and every control of each view must show that
+converted as the views define; the requests of four open views; each way a view closes."""
+
+import socket
+import struct
+import threading
+import time
+
+import kesrig
+from kesclient import GREETING
+from waits import wait_for
+
+DEG = "\xb0"
+
+# The User Manager's buttons and the captions of the views they open.
+GPS = (3013, "GPS")
+RADIO = (3034, "Radio")
+ELECTRICS = (3027, "ELECTRICS")
+NAVIGATION = (1223, "Navigation")
+POLL_ORDER = [b"radi", b"elec", b"gpso", b"navi"]
+
+BODY_SIZES = {b"navi": 424, b"radi": 304, b"elec": 216, b"gpsd": 184, b"cont": 4}
+INITUSER_SIZE = 160
+GREETING_AND_KEY = len(GREETING) + 8
+
+
+# ---- the views' texts, computed here from a snapshot body -------------------------------------
+
+def cut(text):
+    return text[:31]  # the 32-character display buffer
+
+
+def i32(body, offset):
+    return struct.unpack_from("<i", body, offset)[0]
+
+
+def i64(body, offset):
+    return struct.unpack_from("<q", body, offset)[0]
+
+
+def f64(body, offset):
+    return struct.unpack_from("<d", body, offset)[0]
+
+
+def on_off(word):
+    return "ON" if word == 1 else "OFF"
+
+
+def wire_text(body, offset, size):
+    return body[offset:offset + size].split(b"\0")[0].decode("latin-1")
+
+
+def gps_texts(b):
+    """Control id -> text of the GPS view for a "gpsd" body."""
+    two32 = 4294967296.0
+
+    def lat(v):
+        return float(v) / two32 * 8.998425275576774e-6
+
+    def lon(v):
+        return float(v) / two32 / two32 * 360
+
+    def deg(radians):
+        return radians * 360 / 2 / 3.141592654
+
+    t = {3024: "%3.4f" % lat(i64(b, 8)) + DEG, 3025: "%3.4f" % lon(i64(b, 16)) + DEG,
+         3037: wire_text(b, 176, 8)}
+    waypoint = {3039: "%3.4f" % lat(i64(b, 80)) + DEG, 3040: "%3.4f" % lon(i64(b, 88)) + DEG,
+                3031: "%4.2f nm" % (f64(b, 128) / 1855), 3032: "%3.1f" % deg(f64(b, 136)) + DEG,
+                3033: "%2.3f nm" % (f64(b, 144) / 1855), 3030: "%3.1f" % deg(f64(b, 160)) + DEG}
+    plan = {3042: "%3d" % i32(b, 76), 3038: "%3.4f" % f64(b, 104) + DEG,
+            3036: "%3.4f" % f64(b, 112) + DEG, 3035: "%3.1f" % deg(f64(b, 152)) + DEG,
+            3041: "%3d" % i32(b, 168)}
+    t.update(waypoint if i32(b, 68) != 0 else dict.fromkeys(waypoint, " "))
+    t.update(plan if i32(b, 64) == 1 else dict.fromkeys(plan, " "))
+    for control, offset in [(1093, 64), (1095, 72), (1094, 68)]:
+        t[control] = "YES" if i32(b, offset) == 1 else "NO"
+    t.update({3028: "%3.1f Kts" % (f64(b, 40) * 1.943844), 3029: "%3.1f" % deg(f64(b, 56)) + DEG,
+              3043: "%3.1f" % deg(f64(b, 48)) + DEG,
+              3026: "%5.1f ft" % (float(i64(b, 24)) * 30.48 / two32 / 100),
+              3044: "%3.2f" % deg(f64(b, 32)) + DEG})
+    return {c: cut(text) for c, text in t.items()}
+
+
+def bcd(word):
+    d = word & 0xFFFF
+    return 1000 * (d >> 12) + 100 * (d >> 8 & 15) + 10 * (d >> 4 & 15) + (d & 15)
+
+
+# (signal, flags, id, radial, Morse, distance, speed, bearing, needle, magnetic variation, glide
+# slope) offsets and the controls of the same fields, for NAV1 and NAV2.
+NAV_RECEIVERS = [
+    ((176, 36, 16, 56, 76, 88, 104, 120, 136, 152, 216),
+     (1044, 1008, 1025, 1009, 1011, 1012, 1013, 1026, 1041, 1042, 1045)),
+    ((184, 40, 24, 64, 80, 96, 112, 128, 144, 156, 224),
+     (1052, 1057, 1028, 1017, 1018, 1019, 1020, 1029, 1048, 1050, 1053)),
+]
+
+
+def radio_texts(b):
+    """Control id -> text of the Radio view for a "radi" body; controls the body leaves as they
+    were are missing."""
+    t = {}
+    for control, offset in [(1001, 0), (1007, 208), (1003, 232), (1016, 236), (1024, 4), (1027, 8),
+                            (1021, 240), (1022, 244)]:
+        t[control] = "%3.2f Mhz" % ((bcd(i32(b, offset)) + 10000) / 100.0)
+    t[1023] = "%4.1f Khz" % bcd(i32(b, 12))
+    t[1039] = "%4.0f" % bcd(i32(b, 168))
+    for control, offset in [(1002, 248), (1005, 252), (1056, 276), (1038, 280), (1037, 260),
+                            (1046, 264), (1054, 268), (1047, 292), (1055, 292)]:
+        t[control] = on_off(i32(b, offset))
+    t.update({1044: "%5.1f" % f64(b, 176), 1052: "%5.1f" % f64(b, 184), 1035: "%5.1f" % f64(b, 192),
+              1043: "%3d" % i32(b, 160) + DEG, 1051: "%3d" % i32(b, 164) + DEG})
+    for (signal, flags, ident, radial, morse, distance, speed, bearing, needle, mag_var, gs), \
+            (_, type_c, id_c, radial_c, morse_c, distance_c, speed_c, bearing_c, needle_c,
+             mag_var_c, gs_c) in NAV_RECEIVERS:
+        received = f64(b, signal) != 0
+        if received and b[ident] != 0:
+            t[id_c] = wire_text(b, ident, 8)
+        if not received:
+            t.update(dict.fromkeys([gs_c, distance_c, speed_c, radial_c, bearing_c, morse_c,
+                                    type_c], ""))
+            continue
+        code = i32(b, flags)
+        scale = 2.5 if code & 0x80 else 10
+        v = f64(b, radial)
+        degrees = v * 360 / 65536 if v >= 0 else (abs(v) + 32768) / 65536 * 360
+        t.update({needle_c: "%3.3f" % (f64(b, needle) * scale / 127) + DEG,
+                  distance_c: "%4.1f nm" % f64(b, distance), speed_c: "%4.1f kts" % f64(b, speed),
+                  mag_var_c: "%3d" % i32(b, mag_var) + DEG,
+                  gs_c: "%2.3f" % (f64(b, gs) * 0.7 / 120) + DEG, radial_c: "%2.3f" % degrees + DEG,
+                  bearing_c: "%3.1f" % f64(b, bearing) + DEG, morse_c: on_off(i32(b, morse)),
+                  type_c: ("ILS " if code & 0x80 else "VOR ") +
+                  ("TACAN " if code & 2 else "DME " if code & 1 else "")})
+    if f64(b, 192) != 0:
+        if b[44] != 0:
+            t[1030] = wire_text(b, 44, 12)
+        t.update({1032: "%3.1f" % (i32(b, 72) * 360.0 / 65536) + DEG,
+                  1033: "%3.3f" % f64(b, 200) + DEG, 1031: "NDB", 1034: on_off(i32(b, 288)),
+                  1036: on_off(i32(b, 284))})
+    return {c: cut(text) for c, text in t.items()}
+
+
+ELEC_READINGS = [(0, 1040, "V"), (8, 1004, "V"), (16, 2030, "V"), (24, 1006, "A"), (32, 2031, "V"),
+                 (40, 1010, "A"), (48, 2012, "V"), (56, 2013, "A"), (64, 2014, "V"),
+                 (72, 2015, "A"), (80, 2016, "V"), (88, 2017, "A"), (96, 2018, "V"),
+                 (104, 2019, "A"), (112, 2020, "V"), (120, 2021, "A"), (128, 2007, "V"),
+                 (136, 2006, "A"), (144, 2001, "A")]
+ELEC_CIRCUITS = [(152, 2023), (156, 2025), (160, 2022), (164, 2027), (168, 1014), (176, 2033),
+                 (180, 2028), (184, 2024), (188, 2029), (192, 2026), (196, 2032), (200, 2034),
+                 (204, 1005), (208, 1007), (212, 1016)]
+
+
+def elec_texts(b):
+    t = {control: ("%3.2f V" if unit == "V" else "%2.2f A") % f64(b, offset)
+         for offset, control, unit in ELEC_READINGS}
+    t.update({control: on_off(i32(b, offset)) for offset, control in ELEC_CIRCUITS})
+    return t
+
+
+def shown_after(texts_of, bodies):
+    """What a view shows after it was given each body in turn."""
+    screen = {}
+    for body in bodies:
+        screen.update(texts_of(body))
+    return screen
+
+
+# ---- a tap between kes-pilot and the server ---------------------------------------------------
+
+class SectionTap:
+    """A TCP relay for one pilot: it forwards the pilot's bytes to the server section by section,
+    keeping each snapshot body it forwards (after stamp(tag, body), if set), and the server's
+    bytes back, keeping the arrival time of each request tag. While held it drops the pilot's
+    snapshot sections, so that the views stay on the last ones forwarded."""
+
+    def __init__(self, server_port):
+        self.server_port = server_port
+        self.stamp = None
+        self.held = False
+        self.unknown = b""  # bytes that did not start a known section; the relay stops there
+        self._lock = threading.Lock()
+        self._bodies = {tag: [] for tag in BODY_SIZES}  # (time forwarded, body)
+        self._tags = []  # (time, tag) from the server
+        self._listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self._listener.getsockname()[1]
+        self._sockets = []
+        self._threads = [threading.Thread(target=self._accept, daemon=True)]
+        self._threads[0].start()
+
+    def _accept(self):
+        self._listener.settimeout(30)
+        try:
+            pilot, _ = self._listener.accept()
+        except OSError:
+            return
+        server = socket.create_connection(("127.0.0.1", self.server_port))
+        for s in (pilot, server):
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self._sockets += [pilot, server]
+        for target in (lambda: self._upstream(pilot, server),
+                       lambda: self._downstream(server, pilot)):
+            thread = threading.Thread(target=target, daemon=True)
+            thread.start()
+            self._threads.append(thread)
+
+    @staticmethod
+    def _shut(*sockets):
+        for s in sockets:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def _upstream(self, pilot, server):
+        pending, raw = b"", INITUSER_SIZE
+        try:
+            while True:
+                chunk = pilot.recv(65536)
+                if not chunk:
+                    break
+                pending += chunk
+                if raw:
+                    head, pending = pending[:raw], pending[raw:]
+                    raw -= len(head)
+                    server.sendall(head)
+                while len(pending) >= 4 and not raw:
+                    tag = pending[:4]
+                    if tag not in BODY_SIZES:
+                        self.unknown = pending
+                        raise ConnectionError(f"unknown section {tag!r}")
+                    size = BODY_SIZES[tag]
+                    if len(pending) < 4 + size:
+                        break
+                    body, pending = pending[4:4 + size], pending[4 + size:]
+                    self._forward(server, tag, body)
+        except OSError:
+            pass
+        self._shut(pilot, server)
+
+    def _forward(self, server, tag, body):
+        with self._lock:
+            if self.held and tag != b"cont":
+                return
+            if self.stamp is not None:
+                body = self.stamp(tag, body)
+            server.sendall(tag + body)
+            self._bodies[tag].append((time.monotonic(), body))
+
+    def _downstream(self, server, pilot):
+        pending, raw = b"", GREETING_AND_KEY
+        try:
+            while True:
+                chunk = server.recv(65536)
+                if not chunk:
+                    break
+                now = time.monotonic()
+                pilot.sendall(chunk)
+                pending += chunk
+                if raw:
+                    skipped = min(raw, len(pending))
+                    pending, raw = pending[skipped:], raw - skipped
+                with self._lock:
+                    while len(pending) >= 4:
+                        self._tags.append((now, pending[:4]))
+                        pending = pending[4:]
+        except OSError:
+            pass
+        self._shut(pilot, server)
+
+    def hold(self):
+        with self._lock:
+            self.held = True
+
+    def release(self):
+        with self._lock:
+            self.held = False
+
+    def bodies(self, tag):
+        with self._lock:
+            return [body for _, body in self._bodies[tag]]
+
+    def forwarded(self, tag):
+        """(time, body) of every section of tag forwarded so far."""
+        with self._lock:
+            return list(self._bodies[tag])
+
+    def tags(self, since=0.0):
+        with self._lock:
+            return [tag for t, tag in self._tags if t >= since]
+
+    def close(self):
+        self._listener.close()
+        self._shut(*self._sockets)
+        for thread in self._threads:
+            thread.join(5)
+        for s in self._sockets:
+            s.close()
+
+
+# ---- the tests ---------------------------------------------------------------------------------
+
+class ViewsTest(kesrig.KesTestCase):
+    def open_panel(self, server):
+        self.rig.select_row(server, 0)
+        return self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+
+    def open_view(self, panel, view):
+        button, caption = view
+        return self.rig.open_dialog(panel, button, caption)
+
+    def wait_texts(self, hwnd, expected, what, timeout=5):
+        last = {}
+
+        def probe():
+            last.clear()
+            last.update({c: self.ui.text(hwnd, c) for c in expected})
+            return last == expected
+
+        wait_for(probe, timeout, what, seen=lambda: {
+            c: (t, expected[c]) for c, t in last.items() if t != expected[c]})
+
+    def assert_turns(self, tags, order, what):
+        """tags, from the start of a turn, are whole turns of `order` (the last may be cut)."""
+        self.assertGreater(len(tags), 2 * len(order), what)
+        whole = len(tags) // len(order) * len(order)
+        self.assertEqual(tags[:whole], order * (whole // len(order)), what)
+        self.assertEqual(tags[whole:], order[:len(tags) - whole], what)
+
+    def turns_since(self, tap, since, order):
+        """The request tags from the first turn that starts after since."""
+        tags = tap.tags(since)
+        return tags[tags.index(order[0]):] if order[0] in tags else []
+
+    def test_four_views_show_what_the_pilot_sent_and_close_each_way(self):
+        server = self.rig.start_ready_server("4")
+        tap = SectionTap(server.port)
+        self.addCleanup(tap.close)
+        pilot = self.rig.start_pilot(server, "ALPHA", "--port", tap.port)
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+        panel = self.open_panel(server)
+        time.sleep(0.6)
+        self.assertEqual(tap.tags(), [], "requests with no view open")
+
+        views = {v: self.open_view(panel, v) for v in (GPS, RADIO, ELECTRICS, NAVIGATION)}
+        all_open = time.monotonic()
+        wait_for(lambda: len(self.turns_since(tap, all_open + 0.3, POLL_ORDER)) >= 12, 5,
+                 "three turns with the four views open")
+        self.assert_turns(self.turns_since(tap, all_open + 0.3, POLL_ORDER), POLL_ORDER,
+                          "the requests of the four views")
+
+        # The views settle on the last sections forwarded; every control shows its field.
+        tap.hold()
+        expected = {GPS: gps_texts(tap.bodies(b"gpsd")[-1]),
+                    RADIO: shown_after(radio_texts, tap.bodies(b"radi")),
+                    ELECTRICS: elec_texts(tap.bodies(b"elec")[-1])}
+        for view, count in [(GPS, 22), (RADIO, 50), (ELECTRICS, 34)]:
+            with self.subTest(view=view[1]):
+                self.assertEqual(len(expected[view]), count)
+                self.wait_texts(views[view], expected[view], f"the {view[1]} view's texts")
+        for beyond_arrow in (3027, 3034):
+            self.assertEqual(self.ui.text(views[GPS], beyond_arrow), "")
+
+        # GPS closed: its requests stop, the other three views go on updating. The tap puts a
+        # count of its own into the battery load, which the pilot keeps constant.
+        self.ui.command(views[GPS], kesrig.CLOSE)
+        self.rig.wait_gone(views[GPS])
+        gone = time.monotonic()
+        count = iter(range(1, 1000000))
+        tap.stamp = lambda tag, body: (struct.pack("<d", next(count) / 100.0) + body[8:]
+                                       if tag == b"elec" else body)
+        tap.release()
+        for view, tag, texts_of in [(RADIO, b"radi", radio_texts), (ELECTRICS, b"elec", elec_texts)]:
+            before = len(tap.bodies(tag))
+            wait_for(lambda: len(tap.bodies(tag)) >= before + 3, 5, f"three more {tag!r}")
+            tap.hold()
+            with self.subTest(view=view[1], after="GPS closed"):
+                self.wait_texts(views[view], shown_after(texts_of, tap.bodies(tag)),
+                                f"the {view[1]} view's texts after the GPS view closed")
+            tap.release()
+        order = [b"radi", b"elec", b"navi"]
+        self.assert_turns(self.turns_since(tap, gone + 0.3, order), order,
+                          "the requests once the GPS view closed")
+
+        def position():  # latitude, longitude, altitude
+            return [self.ui.text(views[NAVIGATION], c) for c in (3024, 3025, 3026)]
+
+        first = position()
+        wait_for(lambda: position() != first, 5, "the Navigation view following the aircraft")
+
+        # The pilot leaves: every view of its user closes, the panel stays.
+        code, stats = pilot.finish()
+        self.assertEqual(code, 0)
+        for view in (RADIO, ELECTRICS, NAVIGATION):
+            self.rig.wait_gone(views[view])
+        self.rig.wait_rows(server, ["ALPHA    (DISCONNECT)"])
+        self.assertTrue(self.ui.exists(panel))
+        # Each request was a tag of its own: four bytes a section.
+        for tag in (b"radi", b"elec", b"gpso", b"navi"):
+            received = stats["received"][tag.decode()]
+            self.assertEqual(received["bytes"], 4 * received["sections"], tag)
+        self.assertEqual(tap.unknown, b"")
+
+    def test_closing_the_panel_closes_every_view_and_ends_the_requests(self):
+        server = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, ["ABC    (CONNECT)"])
+        requests = self.rig.respond(client)
+        panel = self.open_panel(server)
+        views = [self.open_view(panel, v) for v in (ELECTRICS, RADIO, GPS)]
+        # A second press of an open view's button opens no second one.
+        self.ui.command(panel, RADIO[0])
+        time.sleep(0.5)
+        captions = [w.title for w in self.ui.windows(server.winpid) if w.cls == "#32770"]
+        self.assertEqual(sorted(captions), sorted(["User Manager", "ELECTRICS", "Radio", "GPS"]))
+        wait_for(lambda: requests.count(b"gpso") >= 2, 2, "GPS requests")
+
+        self.ui.command(panel, kesrig.CLOSE)
+        self.rig.wait_gone(panel)
+        for view in views:
+            self.rig.wait_gone(view, timeout=2)
+        closed = time.monotonic()
+        time.sleep(1.0)
+        self.assertEqual(requests.tags(since=closed + 0.3), [], "requests after the panel closed")
+
+
+if __name__ == "__main__":
+    kesrig.main()
