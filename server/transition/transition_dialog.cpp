@@ -80,8 +80,7 @@ void TransitionDialog::onInit(DialogPort& port) {
     registered_ = true;
     w.slot = i;
     w.shownZone = 0;
-    for (int row = 0; row < VariableCatalogue::kRows; ++row)
-        port.listAdd(IDC_TR_VAR_LIST, VariableCatalogue::rowText(row));
+    VariableCatalogue::fill(port, IDC_TR_VAR_LIST);
     showZoneCount(port);
     showCheckState(port);
     setFileControls(port, false);
