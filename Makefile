@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench zero-loss measure run test clean
+.PHONY: all deps build native win sanitizers fuzz bench zero-loss measure soak run test clean
 
 all: build
 
@@ -51,6 +51,14 @@ measure: build
 	    python3 -B tests/wine/measure_navigation.py
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/wine/measure_views.py
+
+# The bounded soak run under Wine (tests/soak/soak.py): capacity, faults, floods, a full table and
+# idle CPU; writes its report into docs/performance.md. SOAK_MINUTES sets the capacity run's length.
+SOAK_MINUTES ?= 10
+soak: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
 
 build: native win
 

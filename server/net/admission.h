@@ -20,9 +20,11 @@ struct PendingHandshake {
     unsigned char buf[kFirstReadMax] = {};
 };
 
-// The handshakes under way; the connection thread's own.
+// The handshakes under way; the connection thread's own. More than one wait holds, so that a
+// flood of connections that never speak is taken in (and dropped after its 3 s) in a few turns
+// rather than 63 at a time behind the listen backlog.
 struct Handshakes {
-    static constexpr int kMax = 63;
+    static constexpr int kMax = 256;
     PendingHandshake entries[kMax];
     int count = 0;
 };

@@ -1,8 +1,6 @@
 // The connection thread's loop: accept, receive and notice disconnects.
 #include "net/connection_loop.h"
 
-#include <utility>
-
 #include "intake/intake.h"
 #include "net/admission.h"
 #include "net/send_cycle.h"
@@ -80,19 +78,22 @@ void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readab
     }
 }
 
-// Moves every readable handshake of the two sets on; the ended ones leave the table.
-void continueHandshakes(ServerState& state, Handshakes& handshakes, const ReadSet& set,
-                        const bool* readable, const ReadSet& overflow,
-                        const bool* overflowReadable) {
+// Marks the readable handshakes of one set in `readable`, by handshake index.
+void markReadable(const ReadSet& set, const bool* setReadable, bool* readable) {
+    for (int k = 0; k < set.count; ++k) {
+        if (set.slotOf[k] <= kHandshake && setReadable[k])
+            readable[kHandshake - set.slotOf[k]] = true;
+    }
+}
+
+// Moves every readable handshake on; the ended ones leave the table.
+void continueHandshakes(ServerState& state, Handshakes& handshakes, const bool* readable) {
     bool ended[Handshakes::kMax] = {};
     bool anyEnded = false;
-    for (const auto& [s, r] : {std::pair{&set, readable}, std::pair{&overflow, overflowReadable}}) {
-        for (int k = 0; k < s->count; ++k) {
-            if (s->slotOf[k] > kHandshake || !r[k]) continue;
-            const int h = kHandshake - s->slotOf[k];
-            ended[h] = !continueHandshake(state, handshakes.entries[h]);
-            anyEnded |= ended[h];
-        }
+    for (int h = 0; h < handshakes.count; ++h) {
+        if (!readable[h]) continue;
+        ended[h] = !continueHandshake(state, handshakes.entries[h]);
+        anyEnded |= ended[h];
     }
     if (!anyEnded) return;
     int kept = 0;
@@ -150,14 +151,17 @@ bool connectionTurn(ServerState& state, Handshakes& handshakes) {
     // Users first, then the handshakes (a RESUME may swap a user's socket), then one new
     // connection: a handshake never holds back the others' data.
     receiveFromUsers(state, set, readable);
-    // The handshakes beyond the set, with a wait of their own that does not block.
-    ReadSet overflow;
-    bool overflowReadable[kReadSetMax] = {};
-    addHandshakes(handshakes, watched, overflow);
-    if (overflow.count > 0 &&
-        sock::selectReadable(overflow.sockets, overflow.count, 0, overflowReadable) < 0)
-        overflow.count = 0;
-    continueHandshakes(state, handshakes, set, readable, overflow, overflowReadable);
+    bool handshakeReadable[Handshakes::kMax] = {};
+    markReadable(set, readable, handshakeReadable);
+    // The handshakes beyond the set, 64 at a time, with waits of their own that do not block.
+    for (int first = watched; first < handshakes.count; first += kReadSetMax) {
+        ReadSet overflow;
+        bool overflowReadable[kReadSetMax] = {};
+        addHandshakes(handshakes, first, overflow);
+        if (sock::selectReadable(overflow.sockets, overflow.count, 0, overflowReadable) >= 0)
+            markReadable(overflow, overflowReadable, handshakeReadable);
+    }
+    continueHandshakes(state, handshakes, handshakeReadable);
     if (set.count > 0 && set.slotOf[0] == kListener && readable[0])
         acceptConnection(state, handshakes);
     return true;

@@ -147,10 +147,11 @@ TEST(HandshakeFlood, SilentClientsDoNotHoldBackAnAdmittedUsersData) {
             silent.push_back(std::make_unique<TestClient>(server.port));
             if (k % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        // A new user in the middle of the flood is greeted and admitted.
+        // A new user in the middle of the flood is greeted and admitted before the silent ones
+        // are even dropped: they do not hold the door either.
         const auto start = Clock::now();
         auto late = admitted(server, "LATE");
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3 * kHandshakeLimitMs));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kHandshakeLimitMs));
         std::this_thread::sleep_for(std::chrono::milliseconds(kHandshakeLimitMs));
     });
     EXPECT_LT(gap, std::chrono::milliseconds(kPollPeriodMs));
