@@ -6,6 +6,8 @@
 #include "intake/snapshots.h"
 #include "recorder/flight_log.h"
 #include "shell/server_state.h"
+#include "transition/transition_log.h"
+#include "transition/transition_notices.h"
 
 namespace {
 
@@ -16,7 +18,10 @@ class ServerIntake : public IntakeHandlers {
     void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
         storeSnapshot(state_, slot, kind, body);
     }
+    // A transition notice changes the slot's mirror of the client before the Transition
+    // window, if open, shows it.
     void acknowledgement(int slot, std::uint32_t value) override {
+        applyTransitionAcknowledgement(state_.slots.slot(slot), value);
         routeAcknowledgement(state_, slot, value);
     }
     void recordingStarted(int slot) override { ::recordingStarted(state_.slots.slot(slot)); }
@@ -24,8 +29,9 @@ class ServerIntake : public IntakeHandlers {
     void sample(int slot, const unsigned char* body, int length) override {
         writeSampleLine(state_.slots.slot(slot), body, length);
     }
-    // The transition log does not exist yet: its sections are consumed.
-    void crossing(int, const unsigned char*, int) override {}
+    void crossing(int slot, const unsigned char* section, int length) override {
+        writeCrossingRecord(state_.slots.slot(slot), section, length);
+    }
     void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }
 

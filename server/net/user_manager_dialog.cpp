@@ -9,6 +9,7 @@
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
+#include "transition/transition_dialog.h"
 #include "views/electrics_view.h"
 #include "views/gps_view.h"
 #include "views/navigation_view.h"
@@ -67,7 +68,8 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
             openRadioView(port, state_);
             return true;
         case IDC_UM_TRANSITION_LOAD:
-            return true;  // the views and consoles these open are not part of the server yet
+            openTransition(port, state_);
+            return true;
         case IDC_UM_CLOSE:
             port.close();
             return true;

@@ -29,6 +29,13 @@ void LogStream::close() {
     unlock();
 }
 
+bool LogStream::isOpen() {
+    lock();
+    const bool open = file_ != nullptr;
+    unlock();
+    return open;
+}
+
 void LogStream::closeLocked() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;

@@ -25,6 +25,8 @@ class LogStream {
     bool open(const char* path);
     // Closes the file when it is open. Any thread, like open.
     void close();
+    // Whether the file is open. Any thread, like open.
+    bool isOpen();
 
     // One line, on the thread that writes the log. beginLine takes the stream and is true when
     // the file is open and no write has failed; only then is the line written, and endLine must

@@ -11,6 +11,7 @@
 #include "platform/window_handle.h"
 #include "shell/access_limits.h"
 #include "shell/slot_table.h"
+#include "transition/zone_file.h"
 #include "views/poll_thread.h"
 
 class GuiPort;
@@ -39,6 +40,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> radioView{0};
     std::atomic<WindowHandle> electricsView{0};
     std::atomic<WindowHandle> controlsOpen{0};  // the engine console's launcher
+    std::atomic<WindowHandle> transition{0};
 };
 
 struct ServerState {
@@ -57,6 +59,7 @@ struct ServerState {
     std::atomic<std::int32_t> commErrorBytes{0};
     ViewFlags views;
     NoticeBoard notices;
+    TransitionWindowState transitionWindow;
 
     ServerState() = default;
     ServerState(const ServerState&) = delete;

@@ -12,6 +12,7 @@
 #include "recorder/reference_position.h"
 #include "recorder/var_format.h"
 #include "shell/log_stream.h"
+#include "transition/zone_action_list.h"
 
 class DialogLogic;
 class GuiPort;
@@ -66,6 +67,7 @@ struct UserSlot {
     std::atomic<WindowHandle> windows[kWindowEntries] = {};
     RecordingRequest recordingRequest;
     VarFormat recordFormats[kMaxListVars] = {};
+    ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
     ReferencePosition referencePosition;
     char userDir[256] = {};

@@ -109,6 +109,15 @@ class FakeDialog : public DialogPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, handle_, resourceId, logic, kindHandle);
     }
+    // The open-file dialog: records the buffer it opened with, then answers as the operator
+    // would with "Open" on fileChoice, or with "Cancel" when fileChoiceCancelled (or when the
+    // choice does not fit the buffer, where the real dialog fails).
+    void openFileDialog(char* path, int size) override {
+        fileDialogPaths.emplace_back(path);
+        if (fileChoiceCancelled || static_cast<int>(fileChoice.size()) >= size) return;
+        fileChoice.copy(path, fileChoice.size());
+        path[fileChoice.size()] = '\0';
+    }
     // Destroying the window: onDestroy runs before close returns, then the registrations go.
     void close() override {
         if (closed) return;
@@ -124,6 +133,9 @@ class FakeDialog : public DialogPort {
     std::map<int, bool> enabled, readOnly;
     std::vector<Box> boxes;
     std::vector<Opened> opened;
+    std::string fileChoice;
+    bool fileChoiceCancelled = false;
+    std::vector<std::string> fileDialogPaths;
     bool closed = false;
 
   private:
