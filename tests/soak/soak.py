@@ -80,18 +80,18 @@ class Monitor(threading.Thread):
         super().__init__(daemon=True)
         self.pid, self.step = pid, step
         self.samples = []  # (time, cpu share over the step, rss kB, fds)
-        self._stop = threading.Event()
+        self._halt = threading.Event()
 
     def run(self):
         last_t, last_cpu = time.monotonic(), kesrig.cpu_seconds(self.pid)
-        while not self._stop.wait(self.step):
+        while not self._halt.wait(self.step):
             t, cpu = time.monotonic(), kesrig.cpu_seconds(self.pid)
             self.samples.append((t, (cpu - last_cpu) / (t - last_t), rss_kb(self.pid),
                                  fd_count(self.pid)))
             last_t, last_cpu = t, cpu
 
     def stop(self):
-        self._stop.set()
+        self._halt.set()
         self.join()
 
     def cpu(self):
@@ -267,14 +267,16 @@ class Soak:
                 n += 1
                 mode = [("--stray-every", "3"), ("--split",), ("--drop-after", "2", "--reconnect"),
                         ("--load-rate", "40")][n % 4]
-                faulty.append(self.rig.start_pilot(server, f"F{n}", "--pilots", "4", *mode))
-                stop.wait(8.0)
-                for p in faulty[-1:]:
-                    p.finish()
+                # Each run says "quit" at its end, so its slots are free for the next.
+                faulty.append(self.rig.start_pilot(server, f"F{n}", "--pilots", "4", "--duration",
+                                                   "6", "--quit-at-end", *mode))
+                faulty[-1].proc.wait(30)
+                faulty[-1].finish()
 
-        cycles = [0]
+        cycles, churn_seconds = [0], [0.0]
 
         def churn():
+            began = time.monotonic()
             while cycles[0] < 1000 and not stop.is_set():
                 try:
                     with socket.create_connection(("127.0.0.1", server.port), 5):
@@ -282,12 +284,16 @@ class Soak:
                     cycles[0] += 1
                 except OSError:
                     time.sleep(0.01)
+                churn_seconds[0] = time.monotonic() - began
 
         workers = [threading.Thread(target=troublemakers), threading.Thread(target=churn)]
         for w in workers:
             w.start()
         try:
             results = self.wait_recordings(server, keep, samples, minutes * 60 + 120)
+            # The connect-close loop runs to its 1,000 cycles (a few more minutes at most).
+            wait_for(lambda: cycles[0] >= 1000, 300, "1,000 connect-close cycles",
+                     seen=lambda: cycles[0])
         finally:
             stop.set()
             for w in workers:
@@ -299,10 +305,11 @@ class Soak:
         late = self.rig.start_pilot(server, "AFTER")
         wait_for(lambda: "AFTER    (CONNECT)" in self.rig.rows(server), 15, "AFTER admitted")
         late.finish()
+        churn_rate = cycles[0] / max(1e-3, churn_seconds[0])
         first, last = monitor.window(True, 60), monitor.window(False, 60)
         grow = lambda k: max(s[k] for s in last) - max(s[k] for s in first)  # noqa: E731
-        self.say(f"  {cycles[0]} connect-close cycles, {len(faulty)} troublemaker runs of 4"
-                 f" pilots; memory {max(s[2] for s in first) // 1024} MB in the first minute,"
+        self.say(f"  {cycles[0]} connect-close cycles ({churn_rate:.0f} a second), {len(faulty)}"
+                 f" troublemaker runs of 4 pilots; memory {max(s[2] for s in first) // 1024} MB in the first minute,"
                  f" {max(s[2] for s in last) // 1024} MB in the last; descriptors"
                  f" {max(s[3] for s in first)} and {max(s[3] for s in last)}")
         self.aim(cycles[0] >= 1000, f"{cycles[0]} of 1,000 connect-close cycles")
