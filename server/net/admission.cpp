@@ -123,6 +123,7 @@ class Handshake {
                 old = s->socket.load();
                 wasConnected = s->connState.load() == 1;
                 s->socket.store(socket_);
+                s->connectionBroken.store(0);
                 s->connState.store(1);
             }
         }

@@ -105,6 +105,23 @@ void continueHandshakes(ServerState& state, Handshakes& handshakes, const bool* 
     handshakes.count = kept;
 }
 
+// The connections a sender found broken end as disconnects, before the turn's wait.
+void endBrokenConnections(ServerState& state) {
+    SlotTable& table = state.slots;
+    int broken[kReadSetMax];
+    int count = 0;
+    {
+        RecordGuard guard(table.recordLock);
+        for (int i = 0; i < table.slotCount && count < kReadSetMax; ++i) {
+            if (!table.isAllocated(i)) continue;
+            const UserSlot& s = table.slot(i);
+            if (s.connState.load() == 1 && s.connectionBroken.load() == 1) broken[count++] = i;
+        }
+    }
+    // Only this thread frees a connected user's record, so the records are still there.
+    for (int k = 0; k < count; ++k) handleDisconnect(state, broken[k]);
+}
+
 }  // namespace
 
 void handleDisconnect(ServerState& state, int i) {
@@ -113,6 +130,7 @@ void handleDisconnect(ServerState& state, int i) {
     // the system reuses the handle, to somebody else's connection).
     waitForSendCycle(s);
     s.connState.store(0);
+    s.connectionBroken.store(0);
     const SocketHandle socket = s.socket.load();
     sock::close(socket);
     endSendCycle(s);
@@ -125,6 +143,7 @@ void handleDisconnect(ServerState& state, int i) {
 }
 
 bool connectionTurn(ServerState& state, Handshakes& handshakes) {
+    endBrokenConnections(state);
     int waitMs = expireHandshakes(handshakes, 250);
     ReadSet set;
     const int watched = buildReadSet(state, handshakes, set);

@@ -14,17 +14,20 @@ int sendAll(SocketHandle s, const void* bytes, int length) {
     return sent;
 }
 
-bool sendToUser(SocketHandle s, const void* bytes, int length) {
+bool sendToUser(UserSlot& slot, const void* bytes, int length) {
+    const SocketHandle s = slot.socket.load();
     if (sendAll(s, bytes, length) == length) return true;
-    // After a failed or timed-out send the connection's state is unknown: end it, and the
-    // connection thread's next wait finds it and handles the disconnect.
+    // After a failed or timed-out send the connection's state is unknown: end it (the peer sees
+    // the end), and mark it for the connection thread, which handles the disconnect at its next
+    // turn whatever the platform's wait makes of a socket shut down.
     sock::shutdown(s);
+    slot.connectionBroken.store(1);
     return false;
 }
 
 SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
     if (slot.sendBusy.exchange(1) != 0) return SendResult::Busy;
-    const bool complete = sendToUser(slot.socket.load(), bytes, length);
+    const bool complete = sendToUser(slot, bytes, length);
     slot.sendBusy.store(0);
     return complete ? SendResult::Sent : SendResult::Short;
 }

@@ -7,10 +7,10 @@
 // Sends until every byte is gone or a send returns 0 or an error; returns the count sent.
 int sendAll(SocketHandle s, const void* bytes, int length);
 
-// sendAll to a user inside a sending cycle that the caller owns: true when every byte went out.
-// A short send ends the connection (shut down, not closed), which the connection thread then
-// handles as a disconnect.
-bool sendToUser(SocketHandle s, const void* bytes, int length);
+// sendAll to the slot's user inside a sending cycle that the caller owns: true when every byte
+// went out. A short send ends the connection (shut down, not closed, and marked
+// connectionBroken), which the connection thread then handles as a disconnect.
+bool sendToUser(UserSlot& slot, const void* bytes, int length);
 
 enum class SendResult { Sent, Busy, Short };
 

@@ -77,6 +77,9 @@ struct UserSlot {
     // Which admission made this record (the table counts them), so that a window opened for a row
     // of the users list can tell that its slot still holds the same user.
     std::uint32_t serial = 0;
+    // Set by a sender whose send failed or timed out; the connection thread then ends the
+    // connection as a disconnect.
+    std::atomic<std::int32_t> connectionBroken{0};
     // Set under the record lock when the release begins; no window registers after that.
     std::atomic<std::int32_t> releasing{0};
     // The client's forcings belong to this user alone; they outlive the console and go with the

@@ -42,7 +42,7 @@ TransitionMessage sendTag(UserSlot& s, const char* tag) {
         case SendResult::Sent:
             break;
     }
-    const bool sent = sendToUser(s.socket.load(), tag, 4);
+    const bool sent = sendToUser(s, tag, 4);
     endSendCycle(s);
     return sent ? kSent : kShort;
 }
@@ -76,7 +76,7 @@ TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowSt
         case SendResult::Sent:
             break;
     }
-    if (!sendToUser(s.socket.load(), "loat", 4)) {
+    if (!sendToUser(s, "loat", 4)) {
         endSendCycle(s);
         return kShort;
     }
@@ -95,10 +95,10 @@ TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowSt
 TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
     if (!openTransitionLog(s)) return kNoLog;
     const SendResult cycle = beginCycle(s);
-    if (cycle == SendResult::Sent && sendToUser(s.socket.load(), "actt", 4)) {
+    if (cycle == SendResult::Sent && sendToUser(s, "actt", 4)) {
         unsigned char code[4];
         le::putI32(code, mode);
-        const bool sent = sendToUser(s.socket.load(), code, 4);
+        const bool sent = sendToUser(s, code, 4);
         endSendCycle(s);
         return sent ? kSent : kShort;
     }

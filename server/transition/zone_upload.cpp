@@ -18,8 +18,7 @@ struct UploadJob {
 void uploadThreadBody(void* arg) {
     auto* job = static_cast<UploadJob*>(arg);
     UserSlot& s = *job->slot;
-    const bool sent =
-        sendToUser(s.socket.load(), job->bytes.data(), static_cast<int>(job->bytes.size()));
+    const bool sent = sendToUser(s, job->bytes.data(), static_cast<int>(job->bytes.size()));
     GuiPort* gui = job->gui;
     delete job;
     // The slot is not touched after its cycle is given back: a release may free it then. The

@@ -27,13 +27,12 @@ void pollTurn(ServerState& state) {
         if (slot->connState.load() != 1) return;
         if (slot->sendBusy.exchange(1) != 0) return;
     }
-    const SocketHandle socket = slot->socket.load();
     // A failed send is not reported: it ends the connection, and the rest of the turn is skipped.
     bool ok = true;
-    if (radio) ok = sendToUser(socket, "radi", 4);
-    if (ok && electrics) ok = sendToUser(socket, "elec", 4);
-    if (ok && gps) ok = sendToUser(socket, "gpso", 4);
-    if (ok && navigation) sendToUser(socket, "navi", 4);
+    if (radio) ok = sendToUser(*slot, "radi", 4);
+    if (ok && electrics) ok = sendToUser(*slot, "elec", 4);
+    if (ok && gps) ok = sendToUser(*slot, "gpso", 4);
+    if (ok && navigation) sendToUser(*slot, "navi", 4);
     endSendCycle(*slot);
 }
 
