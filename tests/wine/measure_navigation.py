@@ -107,13 +107,14 @@ class Measure:
               f" over {CPU_SECONDS:.0f} s")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def run_measure(measure_class, name, description):
+    """The command line of a measurement: --samples, one rig, a screenshot when it fails."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--samples", type=int, default=50)
     args = parser.parse_args()
-    rig = kesrig.Rig("measure.Navigation.measure")
+    rig = kesrig.Rig(f"measure.{name}.measure")
     try:
-        Measure(rig).run(args.samples)
+        measure_class(rig).run(args.samples)
     except BaseException:
         rig.failed = True
         shot = rig.screenshot()
@@ -121,6 +122,10 @@ def main():
         raise
     finally:
         rig.close()
+
+
+def main():
+    run_measure(Measure, "Navigation", __doc__.split("\n")[0])
 
 
 if __name__ == "__main__":

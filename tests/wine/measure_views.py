@@ -13,9 +13,7 @@ meanwhile, gives the server's own cost of one. Not a test: the figures depend on
 its load.
 """
 
-import argparse
 import struct
-import sys
 import time
 
 import kesrig
@@ -108,19 +106,7 @@ class Measure(measure_navigation.Measure):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--samples", type=int, default=50)
-    args = parser.parse_args()
-    rig = kesrig.Rig("measure.Views.measure")
-    try:
-        Measure(rig).run(args.samples)
-    except BaseException:
-        rig.failed = True
-        shot = rig.screenshot()
-        print(f"screenshot: {shot}", file=sys.stderr)
-        raise
-    finally:
-        rig.close()
+    measure_navigation.run_measure(Measure, "Views", __doc__.split("\n")[0])
 
 
 if __name__ == "__main__":
