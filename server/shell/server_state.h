@@ -35,6 +35,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> gpsView{0};
     std::atomic<WindowHandle> radioView{0};
     std::atomic<WindowHandle> electricsView{0};
+    std::atomic<WindowHandle> radar{0};
 };
 
 struct ServerState {
