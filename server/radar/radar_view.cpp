@@ -133,8 +133,8 @@ void RadarView::collect(std::int64_t nowMs) {
     for (int i = 0; i < n; ++i) {
         if (!table.isAllocated(i)) continue;
         UserSlot& s = table.slot(i);
-        // A disconnected user is not drawn, nor one still in its handshake.
-        if (s.admitted.load() != 1 || s.connState.load() != 1) continue;
+        // A disconnected user is not drawn; one in its handshake is not connected yet.
+        if (s.connState.load() != 1) continue;
         User& u = users_[static_cast<std::size_t>(userCount_++)];
         u.slot = i;
         u.listRow = s.listRow.load();

@@ -8,9 +8,9 @@
 
 namespace {
 
-// Takes slot i's sending cycle when the slot holds a connected user (admitted too, if asked) and
-// no other sender owns it; the slot's record, or nullptr.
-UserSlot* takeCycle(SlotTable& table, int i, bool admittedOnly) {
+// Takes slot i's sending cycle when the slot holds a connected user and no other sender owns it;
+// the slot's record, or nullptr. A user in its handshake is not connected yet.
+UserSlot* takeCycle(SlotTable& table, int i) {
     // The cycle is taken under the record lock, so that a release cannot free the record between
     // the test of slotState and the taking; the release then waits for the cycle.
     RecordGuard guard(table.recordLock);
@@ -18,8 +18,6 @@ UserSlot* takeCycle(SlotTable& table, int i, bool admittedOnly) {
     UserSlot* slot = &table.slot(i);
     // A disconnected user's socket is closed, and its handle may already be another's.
     if (slot->connState.load() != 1) return nullptr;
-    // A user still in its handshake is sent nothing before its key.
-    if (admittedOnly && slot->admitted.load() != 1) return nullptr;
     if (slot->sendBusy.exchange(1) != 0) return nullptr;
     return slot;
 }
@@ -29,7 +27,7 @@ UserSlot* takeCycle(SlotTable& table, int i, bool admittedOnly) {
 void askForPositions(SlotTable& table, int skip) {
     for (int i = 0; i < table.slotCount; ++i) {
         if (i == skip) continue;
-        UserSlot* slot = takeCycle(table, i, true);
+        UserSlot* slot = takeCycle(table, i);
         if (slot == nullptr) continue;
         sendAll(slot->socket.load(), "navi", 4);
         endSendCycle(*slot);
@@ -52,7 +50,7 @@ void pollTurn(ServerState& state, bool radarRound) {
     // "navi" rides in it rather than adding a fifth cycle a second.
     const bool viewOpen = radio || electrics || gps || navigation;
     if (viewOpen) {
-        if (UserSlot* slot = takeCycle(table, s, false)) {
+        if (UserSlot* slot = takeCycle(table, s)) {
             const SocketHandle socket = slot->socket.load();
             // A failed send is not reported; the next turn asks again.
             if (radio) sendAll(socket, "radi", 4);

@@ -21,11 +21,20 @@ class FakeMainWindow : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
     }
+    WindowHandle openDialog(int resourceId, RadarLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        radars.emplace_back(logic);
+        radarResourceId = resourceId;
+        if (kindHandle != nullptr) kindHandle->store(0x900);
+        return 0x900;
+    }
     void quit(int exitCode) override { quitCode = exitCode; }
 
     int row = -1;
     int quitCode = -100;
     std::vector<FakeDialog::Opened> opened;
+    std::vector<std::unique_ptr<RadarLogic>> radars;
+    int radarResourceId = 0;
 };
 
 class ShellTest : public ::testing::Test {
@@ -88,9 +97,11 @@ TEST_F(ShellTest, UserManagerRegistersInEntryZeroAndClearsItOnClose) {
 TEST_F(ShellTest, MenuCommandsOpenEachDialogAtMostOnce) {
     for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, ID_ABOUT);
     for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, ID_SERVER_OPTION);
-    mainWindowCommand(state, window, IDC_RADAR);
+    for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, IDC_RADAR);
     mainWindowCommand(state, window, ID_FILE_GRAPH);
     ASSERT_EQ(window.opened.size(), 2u);
+    EXPECT_EQ(window.radars.size(), 1u);  // the Radar is a window of its own, opened once
+    EXPECT_EQ(window.radarResourceId, IDD_RADAR);
     EXPECT_EQ(window.opened[0].resourceId, IDD_ABOUT);
     EXPECT_EQ(window.opened[1].resourceId, IDD_SERVER_OPTION);
     EXPECT_EQ(window.quitCode, -100);
