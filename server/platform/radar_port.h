@@ -9,6 +9,9 @@
 class RadarLogic;
 struct RadarPicture;
 
+// The command of the Radar's close box (and of Escape): IDCANCEL.
+constexpr int kCancelCommandId = 2;
+
 // A window that can open the Radar: the main window.
 class RadarOwner {
   public:
@@ -35,6 +38,9 @@ class RadarPort {
     // on it does.
     virtual int usersListSelection() const = 0;
     virtual void selectUsersListRow(int row) = 0;
+
+    // Destroys the window; onDestroy runs before the call returns.
+    virtual void close() = 0;
 };
 
 // One per open Radar; the host calls these on the GUI thread. Coordinates are client pixels.

@@ -53,6 +53,9 @@ bool RadarView::onCommand(RadarPort& port, int commandId) {
         case IDC_RADAR_ZOOM_OUT:
             scope_.zoom(1 / kZoomStep, middle);
             break;
+        case kCancelCommandId:
+            port.close();
+            return true;
         case IDC_RADAR_CENTRE: {
             const User* u = userAtRow(port.usersListSelection());
             if (u == nullptr || !u->track.hasFix) return true;

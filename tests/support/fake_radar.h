@@ -10,7 +10,7 @@ class FakeRadarWindow : public RadarPort {
     FakeRadarWindow(RadarLogic& logic, int width, int height) : logic_(logic) {
         logic_.onInit(*this, width, height);
     }
-    ~FakeRadarWindow() override { logic_.onDestroy(); }
+    ~FakeRadarWindow() override { close(); }
     FakeRadarWindow(const FakeRadarWindow&) = delete;
     FakeRadarWindow& operator=(const FakeRadarWindow&) = delete;
 
@@ -18,6 +18,11 @@ class FakeRadarWindow : public RadarPort {
     void startTimer(int periodMs) override { timerMs = periodMs; }
     int usersListSelection() const override { return row; }
     void selectUsersListRow(int r) override { row = r; }
+    void close() override {
+        if (closed) return;
+        closed = true;
+        logic_.onDestroy();
+    }
 
     // A click: the button goes down and up at one spot.
     void click(int x, int y) {
@@ -28,6 +33,7 @@ class FakeRadarWindow : public RadarPort {
     int redraws = 0;
     int timerMs = 0;
     int row = -1;
+    bool closed = false;
 
   private:
     RadarLogic& logic_;

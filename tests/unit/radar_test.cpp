@@ -243,12 +243,12 @@ class RadarViewTest : public ::testing::Test {
     RadarView view{state, testClock};
 };
 
-TEST_F(RadarViewTest, OpeningRaisesTheRadarFlagAndClosingLowersIt) {
-    {
-        FakeRadarWindow window(view, 600, 400);
-        EXPECT_EQ(state.views.radarOpen, 1);
-        EXPECT_EQ(window.timerMs, kRadarRefreshMs);
-    }
+TEST_F(RadarViewTest, OpeningRaisesTheRadarFlagAndTheCloseBoxLowersIt) {
+    FakeRadarWindow window(view, 600, 400);
+    EXPECT_EQ(state.views.radarOpen, 1);
+    EXPECT_EQ(window.timerMs, kRadarRefreshMs);
+    EXPECT_TRUE(view.onCommand(window, kCancelCommandId));
+    EXPECT_TRUE(window.closed);
     EXPECT_EQ(state.views.radarOpen, 0);
 }
 
