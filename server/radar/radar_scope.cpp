@@ -59,7 +59,7 @@ GeoPoint RadarScope::toGeo(ScreenPoint s) const {
 
 void RadarScope::fit(const GeoPoint* points, int count) {
     if (count <= 0) return;
-    // The extent in plan offsets from the first point, so that it never wraps.
+    // The middle of the extent in plan offsets from the first point, so that it never wraps.
     const GeoPoint origin = points[0];
     double west = 0, east = 0, south = 0, north = 0;
     for (int k = 1; k < count; ++k) {
@@ -70,16 +70,21 @@ void RadarScope::fit(const GeoPoint* points, int count) {
         north = std::max(north, d.northNm);
     }
     centre_ = offsetPoint(origin, {(west + east) / 2, (south + north) / 2});
-    const double usableX = std::max(width_ - 2.0 * kFitMarginPx, 1.0);
-    const double usableY = std::max(height_ - 2.0 * kFitMarginPx, 1.0);
-    const double spanX = east - west;
-    const double spanY = north - south;
-    if (spanX <= 0 && spanY <= 0) {
+    // The reach from the centre, whose latitude sets the projection's east-west scale.
+    double reachX = 0, reachY = 0;
+    for (int k = 0; k < count; ++k) {
+        const PlanOffset d = planOffset(centre_, points[k]);
+        reachX = std::max(reachX, std::abs(d.eastNm));
+        reachY = std::max(reachY, std::abs(d.northNm));
+    }
+    if (reachX <= 0 && reachY <= 0) {
         pxPerNm_ = kDefaultPxPerNm;
         return;
     }
-    const double sx = spanX > 0 ? usableX / spanX : kMaxPxPerNm;
-    const double sy = spanY > 0 ? usableY / spanY : kMaxPxPerNm;
+    const double usableX = std::max(width_ / 2.0 - kFitMarginXPx, 1.0);
+    const double usableY = std::max(height_ / 2.0 - kFitMarginYPx, 1.0);
+    const double sx = reachX > 0 ? usableX / reachX : kMaxPxPerNm;
+    const double sy = reachY > 0 ? usableY / reachY : kMaxPxPerNm;
     pxPerNm_ = clampScale(std::min(sx, sy));
 }
 

@@ -23,7 +23,10 @@ constexpr double kMinPxPerNm = 0.01;    // about 50 000 nm across the window: th
 constexpr double kMaxPxPerNm = 50000;   // about 1 m to the pixel
 constexpr double kZoomStep = 1.25;      // one button press or wheel notch
 constexpr double kMinRingPx = 60;       // rings are at least this far apart
-constexpr int kFitMarginPx = 40;        // room left at the edges by the fit, for the labels
+// Room the fit leaves at the sides, for the labels right of the symbols, and at the top and
+// bottom, for the buttons and the selected user's line.
+constexpr int kFitMarginXPx = 90;
+constexpr int kFitMarginYPx = 50;
 constexpr double kHitRadiusPx = 8;      // a click this close to a symbol picks it
 
 // Where p lies from centre on a flat plan around the centre: a minute of latitude is one
@@ -52,7 +55,7 @@ class RadarScope {
     GeoPoint toGeo(ScreenPoint s) const;
 
     // Centres on the middle of the points' extent at the largest scale that shows them all with
-    // kFitMarginPx to spare (kDefaultPxPerNm when they all stand on one spot). No points: nothing
+    // the fit's margins to spare (kDefaultPxPerNm when they all stand on one spot). No points: nothing
     // changes.
     void fit(const GeoPoint* points, int count);
     // Scales by factor about the screen point s, which keeps showing the same place.

@@ -83,12 +83,12 @@ TEST(RadarScope, FitShowsEveryoneWithTheMarginToSpare) {
         minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
         minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
     }
-    EXPECT_GE(minX, kFitMarginPx - 1e-6);
-    EXPECT_LE(maxX, 600 - kFitMarginPx + 1e-6);
-    EXPECT_GE(minY, kFitMarginPx - 1e-6);
-    EXPECT_LE(maxY, 400 - kFitMarginPx + 1e-6);
-    // Tight along the longer side: the north-south extent of 9 nm fills the 320 usable pixels.
-    EXPECT_NEAR(maxY - minY, 400 - 2 * kFitMarginPx, 1e-6);
+    EXPECT_GE(minX, kFitMarginXPx - 1e-6);
+    EXPECT_LE(maxX, 600 - kFitMarginXPx + 1e-6);
+    EXPECT_GE(minY, kFitMarginYPx - 1e-6);
+    EXPECT_LE(maxY, 400 - kFitMarginYPx + 1e-6);
+    // Tight along the tighter side: the east-west extent of 12.7 nm fills the usable width.
+    EXPECT_NEAR(maxX - minX, 600 - 2 * kFitMarginXPx, 1e-6);
     EXPECT_NEAR((minX + maxX) / 2, 300, 1e-6);  // centred
     EXPECT_NEAR((minY + maxY) / 2, 200, 1e-6);
 }
@@ -294,8 +294,8 @@ TEST_F(RadarViewTest, DrawsConnectedUsersWithAPositionOnly) {
     EXPECT_GT(b->at.x, a->at.x);
     EXPECT_LT(b->at.y, a->at.y);
     for (const RadarMark* m : {a, b}) {
-        EXPECT_GE(m->at.x, kFitMarginPx - 1);
-        EXPECT_LE(m->at.x, 600 - kFitMarginPx + 1);
+        EXPECT_GE(m->at.x, kFitMarginXPx - 1);
+        EXPECT_LE(m->at.x, 600 - kFitMarginXPx + 1);
     }
     EXPECT_FALSE(p.rings.empty());
     EXPECT_STREQ(p.info, "");  // nobody selected
