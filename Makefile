@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench measure run test clean
+.PHONY: all deps build native win sanitizers fuzz bench measure measure-radar run test clean
 
 all: build
 
@@ -43,6 +43,14 @@ measure: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    python3 -B tests/wine/measure_navigation.py
+
+# The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
+measure-radar: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+	$(NATIVE)/bin/radar_bench
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot \
+	    KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    python3 -B tests/wine/measure_radar.py
 
 build: native win
 

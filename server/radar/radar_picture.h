@@ -39,6 +39,7 @@ constexpr std::uint32_t radarColour(RadarInk ink) {
 constexpr int kSymbolHalfPx = 3;    // a symbol is a square of 7 x 7 pixels
 constexpr int kSelectedRingPx = 8;  // the selected symbol's surrounding circle
 constexpr int kHeadingLinePx = 18;  // from the symbol's centre along the heading
+constexpr int kTrailStepPx = 3;  // a trail point nearer than this to the last one drawn is left out
 constexpr int kRadarTextSize = 48;
 
 struct RadarPoint {

@@ -19,10 +19,16 @@ double clampScale(double pxPerNm) {
     return std::clamp(pxPerNm, kMinPxPerNm, kMaxPxPerNm);
 }
 
+// A longitude difference taken the short way round; the remainder only when it is needed, as it
+// is slow where the C library computes it in software.
+double shortWay(double dLon) {
+    return dLon > 180 || dLon < -180 ? std::remainder(dLon, 360.0) : dLon;
+}
+
 }  // namespace
 
 PlanOffset planOffset(GeoPoint centre, GeoPoint p) {
-    const double dLon = std::remainder(p.longitudeDeg - centre.longitudeDeg, 360.0);
+    const double dLon = shortWay(p.longitudeDeg - centre.longitudeDeg);
     return {dLon * nmPerDegLon(centre.latitudeDeg),
             (p.latitudeDeg - centre.latitudeDeg) * kNmPerDeg};
 }
@@ -47,9 +53,16 @@ void RadarScope::setViewport(int width, int height) {
     height_ = std::max(height, 1);
 }
 
+void RadarScope::centreOn(GeoPoint p) {
+    centre_ = p;
+    nmPerDegLon_ = nmPerDegLon(p.latitudeDeg);
+}
+
 ScreenPoint RadarScope::toScreen(GeoPoint p) const {
-    const PlanOffset d = planOffset(centre_, p);
-    return {width_ / 2.0 + d.eastNm * pxPerNm_, height_ / 2.0 - d.northNm * pxPerNm_};
+    // planOffset, with the centre's scale of longitude kept.
+    const double east = shortWay(p.longitudeDeg - centre_.longitudeDeg) * nmPerDegLon_;
+    const double north = (p.latitudeDeg - centre_.latitudeDeg) * kNmPerDeg;
+    return {width_ / 2.0 + east * pxPerNm_, height_ / 2.0 - north * pxPerNm_};
 }
 
 GeoPoint RadarScope::toGeo(ScreenPoint s) const {
@@ -70,6 +83,7 @@ void RadarScope::fit(const GeoPoint* points, int count) {
         north = std::max(north, d.northNm);
     }
     centre_ = offsetPoint(origin, {(west + east) / 2, (south + north) / 2});
+    nmPerDegLon_ = nmPerDegLon(centre_.latitudeDeg);
     // The reach from the centre, whose latitude sets the projection's east-west scale.
     double reachX = 0, reachY = 0;
     for (int k = 0; k < count; ++k) {
@@ -97,7 +111,7 @@ void RadarScope::zoom(double factor, ScreenPoint s) {
 }
 
 void RadarScope::pan(double dx, double dy) {
-    centre_ = offsetPoint(centre_, {-dx / pxPerNm_, dy / pxPerNm_});
+    centreOn(offsetPoint(centre_, {-dx / pxPerNm_, dy / pxPerNm_}));
 }
 
 int hitSymbol(const ScreenPoint* symbols, int count, ScreenPoint s) {

@@ -27,7 +27,7 @@ constexpr double kMinRingPx = 60;       // rings are at least this far apart
 // bottom, for the buttons and the selected user's line.
 constexpr int kFitMarginXPx = 90;
 constexpr int kFitMarginYPx = 50;
-constexpr double kHitRadiusPx = 8;      // a click this close to a symbol picks it
+constexpr double kHitRadiusPx = 8;  // a click this close to a symbol picks it
 
 // Where p lies from centre on a flat plan around the centre: a minute of latitude is one
 // nautical mile, a minute of longitude the cosine of the centre's latitude of one. The longitude
@@ -55,17 +55,18 @@ class RadarScope {
     GeoPoint toGeo(ScreenPoint s) const;
 
     // Centres on the middle of the points' extent at the largest scale that shows them all with
-    // the fit's margins to spare (kDefaultPxPerNm when they all stand on one spot). No points: nothing
-    // changes.
+    // the fit's margins to spare (kDefaultPxPerNm when they all stand on one spot). No points:
+    // nothing changes.
     void fit(const GeoPoint* points, int count);
     // Scales by factor about the screen point s, which keeps showing the same place.
     void zoom(double factor, ScreenPoint s);
     // Moves the plan with the mouse: what was at (x, y) is then at (x + dx, y + dy).
     void pan(double dx, double dy);
-    void centreOn(GeoPoint p) { centre_ = p; }
+    void centreOn(GeoPoint p);
 
   private:
     GeoPoint centre_;
+    double nmPerDegLon_ = 60;  // at the centre's latitude, kept with it: toScreen runs per point
     double pxPerNm_ = kDefaultPxPerNm;
     int width_ = 0;
     int height_ = 0;

@@ -19,9 +19,15 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kCoordinateLimit = 16000;
 constexpr int kMaxRings = 64;
 
+// Rounded half away from zero, inline: the C library's lround is a call per coordinate, and a
+// frame has tens of thousands of them.
+int toPixel(double v) {
+    v = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+    return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
 RadarPoint pixel(ScreenPoint s) {
-    return {static_cast<int>(std::lround(std::clamp(s.x, -kCoordinateLimit, kCoordinateLimit))),
-            static_cast<int>(std::lround(std::clamp(s.y, -kCoordinateLimit, kCoordinateLimit)))};
+    return {toPixel(s.x), toPixel(s.y)};
 }
 
 GeoPoint geo(const RadarFix& f) {
@@ -190,9 +196,18 @@ void RadarView::build(int selectedRow, std::int64_t nowMs) {
         const TrackCopy& t = u.track;
         if (!t.hasFix) continue;
         RadarTrail trail{static_cast<int>(p.trailPoints.size()), 0};
-        for (int j = 0; j < t.trailCount; ++j)
-            p.trailPoints.push_back(
-                pixel(scope_.toScreen({t.trail[j].latitudeDeg, t.trail[j].longitudeDeg})));
+        for (int j = 0; j < t.trailCount; ++j) {
+            const RadarPoint q =
+                pixel(scope_.toScreen({t.trail[j].latitudeDeg, t.trail[j].longitudeDeg}));
+            // Points that add nothing visible are left out: a slow or zoomed-out trail would
+            // otherwise be hundreds of segments on a few pixels.
+            if (static_cast<int>(p.trailPoints.size()) > trail.first) {
+                const RadarPoint last = p.trailPoints.back();
+                if (std::abs(q.x - last.x) < kTrailStepPx && std::abs(q.y - last.y) < kTrailStepPx)
+                    continue;
+            }
+            p.trailPoints.push_back(q);
+        }
         p.trailPoints.push_back(pixel(scope_.toScreen(geo(t.fix))));
         trail.count = static_cast<int>(p.trailPoints.size()) - trail.first;
         p.trails.push_back(trail);

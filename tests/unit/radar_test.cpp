@@ -301,6 +301,35 @@ TEST_F(RadarViewTest, DrawsConnectedUsersWithAPositionOnly) {
     EXPECT_STREQ(p.info, "");  // nobody selected
 }
 
+TEST_F(RadarViewTest, TrailLeavesOutPointsThatAddNothingVisible) {
+    user(0, "ALPHA", 0);
+    user(1, "BRAVO", 1);
+    // ALPHA flies north, 0.1 nm a second for a minute; BRAVO circles on one spot.
+    for (int k = 0; k <= 60; ++k) {
+        clockNow += 1000;
+        position(0, 45 + k * 0.1 / 60, 8, 1000);
+        position(1, 45.5, 8.5 + (k % 2) * 1e-7, 1000);
+    }
+    FakeRadarWindow window(view, 600, 400);
+    view.paint(window);
+    view.onWheel(window, -120 * 8, 300, 200);  // zoomed out far
+    const RadarPicture& p = view.paint(window);
+    ASSERT_EQ(p.trails.size(), 2u);
+    const int stepPx = static_cast<int>(0.1 * view.scope().pxPerNm());
+    ASSERT_LT(stepPx, kTrailStepPx);  // the points of a second lie closer than a step
+    for (const RadarTrail& t : p.trails) {
+        for (int k = t.first + 1; k < t.first + t.count - 1; ++k) {
+            const RadarPoint a = p.trailPoints[k - 1], b = p.trailPoints[k];
+            EXPECT_GE(std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)), kTrailStepPx);
+        }
+        // It still ends at the symbol.
+        EXPECT_EQ(p.trailPoints[t.first + t.count - 1].y,
+                  p.marks[static_cast<std::size_t>(&t - &p.trails[0])].at.y);
+    }
+    EXPECT_EQ(p.trails[1].count, 2);  // the spot, and the symbol on it
+    EXPECT_GT(p.trails[0].count, 2);
+}
+
 TEST_F(RadarViewTest, OldPositionsTurnGreyAndTheSelectedUserIsHighlighted) {
     user(0, "ALPHA", 0);
     user(1, "BRAVO", 1);
