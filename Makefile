@@ -7,9 +7,10 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win sanitizers fuzz bench measure measure-radar run test clean
+.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss measure measure-radar soak run test clean
 
-all: build
+# The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
+all: build installer
 
 deps:
 	@scripts/install-deps.sh
@@ -37,12 +38,28 @@ fuzz: deps
 
 bench: native
 	$(NATIVE)/bin/intake_bench
+	$(NATIVE)/bin/log_stream_bench
 
-# The Navigation view's latency and the server's idle CPU under Wine (docs/performance.md).
+# 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
+zero-loss: native
+	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
+
+# The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
+# alone, then the four views on kes-pilot.
 measure: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    python3 -B tests/wine/measure_navigation.py
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/wine/measure_views.py
+
+# The bounded soak run under Wine (tests/soak/soak.py): capacity, faults, floods, a full table and
+# idle CPU; writes its report into docs/performance.md. SOAK_MINUTES sets the capacity run's length.
+SOAK_MINUTES ?= 10
+soak: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
 
 # The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
 measure-radar: build
@@ -54,10 +71,13 @@ measure-radar: build
 
 build: native win
 
+installer: build
+	@cmake --build $(NATIVE) --target installable_set
+
 run: build
 	@scripts/run-server.sh $(WIN)/bin/KES-Server.exe
 
-test: build sanitizers
+test: build installer sanitizers
 	cd $(WIN) && ctest --output-on-failure
 	cd $(NATIVE) && ctest --output-on-failure -LE wine -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -LE wine -j $(JOBS)

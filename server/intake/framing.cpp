@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "intake/intake.h"
+#include "shell/little_endian.h"
 #include "shell/slot_table.h"
 
 namespace {
@@ -55,15 +56,10 @@ struct TagTable {
 };
 constexpr TagTable kTags;
 
-std::uint32_t load32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // The entry of the four bytes at `tag`; Kind::None with body length -1 for bytes that are no tag.
 const TagEntry& entryOf(const unsigned char* tag) {
     static constexpr TagEntry kNone = {0, Kind::None, -1};
-    const std::uint32_t t = load32(tag);
+    const std::uint32_t t = le::getU32(tag);
     const TagEntry& e = kTags.entries[slotOf(t)];
     return e.tag == t ? e : kNone;
 }
@@ -77,13 +73,14 @@ bool validSampleSize(std::int32_t size) {
 // either.
 int bodyLength(const UserSlot& s, const TagEntry& e) {
     if (e.bodyLength != kSampleBody) return e.bodyLength;
-    return validSampleSize(s.recordSampleSize) ? s.recordSampleSize : -1;
+    const std::int32_t size = s.recordSampleSize.load();
+    return validSampleSize(size) ? size : -1;
 }
 
 // The whole length of a "tran" section from its header, or -1 when the zone number names no
 // zone.
 int tranLength(const UserSlot& s, const unsigned char* header) {
-    const auto zone = static_cast<std::int32_t>(load32(header + 4));
+    const auto zone = static_cast<std::int32_t>(le::getU32(header + 4));
     if (zone < 0 || zone >= kMaxZones) return -1;
     const std::int32_t size = s.zoneFormats[zone].zoneSampleSize;
     return validSampleSize(size) ? kTranHeaderSize + size : -1;
@@ -117,7 +114,7 @@ bool dispatch(int slot, Kind kind, const unsigned char* section, int length, Int
             h.snapshot(slot, SnapshotKind::Gps, section + 4);
             break;
         case Kind::Cont:
-            h.acknowledgement(slot, load32(section + 4));
+            h.acknowledgement(slot, le::getU32(section + 4));
             break;
         case Kind::Tran:
             h.crossing(slot, section, length);

@@ -4,7 +4,10 @@
 #include "intake/framing.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
+#include "recorder/flight_log.h"
 #include "shell/server_state.h"
+#include "transition/transition_log.h"
+#include "transition/transition_notices.h"
 
 namespace {
 
@@ -15,14 +18,20 @@ class ServerIntake : public IntakeHandlers {
     void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
         storeSnapshot(state_, slot, kind, body);
     }
+    // A transition notice changes the slot's mirror of the client before the Transition
+    // window, if open, shows it.
     void acknowledgement(int slot, std::uint32_t value) override {
+        applyTransitionAcknowledgement(state_.slots.slot(slot), value);
         routeAcknowledgement(state_, slot, value);
     }
-    // The flight log and the transition log do not exist yet: their sections are consumed.
-    void recordingStarted(int) override {}
-    void recordingEnded(int) override {}
-    void sample(int, const unsigned char*, int) override {}
-    void crossing(int, const unsigned char*, int) override {}
+    void recordingStarted(int slot) override { ::recordingStarted(state_.slots.slot(slot)); }
+    void recordingEnded(int slot) override { ::recordingEnded(state_, slot); }
+    void sample(int slot, const unsigned char* body, int length) override {
+        writeSampleLine(state_.slots.slot(slot), body, length);
+    }
+    void crossing(int slot, const unsigned char* section, int length) override {
+        writeCrossingRecord(state_.slots.slot(slot), section, length);
+    }
     void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }
 

@@ -1,4 +1,4 @@
-// admitConnection: the handshake of one new connection, from the greeting to the reply.
+// The admission handshakes: greeting, the first message read as it arrives, and the reply.
 #include "net/admission.h"
 
 #include <cstdio>
@@ -9,63 +9,27 @@
 #include "net/send_cycle.h"
 #include "net/user_folder.h"
 #include "platform/files.h"
-#include "platform/sockets.h"
 #include "platform/threads.h"
 #include "shell/fixed_text.h"
+#include "shell/little_endian.h"
 #include "shell/server_state.h"
 #include "shell/user_list.h"
 
 namespace {
 
-constexpr int kFirstReadMax = 256;
-
-std::int32_t readInt32(const unsigned char* p) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void writeInt32(unsigned char* p, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(u >> (8 * k));
-}
-
-// One receive that waits no later than the deadline; -1 when the deadline passed first.
-int recvBefore(SocketHandle s, unsigned char* buffer, int length, std::int64_t deadline) {
-    const std::int64_t left = deadline - threads::monotonicMs();
-    if (left <= 0) return -1;
-    bool readable = false;
-    if (sock::selectReadable(&s, 1, static_cast<int>(left), &readable) <= 0) return -1;
-    return sock::recv(s, buffer, length);
-}
-
-// The handshake of one connection; `slot` is the index taken for it, -1 while none is.
+// The end of the handshake of one connection whose first message is whole; `slot` is the index
+// taken for it, -1 while none is.
 class Handshake {
   public:
-    Handshake(ServerState& state, SocketHandle socket)
-        : state_(state), buf_(state.recvBuffer), socket_(socket) {}
+    Handshake(ServerState& state, PendingHandshake& pending)
+        : state_(state), buf_(pending.buf), held_(pending.held), socket_(pending.socket) {}
 
     void run() {
-        const std::int64_t deadline = threads::monotonicMs() + kHandshakeLimitMs;
-        if (sendAll(socket_, kGreeting, 36) != 36) return drop();
-        int held = recvBefore(socket_, buf_, kFirstReadMax, deadline);
-        if (held <= 0) return drop();
-        int need = 0;
-        if (buf_[0] == 'I')
-            need = kInitUserSize;
-        else if (buf_[0] == 'R')
-            need = kResumeSize;
-        else
-            return drop();
-        while (held < need) {
-            const int n = recvBefore(socket_, buf_ + held, kFirstReadMax - held, deadline);
-            if (n <= 0) return drop();
-            held += n;
-        }
-        if (std::memcmp(buf_, "INITUSER", 8) == 0 && buf_[16] != 0) return initUser();
+        if (std::memcmp(buf_, "INITUSER", 8) == 0) return initUser();
         if (std::memcmp(buf_, "RESUME", 6) == 0) return resume();
-        // Not a first message, or an INITUSER without a call-sign.
-        finish(true);
+        // Not a first message.
+        sock::close(socket_);
+        refreshUserList(state_);
     }
 
   private:
@@ -75,29 +39,33 @@ class Handshake {
         if (slot_ >= 0) releaseSlot(state_.slots, *state_.gui, slot_, ReleaseWay::Refused);
     }
 
-    // The end of every refusal: close (when asked), refresh the users list, zero recvBuffer.
-    void finish(bool close) {
-        if (close) sock::close(socket_);
-        refreshUserList(state_);
-        std::memset(buf_, 0, kRecvBufferSize);
-    }
-
     void refuse(const char* code) {
         sendAll(socket_, code, 8);
         sock::close(socket_);
         if (slot_ >= 0) releaseSlot(state_.slots, *state_.gui, slot_, ReleaseWay::Refused);
-        finish(false);
+        refreshUserList(state_);
+    }
+
+    // Bytes that came after the first message are the start of the user's stream.
+    void handOnRest(int slot, int messageSize) {
+        const int rest = held_ - messageSize;
+        if (rest <= 0) return;
+        std::memcpy(state_.recvBuffer, buf_ + messageSize, static_cast<std::size_t>(rest));
+        intakeReceive(state_, slot, rest);
     }
 
     void initUser() {
+        using namespace initUserLayout;
         SlotTable& table = state_.slots;
-        char callsign[33];
-        copyWireText(callsign, buf_ + 16, 32);
+        char callsign[kCallsignSize + 1];
+        copyWireText(callsign, buf_ + kCallsign, kCallsignSize);
         const int free = findFreeSlot(table);
         // A record that cannot be allocated leaves the client without a slot, like a full table.
         if (free < 0 || !allocateSlot(table, free, socket_)) return refuse("error001");
         slot_ = free;
-        if (!withinAccessLimits(state_.accessLimits, readInt32(buf_ + 8), readInt32(buf_ + 12)))
+        const std::int32_t bufferSize = le::getI32(buf_ + kBufferSize);
+        const std::int32_t transferRate = le::getI32(buf_ + kTransferRate);
+        if (!withinAccessLimits(state_.accessLimits, bufferSize, transferRate))
             return refuse("error002");
         UserSlot& s = table.slot(slot_);
         bool inUse, keyDrawn = false;
@@ -109,9 +77,9 @@ class Handshake {
         if (inUse) return refuse("error003");
         if (!keyDrawn) return drop();
         unsigned char key[4];
-        writeInt32(key, s.resumeKey[0]);
+        le::putI32(key, s.resumeKey[0]);
         if (sendAll(socket_, key, 4) != 4) return drop();
-        writeInt32(key, s.resumeKey[1]);
+        le::putI32(key, s.resumeKey[1]);
         if (sendAll(socket_, key, 4) != 4) return drop();
 
         std::memcpy(s.callsign, callsign, sizeof callsign);
@@ -119,25 +87,27 @@ class Handshake {
         const std::string prefix = state_.serverDir + sep + "UserData" + sep;
         const std::string dir = chooseUserFolder(prefix, userFolderName(callsign));
         std::snprintf(s.userDir, sizeof s.userDir, "%s", dir.c_str());
-        copyWireText(s.userType, buf_ + 48, 32);
-        s.transferRate = readInt32(buf_ + 12);
-        s.bufferSize = readInt32(buf_ + 8);
-        copyWireText(s.aircraftMaker, buf_ + 80, 32);
-        copyWireText(s.aircraftModel, buf_ + 112, 36);
-        copyWireText(s.engineType, buf_ + 152, 8);
-        s.engineCount = readInt32(buf_ + 148);
+        copyWireText(s.userType, buf_ + kUserType, kUserTypeSize);
+        s.transferRate = transferRate;
+        s.bufferSize = bufferSize;
+        copyWireText(s.aircraftMaker, buf_ + kMaker, kMakerSize);
+        copyWireText(s.aircraftModel, buf_ + kModel, kModelSize);
+        copyWireText(s.engineType, buf_ + kEngineType, kEngineTypeSize);
+        s.engineCount = le::getI32(buf_ + kEngineCount);
         resetFraming(s);
         s.connState.store(1);
         s.admitted.store(1);
         refreshUserList(state_);
-        std::memset(buf_, 0, kRecvBufferSize);
+        handOnRest(slot_, kSize);
     }
 
     void resume() {
-        char callsign[65];
-        copyWireText(callsign, buf_ + 22, 64);
+        using namespace resumeLayout;
+        char callsign[kCallsignSize + 1];
+        copyWireText(callsign, buf_ + kCallsign, kCallsignSize);
         SlotTable& table = state_.slots;
         UserSlot* s = nullptr;
+        int slot = -1;
         SocketHandle old = kNoSocket;
         bool wasConnected = false;
         {
@@ -145,10 +115,10 @@ class Handshake {
             // swap happens inside a sending cycle, so that no other sender writes to either
             // connection meanwhile and "resume_okk" is the first thing the new one carries.
             RecordGuard guard(table.recordLock);
-            const int i =
-                findResumeSlot(table, readInt32(buf_ + 6), readInt32(buf_ + 10), callsign);
-            if (i >= 0) {
-                s = &table.slot(i);
+            slot =
+                findResumeSlot(table, le::getI32(buf_ + kKey0), le::getI32(buf_ + kKey1), callsign);
+            if (slot >= 0) {
+                s = &table.slot(slot);
                 waitForSendCycle(*s);
                 old = s->socket.load();
                 wasConnected = s->connState.load() == 1;
@@ -158,7 +128,9 @@ class Handshake {
         }
         if (s == nullptr) {
             sendAll(socket_, "resume_err", 10);
-            return finish(true);
+            sock::close(socket_);
+            refreshUserList(state_);
+            return;
         }
         if (wasConnected) {
             // The earlier connection is replaced; it is no longer watched, so close it here.
@@ -167,21 +139,78 @@ class Handshake {
         }
         const bool complete = sendAll(socket_, "resume_okk", 10) == 10;
         endSendCycle(*s);
-        if (complete) finish(false);
+        if (!complete) return;  // the next receive finds the broken connection
+        refreshUserList(state_);
+        handOnRest(slot, kSize);
     }
 
     ServerState& state_;
     unsigned char* buf_;
+    int held_;
     SocketHandle socket_;
     int slot_ = -1;
 };
 
+// The length of the first message that starts with this byte, or 0 for no first message.
+int firstMessageSize(unsigned char first) {
+    if (first == 'I') return initUserLayout::kSize;
+    if (first == 'R') return resumeLayout::kSize;
+    return 0;
+}
+
 }  // namespace
 
-void admitConnection(ServerState& state) {
-    std::memset(state.recvBuffer, 0, kRecvBufferSize);
+void acceptConnection(ServerState& state, Handshakes& handshakes) {
     const SocketHandle socket = sock::accept(state.listenSocket);
     if (socket == kNoSocket) return;
     sock::setSendTimeout(socket, kSendTimeoutMs);
-    Handshake(state, socket).run();
+    // No sending cycle: no other sender knows this connection yet.
+    if (sendAll(socket, kGreeting, kGreetingSize) != kGreetingSize) {
+        sock::close(socket);
+        return;
+    }
+    PendingHandshake& p = handshakes.entries[handshakes.count++];
+    p.socket = socket;
+    p.deadline = threads::monotonicMs() + kHandshakeLimitMs;
+    p.held = 0;
+}
+
+bool continueHandshake(ServerState& state, PendingHandshake& p) {
+    const int n = sock::recv(p.socket, p.buf + p.held, kFirstReadMax - p.held);
+    if (n <= 0) {
+        sock::close(p.socket);
+        return false;
+    }
+    p.held += n;
+    const int need = firstMessageSize(p.buf[0]);
+    if (need == 0) {
+        sock::close(p.socket);
+        return false;
+    }
+    if (p.held < need) return true;
+    Handshake(state, p).run();
+    return false;
+}
+
+int expireHandshakes(Handshakes& handshakes, int longest) {
+    const std::int64_t now = threads::monotonicMs();
+    std::int64_t wait = longest;
+    int kept = 0;
+    for (int k = 0; k < handshakes.count; ++k) {
+        PendingHandshake& p = handshakes.entries[k];
+        if (p.deadline <= now) {
+            sock::close(p.socket);  // silent, or only part of its first message
+            continue;
+        }
+        if (p.deadline - now < wait) wait = p.deadline - now;
+        if (kept != k) handshakes.entries[kept] = p;
+        ++kept;
+    }
+    handshakes.count = kept;
+    return static_cast<int>(wait);
+}
+
+void dropHandshakes(Handshakes& handshakes) {
+    for (int k = 0; k < handshakes.count; ++k) sock::close(handshakes.entries[k].socket);
+    handshakes.count = 0;
 }

@@ -1,13 +1,46 @@
-// The admission handshake of one new connection: greeting, INITUSER or RESUME, and the reply.
+// The admission handshake of new connections: greeting, INITUSER or RESUME, and the reply. Every
+// handshake waits in the connection thread's one wait beside the users, each with its own deadline.
 #pragma once
+
+#include <cstdint>
+
+#include "net/first_message.h"
+#include "platform/sockets.h"
 
 struct ServerState;
 
-// The greeting and the fixed replies.
-inline constexpr char kGreeting[] = "KESTRELSKYDECK SERVER v1.00 betaTest";  // 36 bytes sent
-constexpr int kInitUserSize = 160;
-constexpr int kResumeSize = 86;
+// A first read takes at most this much, and so does the whole first message with what follows it.
+constexpr int kFirstReadMax = 256;
 
-// Accepts one connection on the listening socket and runs the handshake to its end (bounded by
-// kHandshakeLimitMs); returns when the client is admitted, resumed, refused or dropped.
-void admitConnection(ServerState& state);
+// One accepted and greeted connection whose first message is still coming in.
+struct PendingHandshake {
+    SocketHandle socket = kNoSocket;
+    std::int64_t deadline = 0;  // threads::monotonicMs() after which it is dropped
+    int held = 0;
+    unsigned char buf[kFirstReadMax] = {};
+};
+
+// The handshakes under way; the connection thread's own. More than one wait holds, so that a
+// flood of connections that never speak is taken in (and dropped after its 3 s) in a few turns
+// rather than 63 at a time behind the listen backlog.
+struct Handshakes {
+    static constexpr int kMax = 256;
+    PendingHandshake entries[kMax];
+    int count = 0;
+};
+
+// Accepts one connection on the listening socket and greets it; it then waits in `handshakes`
+// (which must have room) for its first message.
+void acceptConnection(ServerState& state, Handshakes& handshakes);
+
+// Entry k's socket is readable: reads once and, when the first message is whole, admits, resumes
+// or refuses. Returns true while the handshake goes on; false when it ended, and then the entry
+// is free for reuse (the caller removes it).
+bool continueHandshake(ServerState& state, PendingHandshake& pending);
+
+// Drops every handshake whose deadline has passed, and returns the milliseconds until the next
+// deadline (at most `longest`).
+int expireHandshakes(Handshakes& handshakes, int longest);
+
+// Closes every pending connection (shutdown).
+void dropHandshakes(Handshakes& handshakes);

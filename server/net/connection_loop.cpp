@@ -12,28 +12,97 @@
 
 namespace {
 
-// The read set of one turn: the listening socket first, then the connected users in slot order.
+// The read set of one turn: the listening socket first (while another handshake has room), then
+// the connected users in slot order, then as many handshakes under way as fit in 64 sockets.
 struct ReadSet {
     SocketHandle sockets[kReadSetMax];
-    int slotOf[kReadSetMax];  // -1 for the listening socket
+    int slotOf[kReadSetMax];  // a slot index, kListener, or kHandshake - h for handshake h
     int count = 0;
 };
 
-void buildReadSet(ServerState& state, ReadSet& set) {
+constexpr int kListener = -1;
+constexpr int kHandshake = -2;
+
+// Handshakes that do not fit beside a full set of users are looked at this often.
+constexpr int kOverflowWaitMs = 50;
+
+void addHandshakes(const Handshakes& handshakes, int first, ReadSet& set) {
+    for (int h = first; h < handshakes.count && set.count < kReadSetMax; ++h) {
+        set.sockets[set.count] = handshakes.entries[h].socket;
+        set.slotOf[set.count] = kHandshake - h;
+        ++set.count;
+    }
+}
+
+// Returns the number of handshakes that went into the set.
+int buildReadSet(ServerState& state, const Handshakes& handshakes, ReadSet& set) {
     set.count = 0;
-    if (state.listenSocket != kNoSocket) {
+    // A full handshake table leaves new connections in the listen backlog, and the listener out
+    // of the wait, so that it does not wake it at once.
+    if (state.listenSocket != kNoSocket && handshakes.count < Handshakes::kMax) {
         set.sockets[0] = state.listenSocket;
-        set.slotOf[0] = -1;
+        set.slotOf[0] = kListener;
         set.count = 1;
     }
     SlotTable& table = state.slots;
-    RecordGuard guard(table.recordLock);
-    for (int i = 0; i < table.slotCount && set.count < kReadSetMax; ++i) {
-        if (table.slotState[i].load() != 1 || table.slot(i).connState.load() != 1) continue;
-        set.sockets[set.count] = table.slot(i).socket.load();
-        set.slotOf[set.count] = i;
-        ++set.count;
+    {
+        RecordGuard guard(table.recordLock);
+        for (int i = 0; i < table.slotCount && set.count < kReadSetMax; ++i) {
+            if (table.slotState[i].load() != 1 || table.slot(i).connState.load() != 1) continue;
+            set.sockets[set.count] = table.slot(i).socket.load();
+            set.slotOf[set.count] = i;
+            ++set.count;
+        }
     }
+    const int before = set.count;
+    addHandshakes(handshakes, 0, set);
+    return set.count - before;
+}
+
+// Reads once from each readable user in slot order and hands the bytes to the intake.
+void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readable) {
+    SlotTable& table = state.slots;
+    for (int k = 0; k < set.count; ++k) {
+        const int i = set.slotOf[k];
+        if (i < 0 || !readable[k]) continue;
+        // An earlier slot's "quit" in this turn may not touch this one, but check anyway that the
+        // record still belongs to the socket that was waited on.
+        if (table.slotState[i].load() != 1) continue;
+        UserSlot& s = table.slot(i);
+        if (s.admitted.load() != 1 || s.socket.load() != set.sockets[k]) continue;
+        const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
+        if (n > 0)
+            intakeReceive(state, i, n);
+        else
+            handleDisconnect(state, i);
+    }
+}
+
+// Marks the readable handshakes of one set in `readable`, by handshake index.
+void markReadable(const ReadSet& set, const bool* setReadable, bool* readable) {
+    for (int k = 0; k < set.count; ++k) {
+        if (set.slotOf[k] <= kHandshake && setReadable[k])
+            readable[kHandshake - set.slotOf[k]] = true;
+    }
+}
+
+// Moves every readable handshake on; the ended ones leave the table.
+void continueHandshakes(ServerState& state, Handshakes& handshakes, const bool* readable) {
+    bool ended[Handshakes::kMax] = {};
+    bool anyEnded = false;
+    for (int h = 0; h < handshakes.count; ++h) {
+        if (!readable[h]) continue;
+        ended[h] = !continueHandshake(state, handshakes.entries[h]);
+        anyEnded |= ended[h];
+    }
+    if (!anyEnded) return;
+    int kept = 0;
+    for (int h = 0; h < handshakes.count; ++h) {
+        if (ended[h]) continue;
+        if (kept != h) handshakes.entries[kept] = handshakes.entries[h];
+        ++kept;
+    }
+    handshakes.count = kept;
 }
 
 }  // namespace
@@ -55,9 +124,11 @@ void handleDisconnect(ServerState& state, int i) {
     refreshUserList(state);
 }
 
-bool connectionTurn(ServerState& state) {
+bool connectionTurn(ServerState& state, Handshakes& handshakes) {
+    int waitMs = expireHandshakes(handshakes, 250);
     ReadSet set;
-    buildReadSet(state, set);
+    const int watched = buildReadSet(state, handshakes, set);
+    if (watched < handshakes.count && waitMs > kOverflowWaitMs) waitMs = kOverflowWaitMs;
     bool anyPositive = false;
     for (int k = 0; k < set.count; ++k)
         anyPositive |= static_cast<std::intptr_t>(set.sockets[k]) > 0;
@@ -66,8 +137,8 @@ bool connectionTurn(ServerState& state) {
         return true;
     }
     bool readable[kReadSetMax] = {};
-    const int ready = sock::selectReadable(set.sockets, set.count, 250, readable);
-    if (ready == 0) return true;
+    const int ready = sock::selectReadable(set.sockets, set.count, waitMs, readable);
+    if (ready == 0 && watched == handshakes.count) return true;
     if (ready < 0) {
         if (state.connectionRun.load() == 1) {
             state.gui->messageBox(
@@ -77,31 +148,31 @@ bool connectionTurn(ServerState& state) {
         }
         return false;
     }
-    if (set.count > 0 && set.slotOf[0] == -1 && readable[0]) {
-        admitConnection(state);
-        return true;
+    // Users first, then the handshakes (a RESUME may swap a user's socket), then one new
+    // connection: a handshake never holds back the others' data.
+    receiveFromUsers(state, set, readable);
+    bool handshakeReadable[Handshakes::kMax] = {};
+    markReadable(set, readable, handshakeReadable);
+    // The handshakes beyond the set, 64 at a time, with waits of their own that do not block.
+    for (int first = watched; first < handshakes.count; first += kReadSetMax) {
+        ReadSet overflow;
+        bool overflowReadable[kReadSetMax] = {};
+        addHandshakes(handshakes, first, overflow);
+        if (sock::selectReadable(overflow.sockets, overflow.count, 0, overflowReadable) >= 0)
+            markReadable(overflow, overflowReadable, handshakeReadable);
     }
-    SlotTable& table = state.slots;
-    for (int k = 0; k < set.count; ++k) {
-        const int i = set.slotOf[k];
-        if (i < 0 || !readable[k]) continue;
-        // An earlier slot's "quit" in this turn may not touch this one, but check anyway that the
-        // record still belongs to the socket that was waited on.
-        if (table.slotState[i].load() != 1) continue;
-        UserSlot& s = table.slot(i);
-        if (s.admitted.load() != 1 || s.socket.load() != set.sockets[k]) continue;
-        const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
-        if (n > 0)
-            intakeReceive(state, i, n);
-        else
-            handleDisconnect(state, i);
-    }
+    continueHandshakes(state, handshakes, handshakeReadable);
+    if (set.count > 0 && set.slotOf[0] == kListener && readable[0])
+        acceptConnection(state, handshakes);
     return true;
 }
 
 void connectionThreadBody(void* arg) {
     ServerState& state = *static_cast<ServerState*>(arg);
+    Handshakes& handshakes = *new Handshakes;
     while (state.connectionRun.load() == 1) {
-        if (!connectionTurn(state)) break;
+        if (!connectionTurn(state, handshakes)) break;
     }
+    dropHandshakes(handshakes);
+    delete &handshakes;
 }

@@ -1,12 +1,15 @@
 // The connection thread: one wait over the listening socket and the connected users' sockets.
 #pragma once
 
+struct Handshakes;
 struct ServerState;
 
 constexpr int kReadSetMax = 64;
 
-// One turn of the loop. Returns false when the loop must end (wait failed).
-bool connectionTurn(ServerState& state);
+// One turn of the loop: one wait over the listener, the users and the handshakes under way, then
+// a receive from each readable user, the readable handshakes moved on and at most one new
+// connection accepted. Returns false when the loop must end (wait failed).
+bool connectionTurn(ServerState& state, Handshakes& handshakes);
 
 // Runs turns while state.connectionRun is 1. `arg` is the ServerState.
 void connectionThreadBody(void* arg);

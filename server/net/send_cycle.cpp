@@ -14,11 +14,19 @@ int sendAll(SocketHandle s, const void* bytes, int length) {
     return sent;
 }
 
+bool sendToUser(SocketHandle s, const void* bytes, int length) {
+    if (sendAll(s, bytes, length) == length) return true;
+    // After a failed or timed-out send the connection's state is unknown: end it, and the
+    // connection thread's next wait finds it and handles the disconnect.
+    sock::shutdown(s);
+    return false;
+}
+
 SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
     if (slot.sendBusy.exchange(1) != 0) return SendResult::Busy;
-    const int sent = sendAll(slot.socket.load(), bytes, length);
+    const bool complete = sendToUser(slot.socket.load(), bytes, length);
     slot.sendBusy.store(0);
-    return sent == length ? SendResult::Sent : SendResult::Short;
+    return complete ? SendResult::Sent : SendResult::Short;
 }
 
 void waitForSendCycle(UserSlot& slot) {

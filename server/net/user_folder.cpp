@@ -28,7 +28,8 @@ std::string userFolderName(const char* callsign) {
         const bool kept = (c < 0x80 && std::isalnum(c)) || c == '-' || c == '_';
         name += kept ? static_cast<char>(c) : '_';
     }
-    if (isReservedDeviceName(name)) return "_" + name;
+    // An empty call-sign still gets a folder of its own inside UserData.
+    if (name.empty() || isReservedDeviceName(name)) return "_" + name;
     return name;
 }
 

@@ -2,11 +2,14 @@
 // opens.
 #include "net/user_manager_dialog.h"
 
+#include "console/controls_launcher_dialog.h"
 #include "net/checksum_statistics_dialog.h"
 #include "net/send_cycle.h"
+#include "recorder/flight_recorder_dialog.h"
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
+#include "transition/transition_dialog.h"
 #include "views/electrics_view.h"
 #include "views/gps_view.h"
 #include "views/navigation_view.h"
@@ -49,6 +52,12 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_NAVIGATION:
             openNavigationView(port, state_);
             return true;
+        case IDC_UM_FAILURES:
+            openControlsLauncher(port, state_);
+            return true;
+        case IDC_UM_FLIGHT_RECORDER:
+            openFlightRecorder(port, state_);
+            return true;
         case IDC_UM_GPS:
             openGpsView(port, state_);
             return true;
@@ -58,10 +67,9 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_RADIO:
             openRadioView(port, state_);
             return true;
-        case IDC_UM_FAILURES:
-        case IDC_UM_FLIGHT_RECORDER:
         case IDC_UM_TRANSITION_LOAD:
-            return true;  // the views and consoles these open are not part of the server yet
+            openTransition(port, state_);
+            return true;
         case IDC_UM_CLOSE:
             port.close();
             return true;

@@ -50,8 +50,15 @@ class DialogPort : public DialogOwner {
     virtual int listSelection(int controlId) const = 0;
     virtual std::string listItemText(int controlId, int index) const = 0;
 
-    // Modal message box owned by this dialog; returns when dismissed.
+    // Modal message box owned by this dialog; returns when dismissed. A caption of nullptr leaves
+    // the system's own ("Error").
     virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
+
+    // The common open-file dialog, modal and owned by this dialog: no file-type filter, the flags
+    // OFN_FILEMUSTEXIST, OFN_PATHMUSTEXIST and OFN_SHOWHELP, and `path` (`size` characters, its
+    // NUL included) as its path buffer: it holds the previous choice when the dialog opens and the
+    // operator's choice after "Open"; "Cancel" leaves it as it was.
+    virtual void openFileDialog(char* path, int size) = 0;
 
     // Destroys this dialog; onDestroy runs before the call returns.
     virtual void close() = 0;

@@ -35,6 +35,10 @@ int send(SocketHandle s, const void* bytes, int length);
 
 void close(SocketHandle s);
 
+// Ends both directions of the connection without closing the handle: the peer sees the end, and
+// a wait on the socket finds it readable with nothing more to read.
+void shutdown(SocketHandle s);
+
 // The local port the socket is bound to, or 0.
 int localPort(SocketHandle s);
 

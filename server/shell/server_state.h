@@ -11,6 +11,7 @@
 #include "platform/window_handle.h"
 #include "shell/access_limits.h"
 #include "shell/slot_table.h"
+#include "transition/zone_file.h"
 #include "views/poll_thread.h"
 
 class GuiPort;
@@ -32,10 +33,15 @@ struct DialogHandles {
     std::atomic<WindowHandle> serverOption{0};
     std::atomic<WindowHandle> checksumStatistics{0};
     std::atomic<WindowHandle> navigationView{0};
+    std::atomic<WindowHandle> flightRecorder{0};
+    std::atomic<WindowHandle> varPrecision{0};  // "Set var prec", for either list
+    std::atomic<WindowHandle> specialVarOptions{0};
     std::atomic<WindowHandle> gpsView{0};
     std::atomic<WindowHandle> radioView{0};
     std::atomic<WindowHandle> electricsView{0};
     std::atomic<WindowHandle> radar{0};
+    std::atomic<WindowHandle> controlsOpen{0};  // the engine console's launcher
+    std::atomic<WindowHandle> transition{0};
 };
 
 struct ServerState {
@@ -54,6 +60,7 @@ struct ServerState {
     std::atomic<std::int32_t> commErrorBytes{0};
     ViewFlags views;
     NoticeBoard notices;
+    TransitionWindowState transitionWindow;
 
     ServerState() = default;
     ServerState(const ServerState&) = delete;

@@ -4,12 +4,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "console/forcing_table.h"
 #include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
 #include "radar/radar_track.h"
+#include "recorder/recording_request.h"
+#include "recorder/reference_position.h"
 #include "recorder/var_format.h"
 #include "shell/log_stream.h"
+#include "transition/zone_action_list.h"
 
 class DialogLogic;
 class GuiPort;
@@ -58,12 +62,15 @@ struct UserSlot {
     std::int32_t tranHeaderPending = 0;
     std::atomic<std::int32_t> sendBusy{0};
     std::atomic<std::int32_t> transitionsHeld{0};
-    std::int32_t recordSampleSize = 0;
+    std::atomic<std::int32_t> recordSampleSize{0};  // written at Register, read by the framing
     std::int32_t recordVarCount = 0;
     unsigned char pendingBuf[kPendingBufSize] = {};
     std::atomic<WindowHandle> windows[kWindowEntries] = {};
+    RecordingRequest recordingRequest;
     VarFormat recordFormats[kMaxListVars] = {};
+    ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
+    ReferencePosition referencePosition;
     char userDir[256] = {};
     LogStream flightLogFile;
     LogStream transitionLogFile;
@@ -74,6 +81,9 @@ struct UserSlot {
     std::uint32_t serial = 0;
     // Set under the record lock when the release begins; no window registers after that.
     std::atomic<std::int32_t> releasing{0};
+    // The client's forcings belong to this user alone; they outlive the console and go with the
+    // slot.
+    ForcingTable forcing;
 };
 
 // How a slot is given back (see releaseSlot).

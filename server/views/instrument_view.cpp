@@ -20,8 +20,7 @@ bool InstrumentView::onCommand(DialogPort& port, int commandId, int) {
 bool InstrumentView::onSnapshotReady(DialogPort& port) {
     // The connection thread waits in its send while this runs, so the snapshot is whole, and a
     // release would close this window before freeing the record.
-    const ViewTexts texts = kind_.format(state_.slots.slot(slot_).snapshots);
-    for (const ViewText& t : texts) port.setText(t.controlId, t.text);
+    shown_.apply(port, kind_.format(state_.slots.slot(slot_).snapshots));
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/dialog_port.h"
 #include "shell/server_state.h"
+#include "views/shown_texts.h"
 #include "views/view_texts.h"
 
 // What makes one view differ from the others.
@@ -27,7 +28,7 @@ class InstrumentView : public DialogLogic {
     void onInit(DialogPort& port) override;
     // Close (8): the window goes. Other commands are left to the default handling.
     bool onCommand(DialogPort& port, int commandId, int notifyCode) override;
-    // Sets the controls from the user's snapshot of the kind.
+    // Sets the controls from the user's snapshot of the kind, those whose text changed.
     bool onSnapshotReady(DialogPort& port) override;
     // Lowers the poll flag; the host clears the registrations.
     void onDestroy() override;
@@ -36,6 +37,7 @@ class InstrumentView : public DialogLogic {
     ServerState& state_;
     const InstrumentKind& kind_;
     int slot_ = -1;
+    ShownTexts shown_;
 };
 
 // Opens the view of `kind` under `owner` (the User Manager) unless that kind is open.

@@ -29,7 +29,7 @@ void askForPositions(SlotTable& table, int skip) {
         if (i == skip) continue;
         UserSlot* slot = takeCycle(table, i);
         if (slot == nullptr) continue;
-        sendAll(slot->socket.load(), "navi", 4);
+        sendToUser(slot->socket.load(), "navi", 4);  // a failure ends the connection
         endSendCycle(*slot);
     }
 }
@@ -52,11 +52,13 @@ void pollTurn(ServerState& state, bool radarRound) {
     if (viewOpen) {
         if (UserSlot* slot = takeCycle(table, s)) {
             const SocketHandle socket = slot->socket.load();
-            // A failed send is not reported; the next turn asks again.
-            if (radio) sendAll(socket, "radi", 4);
-            if (electrics) sendAll(socket, "elec", 4);
-            if (gps) sendAll(socket, "gpso", 4);
-            if (navigation || radar) sendAll(socket, "navi", 4);
+            // A failed send is not reported: it ends the connection, and the rest of the turn is
+            // skipped.
+            bool ok = true;
+            if (radio) ok = sendToUser(socket, "radi", 4);
+            if (ok && electrics) ok = sendToUser(socket, "elec", 4);
+            if (ok && gps) ok = sendToUser(socket, "gpso", 4);
+            if (ok && (navigation || radar)) sendToUser(socket, "navi", 4);
             endSendCycle(*slot);
         }
     }

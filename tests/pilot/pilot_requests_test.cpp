@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -48,7 +49,7 @@ class FakeServer {
         ::close(listen_);
     }
     // Accepts the pilot, greets it and returns its first message (160 bytes for INITUSER).
-    Bytes accept(std::size_t firstMessage = kInitUserSize) {
+    Bytes accept(std::size_t firstMessage = std::size_t{initUserLayout::kSize}) {
         pollfd p{listen_, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0) return {};
         fd_ = ::accept(listen_, nullptr, nullptr);
@@ -146,7 +147,7 @@ TEST(PilotRequests, InitUserCarriesEveryFieldInItsPlace) {
     o.engineType = "turboprop";  // longer than its field: cut at 8 bytes
     Session s(o);
     const Bytes& m = s.initUser;
-    ASSERT_EQ(m.size(), kInitUserSize);
+    ASSERT_EQ(m.size(), std::size_t{initUserLayout::kSize});
     EXPECT_EQ(std::string(m.begin(), m.begin() + 8), "INITUSER");
     EXPECT_EQ(getI32(m.data() + 8), 102399);
     EXPECT_EQ(getI32(m.data() + 12), 4321);
@@ -250,6 +251,31 @@ TEST(PilotRequests, FixNumberRecordingStreamsItsSamplesThenEnds) {
     }
     EXPECT_EQ(tagOf(s.server.read(4)), "rege");
     EXPECT_TRUE(s.server.quiet(200));
+}
+
+// A delay below the pilot's 50 ms tick is kept: 100 samples 10 ms apart take about a second (a
+// section a tick would take five). With the counting tick, TICK18 numbers the samples.
+TEST(PilotRequests, ShortDelaysAreKeptBelowTheTick) {
+    PilotOptions o;
+    o.countingTick = true;
+    Session s(o);
+    Bytes block(kRecordingRequestSize, 0);
+    putU16(block.data(), 1);  // TICK18 as B
+    block[256] = kTypeB;
+    putI32(block.data() + 384, 1);
+    putI32(block.data() + 388, 10);
+    putI32(block.data() + 392, 100);
+    const auto start = std::chrono::steady_clock::now();
+    s.server.send(bytesOf("regs"));
+    s.server.send(block);
+    EXPECT_EQ(tagOf(s.server.read(4)), "regs");
+    for (int k = 0; k < 100; ++k) {
+        const Bytes sample = s.server.read(4 + 4);
+        ASSERT_EQ(tagOf(sample), "regd") << k;
+        EXPECT_EQ(getI32(sample.data() + 4), k);
+    }
+    EXPECT_EQ(tagOf(s.server.read(4)), "rege");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }
 
 TEST(PilotRequests, ConditionRecordingRunsUntilRego) {
@@ -382,6 +408,8 @@ TEST(PilotRequests, SplitAndStrayModesKeepTheSectionsIntact) {
         ASSERT_EQ(b.size(), 4 + kElecBody);
         EXPECT_EQ(tagOf(b), "elec");
     }
-    EXPECT_EQ(strays, s.pilot->stats().strayBytes.load());
+    // The pilot counts a section's stray bytes once the whole section is sent.
+    EXPECT_TRUE(waitFor([&] { return s.pilot->stats().strayBytes.load() == strays; }))
+        << strays << " stray bytes read, " << s.pilot->stats().strayBytes.load() << " counted";
     EXPECT_GE(strays, 3u);
 }

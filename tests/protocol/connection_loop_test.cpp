@@ -104,11 +104,12 @@ TEST(ConnectionLoop, BusySendingCycleSendsNothing) {
 }
 
 TEST(ConnectionLoop, ShutdownEndsTheLoopWithoutAMessage) {
-    auto server = std::make_unique<TestServer>(1);
-    auto client = admitted(*server, "ABC");
+    TestServer server(1);
+    auto client = admitted(server, "ABC");
     const auto start = std::chrono::steady_clock::now();
-    server.reset();  // clears the run flag, joins the thread, closes the sockets
+    server.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(server.gui.boxes().empty());
 }
 
 }  // namespace

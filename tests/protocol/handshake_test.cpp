@@ -81,7 +81,9 @@ TEST(Handshake, RefusalsSendTheirCodeAndCloseWithoutKeepingASlot) {
         auto client = connectAndSend(server, c.message);
         EXPECT_EQ(client->read(8), c.reply);
         EXPECT_TRUE(client->closedByServer());
-        EXPECT_EQ(findFreeSlot(server.state.slots), 1) << c.reply;
+        // The slot is given back right after the connection is closed.
+        EXPECT_TRUE(TestServer::waitFor([&] { return findFreeSlot(server.state.slots) == 1; }))
+            << c.reply;
     }
     auto second = connectAndSend(server, initUser("XYZ", 102399));
     ASSERT_EQ(second->read(8).size(), 8u);
@@ -93,12 +95,10 @@ TEST(Handshake, RefusalsSendTheirCodeAndCloseWithoutKeepingASlot) {
 
 TEST(Handshake, MalformedFirstMessagesGetNoReply) {
     TestServer server(2);
-    std::string noCallsign = initUser("");
     const std::string cases[] = {
         "HELLO",
         std::string("I") + std::string(159, 'x'),  // starts like INITUSER, is not one
         std::string("R") + std::string(85, 'x'),
-        noCallsign,
     };
     for (const auto& m : cases) {
         auto client = connectAndSend(server, m);
@@ -162,33 +162,36 @@ TEST(Handshake, ANewUserWithTheSameCallsignGetsTheNextFolder) {
 }
 
 TEST(Handshake, UnsafeCallsignsGetFoldersInsideUserData) {
-    TestServer server(4);
+    TestServer server(5);
     const struct {
         const char* callsign;
         const char* folder;
-    } cases[] = {{"../../x", "______x"}, {"CON", "_CON"}, {"a/b", "a_b"}, {"x.", "x_"}};
+    } cases[] = {
+        {"../../x", "______x"}, {"CON", "_CON"}, {"a/b", "a_b"}, {"x.", "x_"}, {"", "_"}};
     std::vector<std::unique_ptr<TestClient>> clients;
     for (const auto& c : cases) {
         clients.push_back(connectAndSend(server, initUser(c.callsign)));
         ASSERT_EQ(clients.back()->read(8).size(), 8u) << c.callsign;
         EXPECT_TRUE(server.folderExists(c.folder)) << c.callsign;
     }
-    ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 4; }));
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 5; }));
     EXPECT_EQ(server.gui.rows()[0], "../../x    (CONNECT)");  // shown as sent
+    EXPECT_EQ(server.gui.rows()[4], "    (CONNECT)");
 }
 
-TEST(Handshake, SilentAndPartialClientsAreDroppedAndOthersGoOn) {
+// A client stuck in its handshake holds back nobody: the next one is greeted and admitted at once,
+// and the stuck one is dropped when its own time is up.
+TEST(Handshake, SilentAndPartialClientsAreDroppedWhileOthersAreAdmitted) {
     TestServer server(2);
     for (const std::string& partial : {std::string(), std::string("INITUSER\x10\x00", 10)}) {
-        auto stuck = connectAndSend(server, partial);
         const auto start = std::chrono::steady_clock::now();
-        auto next = std::make_unique<TestClient>(server.port);
-        EXPECT_TRUE(stuck->closedByServer(kHandshakeLimitMs + 2000));
-        const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(waited, std::chrono::milliseconds(kHandshakeLimitMs - 200));
-        EXPECT_EQ(next->greeting(), "KESTRELSKYDECK SERVER v1.00 betaTest");
-        next->send(initUser(partial.empty() ? "NEXT1" : "NEXT2"));
+        auto stuck = connectAndSend(server, partial);
+        auto next = connectAndSend(server, initUser(partial.empty() ? "NEXT1" : "NEXT2"));
         EXPECT_EQ(next->read(8).size(), 8u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_TRUE(stuck->closedByServer(kHandshakeLimitMs + 2000));
+        EXPECT_GE(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(kHandshakeLimitMs - 200));
     }
     EXPECT_EQ(findFreeSlot(server.state.slots), -1);
 }

@@ -58,7 +58,8 @@ TEST_F(PollTest, SendsNothingToABusyFreeOrDisconnectedSlot) {
     pollTurn(server.state);
     EXPECT_EQ(drain(), "gpso");
     client->close();
-    ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
+    // The disconnect ends its sending cycle right after it marks the user disconnected.
+    ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0 && s.sendBusy == 0; }));
     pollTurn(server.state);  // must not write to the closed socket
     EXPECT_EQ(s.sendBusy, 0);
 }

@@ -101,12 +101,22 @@ class FakeDialog : public DialogPort {
         return it == selection.end() ? -1 : it->second;
     }
     std::string listItemText(int id, int index) const override { return lists.at(id).at(index); }
+    // A box without a caption of its own (nullptr) is recorded with an empty caption.
     void messageBox(const char* text, const char* caption, MessageIcon icon) override {
-        boxes.push_back({text, caption, icon});
+        boxes.push_back({text, caption != nullptr ? caption : "", icon});
     }
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, handle_, resourceId, logic, kindHandle);
+    }
+    // The open-file dialog: records the buffer it opened with, then answers as the operator
+    // would with "Open" on fileChoice, or with "Cancel" when fileChoiceCancelled (or when the
+    // choice does not fit the buffer, where the real dialog fails).
+    void openFileDialog(char* path, int size) override {
+        fileDialogPaths.emplace_back(path);
+        if (fileChoiceCancelled || static_cast<int>(fileChoice.size()) >= size) return;
+        fileChoice.copy(path, fileChoice.size());
+        path[fileChoice.size()] = '\0';
     }
     // Destroying the window: onDestroy runs before close returns, then the registrations go.
     void close() override {
@@ -123,6 +133,9 @@ class FakeDialog : public DialogPort {
     std::map<int, bool> enabled, readOnly;
     std::vector<Box> boxes;
     std::vector<Opened> opened;
+    std::string fileChoice;
+    bool fileChoiceCancelled = false;
+    std::vector<std::string> fileDialogPaths;
     bool closed = false;
 
   private:

@@ -1,4 +1,6 @@
-// A gui port for native tests: "GUI thread" work runs under one lock and is recorded.
+// A gui port for native tests: "GUI thread" work runs under one lock and is recorded. Work that a
+// test does as the GUI thread runs under the same lock (onGuiThread), so a worker thread's close
+// command waits for it, as a SendMessage to a busy GUI thread would.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,7 @@ class FakeGui : public GuiPort {
     // A registered window runs its close handler (which should clear its table entry); every
     // close command is recorded, also those to unknown windows.
     void closeWindow(WindowHandle window) override {
+        std::lock_guard<std::recursive_mutex> gui(guiThread_);
         std::function<void()> onClose;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -60,6 +63,11 @@ class FakeGui : public GuiPort {
     }
 
     // Test side.
+    template <typename Work>
+    void onGuiThread(Work work) {
+        std::lock_guard<std::recursive_mutex> gui(guiThread_);
+        work();
+    }
     int wakes() {
         std::lock_guard<std::mutex> lock(mutex_);
         return wakes_;
@@ -91,6 +99,7 @@ class FakeGui : public GuiPort {
 
   private:
     ServerState& state_;
+    std::recursive_mutex guiThread_;
     std::mutex mutex_;
     std::vector<std::string> rows_;
     int refreshes_ = 0;

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "net/first_message.h"
+#include "shell/little_endian.h"
+
 class TestClient {
   public:
     explicit TestClient(int port) {
@@ -62,7 +65,7 @@ class TestClient {
         return ::recv(fd_, &c, 1, 0) <= 0;
     }
 
-    std::string greeting() { return read(36); }
+    std::string greeting() { return read(kGreetingSize); }
 
   private:
     int fd_ = -1;
@@ -70,15 +73,11 @@ class TestClient {
 };
 
 inline void putInt32(std::string& msg, std::size_t at, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int k = 0; k < 4; ++k) msg[at + k] = static_cast<char>(u >> (8 * k));
+    le::putI32(reinterpret_cast<unsigned char*>(msg.data() + at), v);
 }
 
 inline std::int32_t getInt32(const std::string& bytes, std::size_t at) {
-    std::uint32_t u = 0;
-    for (int k = 0; k < 4; ++k)
-        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
-    return static_cast<std::int32_t>(u);
+    return le::getI32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 
 inline void putText(std::string& msg, std::size_t at, std::size_t size, const std::string& text) {
@@ -95,25 +94,27 @@ inline std::string numbered(const char* prefix, int k) {
 // A 160-byte INITUSER.
 inline std::string initUser(const std::string& callsign, std::int32_t bufferSize = 65535,
                             std::int32_t rate = 4000) {
-    std::string m(160, '\0');
+    using namespace initUserLayout;
+    std::string m(kSize, '\0');
     putText(m, 0, 8, "INITUSER");
-    putInt32(m, 8, bufferSize);
-    putInt32(m, 12, rate);
-    putText(m, 16, 32, callsign);
-    putText(m, 48, 32, "student");
-    putText(m, 80, 32, "Cessna");
-    putText(m, 112, 36, "172 Skyhawk");
-    putInt32(m, 148, 1);
-    putText(m, 152, 8, "piston");
+    putInt32(m, kBufferSize, bufferSize);
+    putInt32(m, kTransferRate, rate);
+    putText(m, kCallsign, kCallsignSize, callsign);
+    putText(m, kUserType, kUserTypeSize, "student");
+    putText(m, kMaker, kMakerSize, "Cessna");
+    putText(m, kModel, kModelSize, "172 Skyhawk");
+    putInt32(m, kEngineCount, 1);
+    putText(m, kEngineType, kEngineTypeSize, "piston");
     return m;
 }
 
 // An 86-byte RESUME.
 inline std::string resume(const std::string& callsign, std::int32_t key0, std::int32_t key1) {
-    std::string m(86, '\0');
+    using namespace resumeLayout;
+    std::string m(kSize, '\0');
     putText(m, 0, 6, "RESUME");
-    putInt32(m, 6, key0);
-    putInt32(m, 10, key1);
-    putText(m, 22, 64, callsign);
+    putInt32(m, kKey0, key0);
+    putInt32(m, kKey1, key1);
+    putText(m, kCallsign, kCallsignSize, callsign);
     return m;
 }

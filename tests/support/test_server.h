@@ -33,11 +33,21 @@ class TestServer {
         thread_ = std::thread(connectionThreadBody, &state);
     }
     ~TestServer() {
-        state.connectionRun = 0;
-        thread_.join();
-        stopServer(state);
+        if (!stopped_) {
+            state.connectionRun = 0;
+            thread_.join();
+            stopServer(state);
+        }
         std::string cmd = "rm -rf " + dir;
         if (std::system(cmd.c_str()) != 0) std::abort();
+    }
+
+    // Stops as the program does when its main window goes: the sockets are closed under the
+    // running loop, which then ends.
+    void stop() {
+        stopServer(state);
+        thread_.join();
+        stopped_ = true;
     }
 
     // Waits up to timeoutMs for the condition, polling.
@@ -62,4 +72,5 @@ class TestServer {
 
   private:
     std::thread thread_;
+    bool stopped_ = false;
 };

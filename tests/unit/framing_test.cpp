@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recording_intake.h"
+#include "shell/little_endian.h"
 #include "shell/slot_table.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kZone = 3, kZoneSize = 16, kEmptyZone = 5, kWideZone = 7;
 
 Bytes le32(std::uint32_t v) {
     Bytes b(4, '\0');
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<char>(v >> (8 * k));
+    le::putU32(reinterpret_cast<unsigned char*>(b.data()), v);
     return b;
 }
 

@@ -73,6 +73,10 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     s.recordSampleSize = kMixSampleSize;
     s.windows[kNavigationViewEntry] = 0x10;
     s.windows[kEngineControlsEntry] = 0x20;
+    // The samples are written to an open flight log: ten N values, the mix's sample size.
+    for (int k = 0; k < 10; ++k) s.recordingRequest.setVar(k, static_cast<std::int16_t>(73 + k), 1);
+    s.recordingRequest.setVarCount(10);
+    ASSERT_TRUE(s.flightLogFile.open("/dev/null"));
     const std::string stream = intakeMix(400000) + "xx stray";
 
     counting = true;

@@ -5,6 +5,7 @@
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
+#include "fake_main_window.h"
 #include "net/user_manager_dialog.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
@@ -13,29 +14,6 @@
 #include "shell/server_state.h"
 
 namespace {
-
-class FakeMainWindow : public MainWindowPort {
-  public:
-    int selectedRow() const override { return row; }
-    WindowHandle openDialog(int resourceId, DialogLogic* logic,
-                            std::atomic<WindowHandle>* kindHandle) override {
-        return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
-    }
-    WindowHandle openDialog(int resourceId, RadarLogic* logic,
-                            std::atomic<WindowHandle>* kindHandle) override {
-        radars.emplace_back(logic);
-        radarResourceId = resourceId;
-        if (kindHandle != nullptr) kindHandle->store(0x900);
-        return 0x900;
-    }
-    void quit(int exitCode) override { quitCode = exitCode; }
-
-    int row = -1;
-    int quitCode = -100;
-    std::vector<FakeDialog::Opened> opened;
-    std::vector<std::unique_ptr<RadarLogic>> radars;
-    int radarResourceId = 0;
-};
 
 class ShellTest : public ::testing::Test {
   protected:
@@ -92,6 +70,29 @@ TEST_F(ShellTest, UserManagerRegistersInEntryZeroAndClearsItOnClose) {
     EXPECT_TRUE(dialog.closed);
     EXPECT_EQ(state.slots.slot(1).windows[kUserManagerEntry], 0u);
     EXPECT_EQ(state.dialogs.userManager, 0u);
+}
+
+// The row was picked, then the user went (and another may have come) before the panel opened:
+// the panel closes at once without touching the record.
+TEST_F(ShellTest, UserManagerForAUserWhoWentClosesAtOnce) {
+    admit(1, "A");
+    gui.refreshUserList();
+    std::uint32_t serial = 0;
+    ASSERT_EQ(slotForListRow(state.slots, 0, &serial), 1);
+    releaseSlot(state.slots, gui, 1, ReleaseWay::Delete);
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another);
+        if (another) admit(1, "B");
+        FakeOwner owner{0x1fff};
+        openUserManager(owner, state, 1, serial);
+        FakeDialog panel(*owner.back().logic, 0x2000);
+        EXPECT_TRUE(panel.closed);
+        EXPECT_TRUE(panel.texts.empty());
+        EXPECT_EQ(state.dialogs.userManager, 0u);
+        if (another) {
+            EXPECT_EQ(state.slots.slot(1).windows[kUserManagerEntry], 0u);
+        }
+    }
 }
 
 TEST_F(ShellTest, MenuCommandsOpenEachDialogAtMostOnce) {

@@ -8,6 +8,7 @@
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
+#include "shell/little_endian.h"
 #include "shell/server_state.h"
 
 namespace {
@@ -35,7 +36,7 @@ class IntakeTest : public ::testing::Test {
 
     static std::string le32(std::uint32_t v) {
         std::string b(4, '\0');
-        for (int k = 0; k < 4; ++k) b[k] = static_cast<char>(v >> (8 * k));
+        le::putU32(reinterpret_cast<unsigned char*>(b.data()), v);
         return b;
     }
 

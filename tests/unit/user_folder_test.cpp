@@ -28,7 +28,7 @@ TEST(UserFolder, NameIsASafeFormOfTheCallsign) {
         {"a<b>c:\"|?*", "a_b_c_____"},
         {"\x01\x7f\xb0", "___"},
         {"sp ace", "sp_ace"},
-        {"", ""},
+        {"", "_"},  // an empty call-sign still gets a folder of its own
     };
     for (const auto& c : cases) EXPECT_EQ(userFolderName(c.callsign), c.folder) << c.callsign;
 }

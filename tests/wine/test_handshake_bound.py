@@ -1,4 +1,5 @@
-"""Wine tests of the handshake's time bound: a client that stalls is dropped and others get in."""
+"""Wine tests of the handshake's time bound: a client that stalls is dropped when its time is up,
+and holds back nobody meanwhile."""
 
 import time
 
@@ -17,14 +18,14 @@ class HandshakeBoundTest(kesrig.KesTestCase):
                 stalled = self.rig.greeted(server)
                 stalled.send(first_bytes)
                 since = time.monotonic()
-                # Queued behind the stalled one: greeted and admitted once it is dropped.
+                # The next client is greeted and admitted while the stalled one still waits.
                 waiting = self.rig.connect(server)
-                self.assertTrue(stalled.closed_within(LONGEST), "the stalled client stayed")
-                dropped_after = time.monotonic() - since
-                self.assertGreaterEqual(dropped_after, SHORTEST)
-                self.assertEqual(waiting.greeting(), GREETING)
+                self.assertEqual(waiting.greeting(timeout=SHORTEST), GREETING)
                 waiting.send(init_user(f"OK{len(name)}"))
-                self.assertEqual(len(waiting.read(8)), 8)
+                self.assertEqual(len(waiting.read(8, timeout=SHORTEST)), 8)
+                self.assertLess(time.monotonic() - since, SHORTEST)
+                self.assertTrue(stalled.closed_within(LONGEST), "the stalled client stayed")
+                self.assertGreaterEqual(time.monotonic() - since, SHORTEST)
 
         self.rig.wait_rows(server, ["OK6    (CONNECT)", "OK9    (CONNECT)"])
         self.rig.admit(server, "LAST")

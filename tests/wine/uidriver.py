@@ -121,6 +121,10 @@ class UiDriver:
     def select(self, hwnd, control, row):
         self.call("select", hwnd, control, row)
 
+    def pick(self, hwnd, control, row):
+        """Selects the row as a click does: the list's parent hears of the change."""
+        self.call("pick", hwnd, control, row)
+
     def click(self, hwnd, control):
         return self.call("click", hwnd, control)[0]
 

@@ -185,6 +185,12 @@ const std::vector<Flag>& flags() {
              c.pilot.echoQuit = true;
              return true;
          }},
+        {"--counting-tick", nullptr, [](const C&) { return std::string("off"); },
+         "record TICK18 as the sample's number (0, 1, 2 ...) instead of the clock's ticks",
+         [](C& c, const std::string&) {
+             c.pilot.countingTick = true;
+             return true;
+         }},
         {"--quit-at-end", nullptr, [](const C&) { return std::string("off"); },
          "send \"quit\" when the duration is over",
          [](C& c, const std::string&) {

@@ -119,7 +119,8 @@ double Pilot::flightSeconds() const {
 }
 
 SampleContext Pilot::context(const AircraftState& s) const {
-    return SampleContext{s, engines_, options_.flight, radios_};
+    return SampleContext{s, engines_, options_.flight, radios_,
+                         options_.countingTick ? recording_.samplesSent() : -1};
 }
 
 void Pilot::event(const std::string& text) {
@@ -179,22 +180,24 @@ Outcome Pilot::handshake(bool withResume) {
 
     Bytes msg;
     if (withResume) {
-        msg.assign(kResumeSize, 0);
+        using namespace resumeLayout;
+        msg.assign(kSize, 0);
         std::memcpy(msg.data(), "RESUME", 6);
-        putI32(msg.data() + 6, key_[0]);
-        putI32(msg.data() + 10, key_[1]);
-        putText(msg.data() + 22, 64, options_.callsign);
+        putI32(msg.data() + kKey0, key_[0]);
+        putI32(msg.data() + kKey1, key_[1]);
+        putText(msg.data() + kCallsign, kCallsignSize, options_.callsign);
     } else {
-        msg.assign(kInitUserSize, 0);
+        using namespace initUserLayout;
+        msg.assign(kSize, 0);
         std::memcpy(msg.data(), "INITUSER", 8);
-        putI32(msg.data() + 8, options_.bufferSize);
-        putI32(msg.data() + 12, options_.transferRate);
-        putText(msg.data() + 16, 32, options_.callsign);
-        putText(msg.data() + 48, 32, options_.userType);
-        putText(msg.data() + 80, 32, options_.maker);
-        putText(msg.data() + 112, 36, options_.model);
-        putI32(msg.data() + 148, options_.engineCount);
-        putText(msg.data() + 152, 8, options_.engineType);
+        putI32(msg.data() + kBufferSize, options_.bufferSize);
+        putI32(msg.data() + kTransferRate, options_.transferRate);
+        putText(msg.data() + kCallsign, kCallsignSize, options_.callsign);
+        putText(msg.data() + kUserType, kUserTypeSize, options_.userType);
+        putText(msg.data() + kMaker, kMakerSize, options_.maker);
+        putText(msg.data() + kModel, kModelSize, options_.model);
+        putI32(msg.data() + kEngineCount, options_.engineCount);
+        putText(msg.data() + kEngineType, kEngineTypeSize, options_.engineType);
     }
     std::size_t length = msg.size();
     if (options_.silent) length = 0;
@@ -342,6 +345,7 @@ void Pilot::handle(const Command& c) {
         const RecordingRequest r = RecordingRequest::parse(c.payload.data());
         sendSection(tagOnly("regs"));
         recording_.begin(r, nowMs());
+        nextSampleMs_ = nowMs();
         event("recording " + std::to_string(r.varCount) + " variables every " +
               std::to_string(r.delayMs) + " ms");
     } else if (t == "rego") {
@@ -378,7 +382,7 @@ void Pilot::tick() {
     const AircraftState s = aircraft_.at(static_cast<double>(now - startMs_) / 1000.0);
     const SampleContext ctx = context(s);
     std::vector<Bytes> out;
-    recording_.tick(now, ctx, out);
+    nextSampleMs_ = recording_.tick(now, ctx, out);
     if (transitionActive_) {
         const Fix fix{s.lat, s.lon, s.altFt};
         if (haveFix_) {
@@ -446,7 +450,13 @@ bool Pilot::step(int timeoutMs) {
             return false;
         }
     }
-    const int wait = std::clamp(timeoutMs, 0, kTickMs);
+    // The wait ends at the next tick, or sooner when a sample or a load section is due, so that
+    // a recording's delay is kept also below the tick.
+    std::int64_t due = nextSampleMs_;
+    if (options_.loadRate > 0) due = std::min(due, nextLoadMs_);
+    const std::int64_t untilDue = std::max<std::int64_t>(0, due - nowMs());
+    const int wait =
+        static_cast<int>(std::min<std::int64_t>(std::clamp(timeoutMs, 0, kTickMs), untilDue));
     pollfd p{fd_.load(), static_cast<short>(options_.stopReading ? 0 : POLLIN), 0};
     const int ready = ::poll(&p, 1, wait);
     if (ready > 0 && options_.stopReading) {

@@ -12,17 +12,13 @@
 #include "aircraft.h"
 #include "command_reader.h"
 #include "engines.h"
+#include "net/first_message.h"
 #include "recording.h"
 #include "snapshots.h"
 #include "stats.h"
 #include "zones.h"
 
 namespace pilot {
-
-inline constexpr const char kGreeting[] = "KESTRELSKYDECK SERVER v1.00 betaTest";
-constexpr std::size_t kGreetingSize = 36;
-constexpr std::size_t kInitUserSize = 160;
-constexpr std::size_t kResumeSize = 86;
 
 struct PilotOptions {
     std::string host = "127.0.0.1";
@@ -46,6 +42,7 @@ struct PilotOptions {
     double dropAfterS = -1;
     // On the server's "quit", send "quit" back before closing.
     bool echoQuit = false;
+    bool countingTick = false;  // TICK18 counts the recording's samples (see SampleContext)
     // Send "quit" when the run's time is over.
     bool quitAtEnd = false;
     // Faults and load.
@@ -144,6 +141,7 @@ class Pilot {
     Engines engines_;
     ZoneSet zones_;
     Recording recording_;
+    std::int64_t nextSampleMs_ = INT64_MAX;  // when the recording's next sample is due
     RadioStack radios_;
     CommandReader reader_;
     Stats stats_;

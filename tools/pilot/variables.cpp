@@ -119,8 +119,9 @@ double rawValue(int id, const SampleContext& c) {
     if (isBcdFrequency(id) && id != 38) return frequencyOf(id, c.radios);
     const LocalPoint me = toLocal(c.flight, s.lat, s.lon);
     switch (id) {
-        case 1:
-            return std::floor(s.t * 18.2);  // TICK18
+        case 1:  // TICK18
+            return c.sampleNumber >= 0 ? static_cast<double>(c.sampleNumber)
+                                       : std::floor(s.t * 18.2);
         case 2:
             return s.groundElevFt * kFt;  // GROUND_ALTITUDE, m
         case 3:

@@ -23,6 +23,9 @@ struct SampleContext {
     const Engines& engines;
     const FlightOptions& flight;
     const RadioStack& radios;
+    // With a value of 0 or more, TICK18 is this instead of the clock's ticks: the number of the
+    // recording's sample, so that a log can be checked for every value once and in order.
+    std::int64_t sampleNumber = -1;
 };
 
 bool isSpecialType(int type);  // 255 or -1

@@ -496,6 +496,24 @@ void cmdSelect(const Fields& f) {
     answer({"ok"});
 }
 
+// Selects the row and tells the list's parent, as a click on the row does (LBN_SELCHANGE, posted
+// so that a handler which opens a modal box does not hold the driver).
+void cmdPick(const Fields& f) {
+    HWND ctl = nullptr;
+    long row = 0;
+    if (!needArgs(f, 3, "pick HWND CONTROL ROW") || !controlArg(f, 1, ctl)) return;
+    if (!parseNumber(f[3], row)) return fail("bad row " + f[3]);
+    DWORD_PTR result = 0;
+    if (!sendTimed(ctl, LB_SETCURSEL, static_cast<WPARAM>(row), 0, kSendTimeoutMs, &result))
+        return fail("timeout");
+    if (static_cast<LRESULT>(result) == LB_ERR) return fail("no row " + f[3]);
+    const int id = GetDlgCtrlID(ctl);
+    if (!PostMessageA(GetParent(ctl), WM_COMMAND, MAKEWPARAM(id & 0xFFFF, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(ctl)))
+        return fail("post failed");
+    answer({"ok"});
+}
+
 void cmdClick(const Fields& f) {
     HWND ctl = nullptr;
     if (!needArgs(f, 2, "click HWND CONTROL") || !controlArg(f, 1, ctl)) return;
@@ -616,10 +634,10 @@ const Command kCommands[] = {
     {"windows", cmdWindows}, {"find", cmdFind},         {"children", cmdChildren},
     {"info", cmdInfo},       {"text", cmdText},         {"settext", cmdSetText},
     {"items", cmdItems},     {"selected", cmdSelected}, {"select", cmdSelect},
-    {"click", cmdClick},     {"command", cmdCommand},   {"msgbox", cmdMsgBox},
-    {"press", cmdPress},     {"close", cmdClose},       {"rect", cmdRect},
-    {"move", cmdMove},       {"exists", cmdExists},     {"client", cmdClient},
-    {"clickat", cmdClickAt},
+    {"pick", cmdPick},       {"click", cmdClick},       {"command", cmdCommand},
+    {"msgbox", cmdMsgBox},   {"press", cmdPress},       {"close", cmdClose},
+    {"rect", cmdRect},       {"move", cmdMove},         {"exists", cmdExists},
+    {"client", cmdClient},   {"clickat", cmdClickAt},
 };
 
 bool readLine(std::string& line) {

@@ -80,6 +80,10 @@ void close(SocketHandle s) {
     if (s != kNoSocket) ::close(fd(s));
 }
 
+void shutdown(SocketHandle s) {
+    if (s != kNoSocket) ::shutdown(fd(s), SHUT_RDWR);
+}
+
 int localPort(SocketHandle s) {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;

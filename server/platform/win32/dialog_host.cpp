@@ -2,6 +2,8 @@
 // the Win32 dialog port that the logic works through. A library of its own, for every program.
 #include "platform/win32/dialog_host.h"
 
+#include <commdlg.h>
+
 #include <vector>
 
 namespace {
@@ -69,6 +71,17 @@ class Win32DialogPort : public DialogPort {
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return ::openDialog(resourceId, hwnd_, logic, kindHandle);
+    }
+
+    void openFileDialog(char* path, int size) override {
+        OPENFILENAMEA ofn = {};
+        // The size that Windows 98 and NT 4 know; later versions accept it as well.
+        ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+        ofn.hwndOwner = hwnd_;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = static_cast<DWORD>(size);
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP;
+        GetOpenFileNameA(&ofn);
     }
 
     void close() override { DestroyWindow(hwnd_); }

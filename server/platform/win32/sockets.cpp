@@ -73,6 +73,10 @@ void close(SocketHandle s) {
     ::closesocket(native(s));
 }
 
+void shutdown(SocketHandle s) {
+    ::shutdown(native(s), SD_BOTH);
+}
+
 int localPort(SocketHandle s) {
     sockaddr_in addr{};
     int len = sizeof addr;

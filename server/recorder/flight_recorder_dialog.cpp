@@ -1,0 +1,350 @@
+// The Flight recorder window: the variable list, the mode and conditions, Register's checks and
+// sends, Stop register, and the window's three states.
+#include "recorder/flight_recorder_dialog.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/send_cycle.h"
+#include "platform/files.h"
+#include "recorder/number_reading.h"
+#include "recorder/special_var_dialog.h"
+#include "recorder/var_precision_dialog.h"
+#include "recorder/variable_catalogue.h"
+#include "resource.h"
+#include "shell/display_text.h"
+#include "shell/server_state.h"
+
+namespace {
+
+// The six type buttons, in the order of their codes 1 to 6 (N, B, E, F, D, C).
+constexpr int kTypeButtons[] = {IDC_FR_ADD_N, IDC_FR_ADD_B, IDC_FR_ADD_E,
+                                IDC_FR_ADD_F, IDC_FR_ADD_D, IDC_FR_ADD_C};
+
+// The controls of condition 1 and condition 2.
+struct ConditionControls {
+    int var, name, value, activate;
+    int compare[3];  // ">", "<", "="
+};
+constexpr ConditionControls kConditions[2] = {
+    {IDC_FR_COND1_VAR,
+     IDC_FR_COND1_NAME,
+     IDC_FR_COND1_VALUE,
+     IDC_FR_ACTIVATE1,
+     {IDC_FR_COND1_GREATER, IDC_FR_COND1_LESS, IDC_FR_COND1_EQUAL}},
+    {IDC_FR_COND2_VAR,
+     IDC_FR_COND2_NAME,
+     IDC_FR_COND2_VALUE,
+     IDC_FR_ACTIVATE2,
+     {IDC_FR_COND2_GREATER, IDC_FR_COND2_LESS, IDC_FR_COND2_EQUAL}},
+};
+constexpr int kCompareCodes[3] = {2, 3, 1};  // the codes of ">", "<" and "="
+
+constexpr int kMaxLogDigit = 9;  // Regflt, then Regflt1 to Regflt9
+
+void refuse(DialogPort& port, const char* text) {
+    port.messageBox(text, "ERROR", MessageIcon::Error);
+}
+
+}  // namespace
+
+UserSlot& FlightRecorderDialog::slot() {
+    return state_.slots.slot(slot_);
+}
+
+void FlightRecorderDialog::onInit(DialogPort& port) {
+    slot_ = state_.slots.selectedSlot.load();
+    if (!registerSlotWindow(state_.slots, slot_, 0, kFlightRecorderEntry, *this, port.handle())) {
+        port.close();
+        return;
+    }
+    UserSlot& s = slot();
+    RecordingRequest& r = s.recordingRequest;
+    if (s.recordingActive.load() == 1) {
+        show(port, View::Recording);
+    } else {
+        port.setChecked(IDC_FR_FIX_NUMBER, true);
+        r.setMode(0);
+        show(port, View::ReadyFixNumber);
+    }
+    VariableCatalogue::fill(port, IDC_FR_VAR_LIST);
+    for (int k = 0; k < s.recordVarCount; ++k) {
+        const char* name = VariableCatalogue::nameOfIdentifier(r.varId(k));
+        port.listAdd(IDC_FR_REGISTER_LIST, name != nullptr ? name : "");
+    }
+    for (int c = 0; c < 2; ++c) {
+        const ConditionControls& cc = kConditions[c];
+        const char* name = VariableCatalogue::nameOfIdentifier(r.condVarId(c));
+        if (r.condVarId(c) != 0 && name != nullptr) port.setText(cc.name, name);
+        char value[kDisplayTextSize];
+        std::snprintf(value, sizeof value, "%f", r.condValue(c));
+        port.setText(cc.value, value);
+        if (r.condActive(c) == 1) port.setChecked(cc.activate, true);
+        for (int k = 0; k < 3; ++k)
+            if (r.condCompare(c) == kCompareCodes[k]) port.setChecked(cc.compare[k], true);
+    }
+    if (r.logicOp() == 0) port.setChecked(IDC_FR_NOT, true);
+    if (r.logicOp() == 1) port.setChecked(IDC_FR_OR, true);
+    if (r.logicOp() == 2) port.setChecked(IDC_FR_AND, true);
+    port.setText(IDC_FR_DELAY, formatNumber("%d", r.delayMs()));
+    port.setText(IDC_FR_MEASURE, formatNumber("%d", r.measureCount()));
+}
+
+void FlightRecorderDialog::show(DialogPort& port, View view) {
+    const bool ready = view != View::Recording;
+    const bool condition = view == View::ReadyCondition;
+    for (int id : {IDC_FR_VAR_LIST, IDC_FR_REGISTER_LIST, IDC_FR_REMOVE, IDC_FR_SET_PRECISION,
+                   IDC_FR_FIX_NUMBER, IDC_FR_CONDITION})
+        port.setEnabled(id, ready);
+    for (int id : kTypeButtons) port.setEnabled(id, ready);
+    port.setEnabled(IDC_FR_DELAY, ready);
+    port.setReadOnly(IDC_FR_DELAY, !ready);
+    const bool measure = view == View::ReadyFixNumber;
+    port.setEnabled(IDC_FR_MEASURE, measure);
+    port.setReadOnly(IDC_FR_MEASURE, !measure);
+    for (const ConditionControls& cc : kConditions) {
+        for (int id : cc.compare) port.setEnabled(id, condition);
+        port.setEnabled(cc.activate, condition);
+        port.setEnabled(cc.var, condition);
+        port.setEnabled(cc.name, condition);
+        port.setEnabled(cc.value, condition);
+        port.setReadOnly(cc.value, !condition);
+    }
+    port.setEnabled(IDC_FR_NOT, condition);
+    const bool logic = condition && !port.isChecked(IDC_FR_NOT);
+    port.setEnabled(IDC_FR_AND, logic);
+    port.setEnabled(IDC_FR_OR, logic);
+    port.setText(IDC_FR_STATUS, ready ? "READY TO REGISTER" : "REGISTERING THE FLIGHT");
+}
+
+bool FlightRecorderDialog::onCommand(DialogPort& port, int commandId, int) {
+    RecordingRequest& r = slot().recordingRequest;
+    for (int k = 0; k < 6; ++k) {
+        if (commandId == kTypeButtons[k]) {
+            addVariable(port, k + 1);
+            return true;
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        const ConditionControls& cc = kConditions[c];
+        if (commandId == cc.var) {
+            pickConditionVariable(port, c);
+            return true;
+        }
+        if (commandId == cc.activate) {
+            r.setCondActive(c, port.isChecked(cc.activate) ? 1 : 0);
+            return true;
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (commandId == cc.compare[k]) {
+                r.setCondCompare(c, kCompareCodes[k]);
+                return true;
+            }
+        }
+    }
+    switch (commandId) {
+        case IDC_FR_REMOVE:
+            removeVariable(port);
+            return true;
+        case IDC_FR_SET_PRECISION:
+            openPrecision(port);
+            return true;
+        case IDC_FR_FIX_NUMBER:
+            r.setMode(0);
+            show(port, View::ReadyFixNumber);
+            return true;
+        case IDC_FR_CONDITION:
+            r.setMode(1);
+            show(port, View::ReadyCondition);
+            return true;
+        case IDC_FR_NOT:
+            notClicked(port);
+            return true;
+        case IDC_FR_OR:
+            r.setLogicOp(1);
+            return true;
+        case IDC_FR_AND:
+            r.setLogicOp(2);
+            return true;
+        case IDC_FR_REGISTER:
+            registerFlight(port);
+            return true;
+        case IDC_FR_STOP:
+            stopRegister(port);
+            return true;
+        case IDC_FR_CLOSE:
+            close(port);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void FlightRecorderDialog::addVariable(DialogPort& port, int code) {
+    UserSlot& s = slot();
+    if (s.recordVarCount >= RecordingRequest::kMaxVars) {
+        port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
+        return;
+    }
+    const int row = port.listSelection(IDC_FR_VAR_LIST);
+    if (row < 0 || row == VariableCatalogue::kSeparatorRow ||
+        state_.dialogs.specialVarOptions.load() != 0)
+        return;
+    const int id = VariableCatalogue::identifierOfRow(row);
+    if (id < 0) code = kSpecialTypeByte;
+    if (id == kOrientedPositionId) openSpecialVarOptions(port, state_);
+    s.recordingRequest.setVar(s.recordVarCount, static_cast<std::int16_t>(id),
+                              static_cast<std::uint8_t>(code));
+    ++s.recordVarCount;
+    port.listAdd(IDC_FR_REGISTER_LIST, VariableCatalogue::rowText(row));
+}
+
+void FlightRecorderDialog::openPrecision(DialogPort& port) {
+    std::vector<std::string> positions;
+    for (int k = 0; k < port.listCount(IDC_FR_REGISTER_LIST); ++k)
+        positions.push_back(port.listItemText(IDC_FR_REGISTER_LIST, k));
+    ServerState& state = state_;
+    openVarPrecision(port, state_, std::move(positions), [&state]() -> VarFormat* {
+        const int i = state.slots.selectedSlot.load();
+        return state.slots.isAllocated(i) ? state.slots.slot(i).recordFormats : nullptr;
+    });
+}
+
+void FlightRecorderDialog::removeVariable(DialogPort& port) {
+    UserSlot& s = slot();
+    const int k = port.listSelection(IDC_FR_REGISTER_LIST);
+    if (k < 0) return;
+    port.listDelete(IDC_FR_REGISTER_LIST, k);
+    s.recordingRequest.removeVar(k, s.recordVarCount);
+    --s.recordVarCount;
+}
+
+void FlightRecorderDialog::pickConditionVariable(DialogPort& port, int c) {
+    UserSlot& s = slot();
+    const int k = port.listSelection(IDC_FR_REGISTER_LIST);
+    if (k < 0) return;
+    RecordingRequest& r = s.recordingRequest;
+    // The code as a signed byte: the special code 255 becomes -1.
+    r.setCondVar(c, r.varId(k), static_cast<std::int8_t>(r.varType(k)));
+    port.setText(kConditions[c].name, port.listItemText(IDC_FR_REGISTER_LIST, k));
+}
+
+void FlightRecorderDialog::notClicked(DialogPort& port) {
+    RecordingRequest& r = slot().recordingRequest;
+    const bool notChecked = port.isChecked(IDC_FR_NOT);
+    port.setEnabled(IDC_FR_AND, !notChecked);
+    port.setEnabled(IDC_FR_OR, !notChecked);
+    if (notChecked)
+        r.setLogicOp(0);
+    else
+        r.setLogicOp(port.isChecked(IDC_FR_OR) ? 1 : port.isChecked(IDC_FR_AND) ? 2 : 0);
+}
+
+void FlightRecorderDialog::registerFlight(DialogPort& port) {
+    UserSlot& s = slot();
+    RecordingRequest& r = s.recordingRequest;
+    // 1. The user's other windows close first, also when the request is then refused.
+    closeSlotWindows(state_.slots, *state_.gui, slot_, kFlightRecorderEntry - 1, 1);
+    // A running recording keeps its request and its log: the connection thread is writing that
+    // log, and opening it again under it would lose or garble the samples.
+    if (s.recordingActive.load() == 1) {
+        port.messageBox("Registration is actually running, stop register before a new one", "ERROR",
+                        MessageIcon::Warning);
+        return;
+    }
+    if (s.connState.load() == 0) {
+        port.messageBox("User is actually disconnected", "ERROR", MessageIcon::Warning);
+        return;
+    }
+    r.setDelayMs(readWholeNumber(port.getText(IDC_FR_DELAY)));
+    if (r.delayMs() == 0) return refuse(port, "Delay time not set");
+    if (s.recordVarCount == 0) return refuse(port, "No variables to register are set");
+    r.setVarCount(s.recordVarCount);
+    if (r.mode() == 0) {
+        r.setMeasureCount(readWholeNumber(port.getText(IDC_FR_MEASURE)));
+        if (r.measureCount() == 0) return refuse(port, "Incorrect measure number");
+    } else if (!checkConditions(port)) {
+        return;
+    }
+    if (!openFlightLog(port)) return;
+    s.recordSampleSize.store(sampleSize(r, s.recordVarCount));
+    s.recordingActive.store(1);
+    sendToUser(port, "regs", 4);
+    sendToUser(port, r.bytes(), RecordingRequest::kSize);
+    show(port, View::Recording);
+}
+
+bool FlightRecorderDialog::checkConditions(DialogPort& port) {
+    RecordingRequest& r = slot().recordingRequest;
+    if (r.condActive(0) != 1 && r.condActive(1) != 1) {
+        refuse(port, "No condition set,cannot initialize registration");
+        return false;
+    }
+    const char* const invalidVariable[2] = {"Invalid condition for variable #1",
+                                            "Invalid condition for variable #2"};
+    const char* const invalidCompare[2] = {"Invalid compare operator set for variable #1",
+                                           "Invalid compare operator set for variable #2"};
+    for (int c = 0; c < 2; ++c) {
+        if (r.condActive(c) != 1) continue;
+        if (r.condVarId(c) == 0) {
+            refuse(port, invalidVariable[c]);
+            return false;
+        }
+        if (r.condCompare(c) == 0) {
+            refuse(port, invalidCompare[c]);
+            return false;
+        }
+    }
+    // Whole numbers: 12.5 is sent as 12.0.
+    for (int c = 0; c < 2; ++c)
+        r.setCondValue(c, readWholeNumber(port.getText(kConditions[c].value)));
+    return true;
+}
+
+bool FlightRecorderDialog::openFlightLog(DialogPort& port) {
+    UserSlot& s = slot();
+    const std::string base = std::string(s.userDir) + files::pathSeparator() + "Regflt";
+    // Regflt may be held by another program; the first of Regflt1 to Regflt9 that opens is used.
+    if (s.flightLogFile.open(base.c_str())) return true;
+    for (int digit = 1; digit <= kMaxLogDigit; ++digit) {
+        if (s.flightLogFile.open((base + static_cast<char>('0' + digit)).c_str())) return true;
+    }
+    port.messageBox("Server cannot create the registration file", "Error", MessageIcon::Error);
+    return false;
+}
+
+void FlightRecorderDialog::sendToUser(DialogPort& port, const void* bytes, int length) {
+    const SendResult result = sendInCycle(slot(), bytes, length);
+    if (result == SendResult::Busy)
+        port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
+                        MessageIcon::Warning);
+    else if (result == SendResult::Short)
+        port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
+}
+
+void FlightRecorderDialog::stopRegister(DialogPort& port) {
+    port.setText(IDC_FR_STATUS, "CLOSING REGISTER");
+    sendToUser(port, "rego", 4);
+}
+
+void FlightRecorderDialog::close(DialogPort& port) {
+    RecordingRequest& r = slot().recordingRequest;
+    r.setDelayMs(readWholeNumber(port.getText(IDC_FR_DELAY)));
+    r.setMeasureCount(readWholeNumber(port.getText(IDC_FR_MEASURE)));
+    port.close();
+}
+
+bool FlightRecorderDialog::onRecordingEnded(DialogPort& port, int slot) {
+    if (slot != slot_) return true;  // another user's recording: this window does not show it
+    port.setChecked(IDC_FR_FIX_NUMBER, true);
+    port.setChecked(IDC_FR_CONDITION, false);
+    this->slot().recordingRequest.setMode(0);
+    show(port, View::ReadyFixNumber);
+    return true;
+}
+
+void openFlightRecorder(DialogOwner& owner, ServerState& state) {
+    openOnce<FlightRecorderDialog>(owner, state.dialogs.flightRecorder, IDD_FLIGHT_RECORDER, state);
+}

@@ -1,0 +1,25 @@
+// "Special Var Options": reading the reference point.
+#include "recorder/special_var_dialog.h"
+
+#include "recorder/number_reading.h"
+#include "resource.h"
+#include "shell/server_state.h"
+
+bool SpecialVarDialog::onCommand(DialogPort& port, int commandId, int) {
+    if (commandId != kOkCommandId) return false;
+    SlotTable& slots = state_.slots;
+    const int i = slots.selectedSlot.load();
+    if (slots.isAllocated(i)) {
+        ReferencePosition& ref = slots.slot(i).referencePosition;
+        ref.latitude = readDecimalNumber(port.getText(IDC_SV_LATITUDE));
+        ref.longitude = readDecimalNumber(port.getText(IDC_SV_LONGITUDE));
+        ref.altitude = readDecimalNumber(port.getText(IDC_SV_ALTITUDE));
+        ref.heading = readDecimalNumber(port.getText(IDC_SV_HEADING));
+    }
+    port.close();
+    return true;
+}
+
+void openSpecialVarOptions(DialogOwner& owner, ServerState& state) {
+    openOnce<SpecialVarDialog>(owner, state.dialogs.specialVarOptions, IDD_SPECIAL_VAR, state);
+}

@@ -1,0 +1,117 @@
+// The Transition window's commands: their sending cycles and their messages.
+#include "transition/transition_commands.h"
+
+#include <string>
+
+#include "net/send_cycle.h"
+#include "platform/files.h"
+#include "shell/little_endian.h"
+#include "shell/server_state.h"
+#include "transition/transition_log.h"
+#include "transition/zone_file.h"
+#include "transition/zone_upload.h"
+
+namespace {
+
+constexpr TransitionMessage kSent = {nullptr, MessageIcon::Warning};
+constexpr TransitionMessage kBusy = {"Sending cycle is actually busy wait a moment and retry",
+                                     MessageIcon::Warning};
+constexpr TransitionMessage kShort = {"Error during data transfer", MessageIcon::Warning};
+constexpr TransitionMessage kNoLog = {"Error during creation of transition zone file",
+                                      MessageIcon::Error};
+constexpr TransitionMessage kFileChanged = {
+    "The transition zone file has changed since it was opened: open it again",
+    MessageIcon::Warning};
+
+// Takes the slot's sending cycle: Busy when another sender has it; Short, with the cycle given
+// back, when the user is disconnected, for the closed socket's handle may by now be another
+// user's. Inside the cycle the connection cannot go.
+SendResult beginCycle(UserSlot& s) {
+    if (s.sendBusy.exchange(1) != 0) return SendResult::Busy;
+    if (s.connState.load() == 1) return SendResult::Sent;
+    endSendCycle(s);
+    return SendResult::Short;
+}
+
+TransitionMessage sendTag(UserSlot& s, const char* tag) {
+    switch (beginCycle(s)) {
+        case SendResult::Busy:
+            return kBusy;
+        case SendResult::Short:
+            return kShort;
+        case SendResult::Sent:
+            break;
+    }
+    const bool sent = sendToUser(s.socket.load(), tag, 4);
+    endSendCycle(s);
+    return sent ? kSent : kShort;
+}
+
+}  // namespace
+
+TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowState& file) {
+    UserSlot& s = state.slots.slot(slot);
+    const int first = s.transitionsHeld.load();
+    std::string bytes;
+    if (!files::readWholeFile(file.path, bytes))
+        return {zoneFileMessage(ZoneFileCheck::CannotOpen), MessageIcon::Warning};
+    std::int32_t count = 0;
+    const ZoneFileCheck check = checkZoneFile(bytes, first, &count);
+    if (check != ZoneFileCheck::Usable) return {zoneFileMessage(check), MessageIcon::Warning};
+    // The client takes the count from the file, the server sends as many action lists as Open
+    // read: the two must agree, or the client reads the upload wrongly.
+    if (count != file.fileZoneCount) return kFileChanged;
+    const std::size_t fileSize = bytes.size();
+    bytes.resize(fileSize + static_cast<std::size_t>(count) * ZoneActionList::kWireSize);
+    auto* records = reinterpret_cast<unsigned char*>(bytes.data() + fileSize);
+    for (int z = first; z < first + count; ++z) {
+        s.zoneFormats[z].zoneSampleSize = s.zoneActions[z].sampleSize();
+        s.zoneActions[z].encode(records + (z - first) * ZoneActionList::kWireSize);
+    }
+    switch (beginCycle(s)) {
+        case SendResult::Busy:
+            return kBusy;
+        case SendResult::Short:
+            return kShort;
+        case SendResult::Sent:
+            break;
+    }
+    if (!sendToUser(s.socket.load(), "loat", 4)) {
+        endSendCycle(s);
+        return kShort;
+    }
+    // The cycle passes to the upload thread, which gives it back: no other sender can come
+    // between "loat" and the file, and the slot is not freed while the upload runs.
+    if (!startUpload(state, s, std::move(bytes))) {
+        // The client waits for a file that will not come: end the connection, as a short send
+        // does.
+        sock::shutdown(s.socket.load());
+        endSendCycle(s);
+        return {kUploadFailedText, MessageIcon::Warning};
+    }
+    return kSent;
+}
+
+TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
+    if (!openTransitionLog(s)) return kNoLog;
+    const SendResult cycle = beginCycle(s);
+    if (cycle == SendResult::Sent && sendToUser(s.socket.load(), "actt", 4)) {
+        unsigned char code[4];
+        le::putI32(code, mode);
+        const bool sent = sendToUser(s.socket.load(), code, 4);
+        endSendCycle(s);
+        return sent ? kSent : kShort;
+    }
+    if (cycle == SendResult::Sent) endSendCycle(s);
+    // The client did not hear "actt": the log opened for it waits for no records.
+    s.transitionLogFile.close();
+    return cycle == SendResult::Busy ? kBusy : kShort;
+}
+
+TransitionMessage resetZones(UserSlot& s) {
+    return sendTag(s, "rest");
+}
+
+TransitionMessage deactivateCheck(UserSlot& s) {
+    return sendTag(s, "deat");
+}

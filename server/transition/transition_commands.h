@@ -1,0 +1,40 @@
+// The Transition window's commands to the client: Add load, Activate, Reset and Deactivate.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_messages.h"
+
+struct ServerState;
+struct TransitionWindowState;
+struct UserSlot;
+
+// What a command tells the operator: nothing (text nullptr) when it went out, otherwise a
+// message box with caption "Error".
+struct TransitionMessage {
+    const char* text;
+    MessageIcon icon;
+    bool sent() const { return text == nullptr; }
+};
+
+// Check modes sent after "actt".
+enum CheckMode : std::int32_t {
+    kSemispace = 0,
+    kSemispacePrecheck = 1,
+    kCollision = 2,
+    kCollisionPrecheck = 3,
+};
+
+// Add load: computes the sample sizes of the file's zones (numbered from the slot's
+// transitionsHeld on), sends "loat" and starts the upload thread with the file and the zones'
+// action lists. Refuses a file that cannot be read again, or whose zone count is no longer the
+// one Open read.
+TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowState& file);
+
+// Activate: opens the user's transition log, then sends "actt" and the check mode. When nothing
+// could be sent the log is closed again, so that the operator can retry.
+TransitionMessage activateCheck(UserSlot& slot, std::int32_t mode);
+
+// Reset ("rest") and Deactivate ("deat").
+TransitionMessage resetZones(UserSlot& slot);
+TransitionMessage deactivateCheck(UserSlot& slot);

@@ -1,0 +1,276 @@
+// The Transition window: Open, zone paging, the action lists, the commands and the texts of the
+// client's notices.
+#include "transition/transition_dialog.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "recorder/special_var_dialog.h"
+#include "recorder/var_precision_dialog.h"
+#include "recorder/variable_catalogue.h"
+#include "resource.h"
+#include "shell/display_text.h"
+#include "shell/server_state.h"
+#include "transition/transition_commands.h"
+#include "transition/transition_notices.h"
+
+namespace {
+
+// The six type buttons, in the order of their codes 1 to 6 (N, B, E, F, D, C).
+constexpr int kTypeButtons[] = {IDC_TR_ADD_N, IDC_TR_ADD_B, IDC_TR_ADD_E,
+                                IDC_TR_ADD_F, IDC_TR_ADD_D, IDC_TR_ADD_C};
+
+// The check-mode buttons and their codes.
+struct ModeButton {
+    int id;
+    std::int32_t mode;
+};
+constexpr ModeButton kModeButtons[] = {
+    {IDC_TR_SEMISPACE, kSemispace},
+    {IDC_TR_SEMISPACE_PRECHECK, kSemispacePrecheck},
+    {IDC_TR_COLLISION, kCollision},
+    {IDC_TR_COLLISION_PRECHECK, kCollisionPrecheck},
+};
+
+// What the No file state disables and Open enables.
+constexpr int kFileControls[] = {IDC_TR_ADD_N,
+                                 IDC_TR_ADD_B,
+                                 IDC_TR_ADD_E,
+                                 IDC_TR_ADD_F,
+                                 IDC_TR_ADD_D,
+                                 IDC_TR_ADD_C,
+                                 IDC_TR_REMOVE,
+                                 IDC_TR_VAR_LIST,
+                                 IDC_TR_ACTION_LIST,
+                                 IDC_TR_COLLISION,
+                                 IDC_TR_COLLISION_PRECHECK,
+                                 IDC_TR_SEMISPACE,
+                                 IDC_TR_SEMISPACE_PRECHECK,
+                                 IDC_TR_ADD_LOAD,
+                                 IDC_TR_RESET,
+                                 IDC_TR_ACTIVATE,
+                                 IDC_TR_DEACTIVATE};
+
+void showMessage(DialogPort& port, const TransitionMessage& m) {
+    port.messageBox(m.text, "Error", m.icon);
+}
+
+}  // namespace
+
+int shownZoneNumber(ServerState& state) {
+    const TransitionWindowState& w = state.transitionWindow;
+    if (state.dialogs.transition.load() == 0) return -1;
+    const int zone = state.slots.slot(w.slot).transitionsHeld.load() + w.shownZone;
+    return zone < kMaxZones ? zone : -1;
+}
+
+UserSlot& TransitionDialog::slot() {
+    return state_.slots.slot(state_.transitionWindow.slot);
+}
+
+void TransitionDialog::onInit(DialogPort& port) {
+    TransitionWindowState& w = state_.transitionWindow;
+    const int i = state_.slots.selectedSlot.load();
+    if (!registerSlotWindow(state_.slots, i, 0, kTransitionEntry, *this, port.handle())) {
+        port.close();
+        return;
+    }
+    registered_ = true;
+    w.slot = i;
+    w.shownZone = 0;
+    VariableCatalogue::fill(port, IDC_TR_VAR_LIST);
+    showZoneCount(port);
+    showCheckState(port);
+    setFileControls(port, false);
+}
+
+void TransitionDialog::setFileControls(DialogPort& port, bool enabled) {
+    for (int id : kFileControls) port.setEnabled(id, enabled);
+}
+
+void TransitionDialog::showZoneCount(DialogPort& port) {
+    port.setText(IDC_TR_TOT_TRANS, formatNumber("Tot trans: %3d", slot().transitionsHeld.load()));
+}
+
+void TransitionDialog::showCheckState(DialogPort& port) {
+    port.setText(IDC_TR_STATE, slot().transitionActive.load() == 1 ? "Transition: Active"
+                                                                   : "Transition: Deactive");
+}
+
+bool TransitionDialog::onCommand(DialogPort& port, int commandId, int) {
+    for (int k = 0; k < 6; ++k) {
+        if (commandId == kTypeButtons[k]) {
+            addVariable(port, k + 1);
+            return true;
+        }
+    }
+    TransitionMessage result;
+    switch (commandId) {
+        case IDC_TR_OPEN:
+            openFile(port);
+            return true;
+        case IDC_TR_NEXT:
+            page(port, 1);
+            return true;
+        case IDC_TR_PREV:
+            page(port, -1);
+            return true;
+        case IDC_TR_REMOVE:
+            removeVariable(port);
+            return true;
+        case IDC_TR_SET_PRECISION:
+            openPrecision(port);
+            return true;
+        case IDC_TR_ADD_LOAD:
+            addLoad(port);
+            return true;
+        case IDC_TR_ACTIVATE:
+            activate(port);
+            return true;
+        case IDC_TR_RESET:
+            result = resetZones(slot());
+            if (result.sent())
+                port.setText(IDC_TR_TOT_TRANS, "Tot trans: Resetting");
+            else
+                showMessage(port, result);
+            return true;
+        case IDC_TR_DEACTIVATE:
+            result = deactivateCheck(slot());
+            if (result.sent())
+                port.setText(IDC_TR_STATE, "Transition: Deactivating");
+            else
+                showMessage(port, result);
+            return true;
+        case IDC_TR_CLOSE:
+            port.close();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TransitionDialog::openFile(DialogPort& port) {
+    TransitionWindowState& w = state_.transitionWindow;
+    UserSlot& s = slot();
+    char previous[kZonePathSize];
+    std::memcpy(previous, w.path, sizeof previous);
+    port.openFileDialog(w.path, kZonePathSize);
+    if (w.path[0] != '\0') {
+        std::int32_t count = 0;
+        const ZoneFileCheck check = readZoneCount(w.path, s.transitionsHeld.load(), &count);
+        if (check != ZoneFileCheck::Usable) {
+            // Refused: the window, the zones and the file chosen before stay as they were.
+            std::memcpy(w.path, previous, sizeof previous);
+            port.messageBox(zoneFileMessage(check), "Error", MessageIcon::Warning);
+            return;
+        }
+        w.fileZoneCount = count;
+        w.shownZone = 0;
+    }
+    port.listReset(IDC_TR_ACTION_LIST);
+    clearZoneActions(s.zoneActions, s.transitionsHeld.load());
+    port.setText(IDC_TR_PATH, w.path);
+    if (w.path[0] == '\0') return;
+    port.setText(IDC_TR_ZONE, formatNumber("%3d", 1));
+    setFileControls(port, true);
+}
+
+void TransitionDialog::page(DialogPort& port, int step) {
+    TransitionWindowState& w = state_.transitionWindow;
+    const int next = w.shownZone + step;
+    if (next < 0 || next >= w.fileZoneCount) return;
+    w.shownZone = next;
+    port.setText(IDC_TR_ZONE, formatNumber("%3d", next + 1));
+    port.listReset(IDC_TR_ACTION_LIST);
+    const int zone = shownZoneNumber(state_);
+    if (zone < 0) return;
+    const ZoneActionList& actions = slot().zoneActions[zone];
+    for (int k = 0; k < actions.actionCount; ++k) {
+        const char* name = VariableCatalogue::nameOfIdentifier(actions.actionIds[k]);
+        port.listAdd(IDC_TR_ACTION_LIST, name != nullptr ? name : "");
+    }
+}
+
+void TransitionDialog::addVariable(DialogPort& port, int code) {
+    const int zone = shownZoneNumber(state_);
+    if (zone < 0) return;
+    ZoneActionList& actions = slot().zoneActions[zone];
+    if (actions.actionCount >= kMaxListVars) {
+        port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
+        return;
+    }
+    const int row = port.listSelection(IDC_TR_VAR_LIST);
+    if (row < 0 || row == VariableCatalogue::kSeparatorRow ||
+        state_.dialogs.specialVarOptions.load() != 0)
+        return;
+    const int id = VariableCatalogue::identifierOfRow(row);
+    if (id < 0) code = kSpecialTypeWord;
+    if (id == kOrientedPositionId) openSpecialVarOptions(port, state_);
+    actions.add(id, code);
+    port.listAdd(IDC_TR_ACTION_LIST, VariableCatalogue::rowText(row));
+}
+
+void TransitionDialog::removeVariable(DialogPort& port) {
+    const int k = port.listSelection(IDC_TR_ACTION_LIST);
+    const int zone = shownZoneNumber(state_);
+    if (k < 0 || zone < 0) return;
+    port.listDelete(IDC_TR_ACTION_LIST, k);
+    slot().zoneActions[zone].remove(k);
+}
+
+void TransitionDialog::openPrecision(DialogPort& port) {
+    std::vector<std::string> positions;
+    for (int k = 0; k < port.listCount(IDC_TR_ACTION_LIST); ++k)
+        positions.push_back(port.listItemText(IDC_TR_ACTION_LIST, k));
+    ServerState& state = state_;
+    openVarPrecision(port, state_, std::move(positions), [&state]() -> VarFormat* {
+        const int zone = shownZoneNumber(state);
+        if (zone < 0) return nullptr;
+        return state.slots.slot(state.transitionWindow.slot).zoneFormats[zone].formats;
+    });
+}
+
+void TransitionDialog::addLoad(DialogPort& port) {
+    const TransitionMessage result =
+        ::addLoad(state_, state_.transitionWindow.slot, state_.transitionWindow);
+    if (result.sent())
+        port.setText(IDC_TR_TOT_TRANS, "Tot trans: Uploading");
+    else
+        showMessage(port, result);
+}
+
+void TransitionDialog::activate(DialogPort& port) {
+    std::int32_t mode = kSemispace;  // with no button checked
+    for (const ModeButton& b : kModeButtons)
+        if (port.isChecked(b.id)) mode = b.mode;
+    const TransitionMessage result = activateCheck(slot(), mode);
+    if (result.sent())
+        port.setText(IDC_TR_STATE, "Transition: Activating");
+    else
+        showMessage(port, result);
+}
+
+bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t) {
+    switch (wParam) {
+        case kCheckSwitchedOff:
+        case kCheckSwitchedOn:
+            showCheckState(port);
+            return true;
+        case kZonesForgotten:
+        case kZonesHeld:
+            showZoneCount(port);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TransitionDialog::onDestroy() {
+    if (registered_) clearZoneActions(slot().zoneActions, slot().transitionsHeld.load());
+}
+
+void openTransition(DialogOwner& owner, ServerState& state) {
+    openOnce<TransitionDialog>(owner, state.dialogs.transition, IDD_TRANSITION, state);
+}

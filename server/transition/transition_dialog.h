@@ -1,0 +1,47 @@
+// The "Transition" window (dialog 117): one user's transition zones: the zone file, the action
+// list of each of its zones, the upload and the client's crossing check.
+#pragma once
+
+#include "platform/dialog_port.h"
+
+struct ServerState;
+struct UserSlot;
+struct VarFormat;
+
+class TransitionDialog : public DialogLogic {
+  public:
+    explicit TransitionDialog(ServerState& state) : state_(state) {}
+
+    // Registers the window in entry 33 of the selected slot (closing at once when the user is
+    // gone) and shows the slot's zone count and check state, in the No file state.
+    void onInit(DialogPort& port) override;
+    // The window's buttons; Close (8) is the only way out, the close box and Escape do nothing.
+    bool onCommand(DialogPort& port, int commandId, int notifyCode) override;
+    // The client's notices (wParam 1 to 4), already applied to the slot: shows their texts.
+    bool onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // However the window goes, the action lists of the zones the client does not hold are emptied.
+    void onDestroy() override;
+
+  private:
+    UserSlot& slot();
+    void setFileControls(DialogPort& port, bool enabled);
+    void openFile(DialogPort& port);
+    void page(DialogPort& port, int step);
+    void addVariable(DialogPort& port, int code);
+    void removeVariable(DialogPort& port);
+    void openPrecision(DialogPort& port);
+    void addLoad(DialogPort& port);
+    void activate(DialogPort& port);
+    void showZoneCount(DialogPort& port);
+    void showCheckState(DialogPort& port);
+
+    ServerState& state_;
+    bool registered_ = false;
+};
+
+// The User Manager's "Load" of its "Transition zone" group: opens the window unless it is open.
+void openTransition(DialogOwner& owner, ServerState& state);
+
+// The zone the Transition window shows: transitionsHeld + shownZone of its slot, or -1 when the
+// window is closed or that number lies beyond the 128 zone entries.
+int shownZoneNumber(ServerState& state);

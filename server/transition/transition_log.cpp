@@ -1,0 +1,66 @@
+// The crossing-record writer of the transition log.
+#include "transition/transition_log.h"
+
+#include <string>
+
+#include "intake/framing.h"
+#include "platform/files.h"
+#include "recorder/flight_log.h"
+#include "recorder/variable_catalogue.h"
+#include "shell/little_endian.h"
+#include "shell/slot_table.h"
+
+namespace {
+
+using Notation = LogStream::Notation;
+
+constexpr int kCoordinateDigits = 11;
+
+void writeCoordinate(LogStream& out, const char* label, double v) {
+    out.setNotation(outOfRange(v) ? Notation::Scientific : Notation::Fixed);
+    out.write(label);
+    out.writeReal(v);
+    out.write("  ");
+}
+
+}  // namespace
+
+bool openTransitionLog(UserSlot& s) {
+    // A log still open belongs to a check the client has not confirmed off: opening it again
+    // would cut the records of that check short.
+    if (s.transitionLogFile.isOpen()) return false;
+    const std::string path = std::string(s.userDir) + files::pathSeparator() + "transition.dat";
+    return s.transitionLogFile.open(path.c_str());
+}
+
+int writeCrossingRecord(UserSlot& s, const unsigned char* section, int length) {
+    const std::int32_t zone = le::getI32(section + 4);
+    if (zone < 0 || zone >= kMaxZones) return kTranHeaderSize;
+    const int used = kTranHeaderSize + s.zoneFormats[zone].zoneSampleSize;
+    LogStream& log = s.transitionLogFile;
+    // Taking the line orders the reads below after the Activate that opened the log, and the
+    // action lists and formats set before it.
+    if (!log.beginLine()) return used;
+    log.setPrecision(kCoordinateDigits);
+    log.write("Transition Num: ");
+    log.writeInt(zone);
+    log.write("  Num face: ");
+    log.writeInt(le::getI32(section + 8));
+    log.write("  ");
+    writeCoordinate(log, "X: ", le::getF64(section + 12));
+    writeCoordinate(log, "Y: ", le::getF64(section + 20));
+    writeCoordinate(log, "Z: ", le::getF64(section + 28));
+    log.write("  Data  ");
+    const ZoneActionList& actions = s.zoneActions[zone];
+    const ZoneFormat& formats = s.zoneFormats[zone];
+    int at = kTranHeaderSize;
+    for (int k = 0; k < actions.actionCount; ++k) {
+        const int id = actions.actionIds[k], type = actions.actionTypes[k];
+        // A report framed with an older list's size is not read past its end.
+        if (valueWidth(type, id) > length - at) break;
+        at += writeSampleValue(log, id, type, formats.formats[k], section + at, true,
+                               s.referencePosition);
+    }
+    log.endLine();
+    return used;
+}

@@ -1,0 +1,27 @@
+// The slot effects of the client's transition notices.
+#include "transition/transition_notices.h"
+
+#include "shell/slot_table.h"
+
+void applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
+    const std::uint32_t ackCode = value & 0xFFFFu;
+    const std::uint32_t ackParam = value >> 16;
+    // The transition window's acknowledgements are those above 1024.
+    switch (ackCode) {
+        case 1024 + kCheckSwitchedOff:
+            s.transitionActive.store(0);
+            s.transitionLogFile.close();
+            break;
+        case 1024 + kCheckSwitchedOn:
+            s.transitionActive.store(1);
+            break;
+        case 1024 + kZonesForgotten:
+            s.transitionsHeld.store(0);
+            break;
+        case 1024 + kZonesHeld:
+            s.transitionsHeld.store(static_cast<std::int32_t>(ackParam));
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,20 @@
+// The client's transition notices and what they change in its slot.
+#pragma once
+
+#include <cstdint>
+
+struct UserSlot;
+
+// The notices, as the wParam that the Transition window receives with WM_SLOT_NOTIFY.
+enum TransitionNotice : std::uintptr_t {
+    kCheckSwitchedOff = 1,
+    kCheckSwitchedOn = 2,
+    kZonesForgotten = 3,
+    kZonesHeld = 4,  // lParam: the number of zones the client now holds
+};
+
+// Applies a "cont" acknowledgement that is a transition notice (ackCode 1025 to 1028) to the
+// slot's mirror of the client: transitionActive, transitionsHeld, and the transition log closed
+// on the off-notice. Any other value changes nothing. Runs on the connection thread, whether or
+// not the Transition window is open, so that no notice is lost.
+void applyTransitionAcknowledgement(UserSlot& slot, std::uint32_t value);

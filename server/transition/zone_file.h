@@ -1,0 +1,39 @@
+// The transition zone file as the server sees it: a zone count in its first four bytes and zone
+// descriptions that only the client reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recorder/var_format.h"
+
+// Room for the chosen file's path, its terminating NUL included.
+constexpr int kZonePathSize = 128;
+
+// Process-wide state of the Transition window (one at a time): the chosen file and its zone
+// count, kept from one Open to the next; the zone page shown; the slot the window acts on.
+// GUI thread only.
+struct TransitionWindowState {
+    char path[kZonePathSize] = {};
+    std::int32_t fileZoneCount = 0;
+    std::int32_t shownZone = 0;
+    int slot = -1;
+};
+
+enum class ZoneFileCheck {
+    Usable,
+    CannotOpen,     // the file cannot be opened for reading
+    TooShort,       // fewer than four bytes: no zone count
+    NegativeCount,  // the count announces fewer than no zones
+    TooManyZones,   // the client's zones and the file's would not fit the 128 zone entries
+};
+
+// Reads the zone count of the file at `path` into *count and says whether the file can be
+// uploaded to a client that holds `zonesHeld` zones already.
+ZoneFileCheck readZoneCount(const char* path, int zonesHeld, std::int32_t* count);
+
+// The same test on the bytes of a whole file, as Add load reads it.
+ZoneFileCheck checkZoneFile(const std::string& contents, int zonesHeld, std::int32_t* count);
+
+// The operator's message for a file that cannot be used; nullptr for a usable one.
+const char* zoneFileMessage(ZoneFileCheck check);

@@ -1,0 +1,18 @@
+// classifyWindows: the version table.
+#include "windows_class.h"
+
+int classifyWindows(const OsVersion& version) {
+    if (!version.known) return 800;
+    if (version.family == OsFamily::Windows9x) {
+        if (version.minor == 0) return 950;
+        if (version.minor == 10) return 980;
+        if (version.minor == 90) return 999;
+        return 800;
+    }
+    if (version.family == OsFamily::WindowsNT) {
+        if (version.major == 3) return 1351;
+        if (version.major == 4) return 1400;
+        if (version.major == 5) return version.minor == 0 ? 2000 : 2010;
+    }
+    return 800;
+}

@@ -1,0 +1,275 @@
+// Misbehaving clients on loopback: one that stops reading, handshakes that hang, a first message
+// with data behind it, a failing wait, and a burst larger than one receive.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "fake_dialog.h"
+#include "fake_main_window.h"
+#include "intake/intake.h"
+#include "net/admission.h"
+#include "net/connection_loop.h"
+#include "net/send_cycle.h"
+#include "net/user_manager_dialog.h"
+#include "resource.h"
+#include "test_client.h"
+#include "test_server.h"
+#include "views/poll_thread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Rows = std::vector<std::string>;
+
+std::unique_ptr<TestClient> admitted(TestServer& server, const std::string& callsign,
+                                     std::string* key = nullptr) {
+    auto client = std::make_unique<TestClient>(server.port);
+    client->greeting();
+    client->send(initUser(callsign));
+    const std::string reply = client->read(8);
+    EXPECT_EQ(reply.size(), 8u) << callsign;
+    if (key != nullptr) *key = reply;
+    return client;
+}
+
+std::string naviSection(unsigned char fill) {
+    return "navi" + std::string(kNavBodySize, static_cast<char>(fill));
+}
+
+// Fills the server's side of slot i's connection until nothing more fits, without blocking.
+void stuffConnection(TestServer& server, int i) {
+    const int fd = static_cast<int>(server.state.slots.slot(i).socket.load());
+    const std::string block(1 << 16, 'x');
+    while (::send(fd, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+}
+
+class StalledClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        client = admitted(server, "ABC", &key);
+        ASSERT_TRUE(
+            TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (CONNECT)"}; }));
+        server.state.slots.selectedSlot = 0;
+        stuffConnection(server, 0);
+    }
+
+    // The connection ends as a disconnect soon after the failed send, and RESUME gives it back.
+    void expectDisconnectedAndResumable() {
+        EXPECT_TRUE(TestServer::waitFor(
+            [&] { return server.gui.rows() == Rows{"ABC    (DISCONNECT)"}; }, 2000));
+        EXPECT_TRUE(server.state.slots.isAllocated(0));
+        TestClient again(server.port);
+        again.greeting();
+        again.send(resume("ABC", getInt32(key, 0), getInt32(key, 4)));
+        EXPECT_EQ(again.read(10), "resume_okk");
+        EXPECT_TRUE(
+            TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (CONNECT)"}; }));
+    }
+
+    TestServer server{2};
+    std::unique_ptr<TestClient> client;
+    std::string key;
+};
+
+TEST_F(StalledClientTest, ATimedOutPollEndsTheConnection) {
+    server.state.views.navigationViewOpen = 1;
+    const auto start = Clock::now();
+    pollTurn(server.state);  // its send times out
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kSendTimeoutMs + 1000));
+    EXPECT_EQ(server.state.slots.slot(0).sendBusy, 0);
+    expectDisconnectedAndResumable();
+}
+
+TEST_F(StalledClientTest, GoOutThatCannotSendTellsTheOperatorAndTheSlotWaitsForResume) {
+    FakeOwner mainWindow{0x1fff};
+    openUserManager(mainWindow, server.state, 0, server.state.slots.slot(0).serial);
+    FakeDialog panel(*mainWindow.back().logic, 0x2000);
+    panel.command(IDC_UM_GO_OUT);
+    ASSERT_EQ(panel.boxes.size(), 1u);
+    EXPECT_EQ(panel.boxes[0].text, "Cannot send all data to User");
+    EXPECT_EQ(panel.boxes[0].caption, "Errore");
+    EXPECT_TRUE(panel.closed);
+    expectDisconnectedAndResumable();
+}
+
+// Watches how the admitted user's sections reach its view while `disturb` runs; returns the
+// longest time without a new one.
+Clock::duration longestGap(TestServer& server, TestClient& pilot,
+                           const std::function<void()>& disturb) {
+    server.state.slots.slot(0).windows[kNavigationViewEntry] = 0x55;
+    std::atomic<bool> flying{true};
+    std::thread sender([&] {
+        for (unsigned char n = 1; flying; ++n) {
+            pilot.send(naviSection(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::atomic<bool> watching{true};
+    Clock::duration longest{};
+    std::thread watcher([&] {
+        std::size_t seen = server.gui.privates().size();
+        auto last = Clock::now();
+        while (watching) {
+            const std::size_t now = server.gui.privates().size();
+            if (now != seen) {
+                longest = std::max(longest, Clock::now() - last);
+                last = Clock::now();
+                seen = now;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    disturb();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    watching = false;
+    watcher.join();
+    flying = false;
+    sender.join();
+    return longest;
+}
+
+TEST(HandshakeFlood, SilentClientsDoNotHoldBackAnAdmittedUsersData) {
+    TestServer server(2);
+    auto pilot = admitted(server, "PILOT");
+    const auto gap = longestGap(server, *pilot, [&] {
+        // 100 silent connections, a few at a time, more than the wait can watch at once.
+        std::vector<std::unique_ptr<TestClient>> silent;
+        for (int k = 0; k < 100; ++k) {
+            silent.push_back(std::make_unique<TestClient>(server.port));
+            if (k % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // A new user in the middle of the flood is greeted and admitted before the silent ones
+        // are even dropped: they do not hold the door either.
+        const auto start = Clock::now();
+        auto late = admitted(server, "LATE");
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kHandshakeLimitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHandshakeLimitMs));
+    });
+    EXPECT_LT(gap, std::chrono::milliseconds(kPollPeriodMs));
+}
+
+TEST(FirstMessage, BytesBehindItAreTheStartOfTheUsersStream) {
+    TestServer server(2);
+    // INITUSER with a whole "navi" section in the same send; RESUME with the next one.
+    TestClient client(server.port);
+    client.greeting();
+    client.send(initUser("ABC") + naviSection(7));
+    const std::string key = client.read(8);
+    ASSERT_EQ(key.size(), 8u);
+    UserSlot& s = server.state.slots.slot(0);
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
+    s.windows[kNavigationViewEntry] = 0x55;
+    client.close();
+    ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
+    TestClient again(server.port);
+    again.greeting();
+    again.send(resume("ABC", getInt32(key, 0), getInt32(key, 4)) + naviSection(8));
+    EXPECT_EQ(again.read(10), "resume_okk");
+    EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.privates().size() == 1; }));
+    EXPECT_EQ(s.snapshots.navSnapshot[kNavBodySize - 1], 8);
+    EXPECT_EQ(server.state.commErrorBytes, 0);
+    EXPECT_EQ(server.gui.wakes(), 0);  // no "Server bad user command process"
+}
+
+// The operator opens the User Manager just as the user's "quit" releases the slot: either the
+// panel opens and the release closes it first, or it finds its user gone and closes at once.
+TEST(UserManagerOpening, RacesAReleaseWithoutTouchingAFreedRecord) {
+    TestServer server(1);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto client = admitted(server, numbered("R", round));
+        ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
+        FakeMainWindow window;
+        window.row = 0;
+        std::unique_ptr<FakeDialog> panel;
+        std::thread quitter([&] { client->send("quit"); });
+        server.gui.onGuiThread([&] {
+            mainWindowCommand(server.state, window, IDC_USER_MANAGER);
+            if (window.opened.empty()) return;  // the row was gone already
+            const WindowHandle h = window.opened[0].handle;
+            panel = std::make_unique<FakeDialog>(*window.opened[0].logic, h);
+            if (!panel->closed) server.gui.addWindow(h, [&] { panel->command(IDC_UM_CLOSE); });
+        });
+        quitter.join();
+        ASSERT_TRUE(TestServer::waitFor([&] { return findFreeSlot(server.state.slots) == 0; }));
+        server.gui.onGuiThread([&] {
+            EXPECT_TRUE(panel == nullptr || panel->closed);
+            EXPECT_EQ(server.state.dialogs.userManager, 0u);
+        });
+    }
+}
+
+// A wait that fails says so while the server runs, and nothing when the server is stopping.
+TEST(ConnectionWait, FailureShowsErrorCriticOnlyWhileRunning) {
+    const struct {
+        bool running;
+        std::size_t boxes;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.running);
+        ServerState state;
+        FakeGui gui{state};
+        state.gui = &gui;
+        state.slots.create(1);
+        state.recvBuffer = new unsigned char[kRecvBufferSize]();
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        state.listenSocket = static_cast<SocketHandle>(pair[0]);
+        state.connectionRun = c.running ? 1 : 0;
+        ::close(pair[0]);  // the wait now fails
+        Handshakes handshakes;
+        EXPECT_FALSE(connectionTurn(state, handshakes));
+        const auto boxes = gui.boxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_EQ(boxes[0].caption, "Error critic");
+            EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+        }
+        ::close(pair[1]);
+        state.listenSocket = kNoSocket;
+    }
+}
+
+TEST(ConnectionTurn, ALargeBurstIsReadInBlocksOfAtMost131062Bytes) {
+    ServerState state;
+    FakeGui gui{state};
+    state.gui = &gui;
+    state.slots.create(1);
+    state.recvBuffer = new unsigned char[kRecvBufferSize]();
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int size = 1 << 20;
+    ::setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    ASSERT_TRUE(allocateSlot(state.slots, 0, static_cast<SocketHandle>(pair[0])));
+    state.slots.slot(0).connState = 1;
+    state.slots.slot(0).admitted = 1;
+    const std::string burst(200000, 'x');  // unreadable bytes: each one is counted
+    ASSERT_EQ(::send(pair[1], burst.data(), burst.size(), 0), 200000);
+    std::memset(state.recvBuffer + kRecvBlockMax, 0x5A, kRecvBufferSize - kRecvBlockMax);
+    Handshakes handshakes;
+    auto left = [&] {
+        int n = -1;
+        ::ioctl(pair[0], FIONREAD, &n);
+        return n;
+    };
+    ASSERT_TRUE(connectionTurn(state, handshakes));
+    EXPECT_EQ(left(), 200000 - kRecvBlockMax);
+    for (int k = kRecvBlockMax; k < kRecvBufferSize; ++k) ASSERT_EQ(state.recvBuffer[k], 0x5A);
+    ASSERT_TRUE(connectionTurn(state, handshakes));
+    EXPECT_EQ(left(), 0);
+    EXPECT_GT(state.commErrorBytes, 200000 - 8);  // all of it unreadable, up to a possible tag
+    releaseSlot(state.slots, gui, 0, ReleaseWay::Refused);
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The main window for native tests: a selected row, the dialogs and the Radar it opened, the quit
+// code.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "fake_dialog.h"
+#include "shell/main_window.h"
+
+class FakeMainWindow : public MainWindowPort {
+  public:
+    int selectedRow() const override { return row; }
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
+    }
+    WindowHandle openDialog(int resourceId, RadarLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        radars.emplace_back(logic);
+        radarResourceId = resourceId;
+        if (kindHandle != nullptr) kindHandle->store(0x900);
+        return 0x900;
+    }
+    void quit(int exitCode) override { quitCode = exitCode; }
+
+    int row = -1;
+    int quitCode = -100;
+    std::vector<FakeOpened> opened;
+    std::vector<std::unique_ptr<RadarLogic>> radars;  // the Radar is a window of its own
+    int radarResourceId = 0;
+};

@@ -1,0 +1,184 @@
+// The log stream: numbers read exactly as std::ostream prints them with the same notation and
+// precision; lines end with CR LF and reach the file one by one; closed and failed streams drop
+// lines without harm.
+#include "shell/log_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+using Notation = LogStream::Notation;
+
+// What one line of `write` gives in the file.
+template <class Write>
+std::string line(Write write) {
+    TempDir dir;
+    LogStream out;
+    EXPECT_TRUE(out.open(dir.file("log").c_str()));
+    EXPECT_TRUE(out.beginLine());
+    write(out);
+    out.endLine();
+    out.close();
+    std::string text = dir.read("log");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    return text.substr(0, text.size() - 2);
+}
+
+const double kReals[] = {
+    0.0,
+    -0.0,
+    1.0,
+    -1.5,
+    0.125,  // a tie at two digits: both round to even
+    0.1,
+    2.675,
+    122.5,
+    1523.4,
+    111.13055555555556,
+    -78.71,
+    1e9,
+    1e-9,
+    123456789.123456789,
+    4294967295.0,
+    1e22,
+    1e300,
+    -1e-300,
+    5e-324,
+    DBL_MAX,
+    -DBL_MAX,
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::quiet_NaN(),
+    std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0),
+};
+
+TEST(LogStream, RealsReadAsAnOutputStreamPrintsThem) {
+    for (Notation notation : {Notation::Fixed, Notation::Scientific}) {
+        for (int precision = 0; precision <= 15; ++precision) {
+            std::ostringstream expected;
+            expected << (notation == Notation::Fixed ? std::fixed : std::scientific)
+                     << std::setprecision(precision);
+            for (double v : kReals) expected << v << ' ';
+            const std::string got = line([&](LogStream& out) {
+                out.setNotation(notation);
+                out.setPrecision(precision);
+                for (double v : kReals) {
+                    out.writeReal(v);
+                    out.write(" ");
+                }
+            });
+            EXPECT_EQ(got, expected.str()) << "precision " << precision;
+        }
+    }
+}
+
+TEST(LogStream, PrecisionOutsideZeroToFifteenWritesFifteenDigits) {
+    for (int precision : {16, 20, 32767, -1, -32768}) {
+        EXPECT_EQ(line([&](LogStream& out) {
+                      out.setPrecision(precision);
+                      out.writeReal(1.0 / 3);
+                  }),
+                  "0.333333333333333")
+            << precision;
+    }
+    EXPECT_EQ(line([](LogStream& out) {
+                  out.setNotation(Notation::Scientific);
+                  out.setPrecision(20);
+                  out.writeReal(-1234.5);
+              }),
+              "-1.234500000000000e+03");
+}
+
+TEST(LogStream, IntegersAreDecimalWhateverTheNotation) {
+    std::ostringstream expected;
+    expected << std::scientific << std::setprecision(3) << 0 << ' ' << -2147483647 - 1 << ' '
+             << 4711 << ' ' << 4294967295u << ' ' << UINT64_MAX;
+    EXPECT_EQ(line([](LogStream& out) {
+                  out.setNotation(Notation::Scientific);
+                  out.setPrecision(3);
+                  out.writeInt(0);
+                  out.write(" ");
+                  out.writeInt(-2147483647 - 1);
+                  out.write(" ");
+                  out.writeInt(4711);
+                  out.write(" ");
+                  out.writeUnsigned(4294967295u);
+                  out.write(" ");
+                  out.writeUnsigned(UINT64_MAX);
+              }),
+              expected.str());
+}
+
+TEST(LogStream, LinesLongerThanTheBufferArriveWhole) {
+    std::string expected;
+    const std::string got = line([&](LogStream& out) {
+        out.setPrecision(15);
+        for (int k = 0; k < 200; ++k) {
+            out.writeReal(DBL_MAX);
+            out.write("   ");
+        }
+    });
+    std::ostringstream one;
+    one << std::fixed << std::setprecision(15) << DBL_MAX << "   ";
+    for (int k = 0; k < 200; ++k) expected += one.str();
+    EXPECT_EQ(got, expected);
+}
+
+TEST(LogStream, EachLineReachesTheFileWhenItEnds) {
+    TempDir dir;
+    LogStream out;
+    ASSERT_TRUE(out.open(dir.file("log").c_str()));
+    ASSERT_TRUE(out.beginLine());
+    out.writeInt(1);
+    out.endLine();
+    EXPECT_EQ(dir.read("log"), "1\r\n");  // flushed, though still open
+    ASSERT_TRUE(out.beginLine());
+    out.write("two");
+    out.endLine();
+    EXPECT_EQ(dir.read("log"), "1\r\ntwo\r\n");
+    // Opening again empties the file.
+    ASSERT_TRUE(out.open(dir.file("log").c_str()));
+    EXPECT_EQ(dir.read("log"), "");
+    ASSERT_TRUE(out.beginLine());
+    out.write("three");
+    out.endLine();
+    EXPECT_EQ(dir.read("log"), "three\r\n");
+}
+
+TEST(LogStream, ClosedStreamTakesNoLine) {
+    TempDir dir;
+    LogStream out;
+    EXPECT_FALSE(out.beginLine());
+    EXPECT_FALSE(out.open((dir.path + "/no/such/folder/log").c_str()));
+    EXPECT_FALSE(out.beginLine());
+    ASSERT_TRUE(out.open(dir.file("log").c_str()));
+    out.close();
+    EXPECT_FALSE(out.beginLine());
+    out.close();  // closing twice is harmless
+}
+
+TEST(LogStream, FailedWriteDropsTheLinesThatFollowUntilReopened) {
+    TempDir dir;
+    LogStream out;
+    ASSERT_TRUE(out.open("/dev/full"));
+    ASSERT_TRUE(out.beginLine());
+    out.write("lost");
+    out.endLine();  // the write fails: no crash, no wait
+    EXPECT_FALSE(out.beginLine());
+    ASSERT_TRUE(out.open(dir.file("log").c_str()));
+    ASSERT_TRUE(out.beginLine());
+    out.write("kept");
+    out.endLine();
+    EXPECT_EQ(dir.read("log"), "kept\r\n");
+}
+
+}  // namespace

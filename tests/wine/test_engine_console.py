@@ -1,0 +1,115 @@
+"""Wine tests of the engine console with kes-pilot, as an operator uses it: an order's wait text
+and the pilot's acknowledgement, the refusal while a forcing holds, a disconnected pilot, and the
+launcher and the console opening once and closing together."""
+
+import os
+import signal
+
+import kesrig
+from waits import wait_for
+
+FAILURES_GENERATOR = 3022  # User Manager
+ENGINE = 1183  # launcher
+SET, FORCE, UNFORCE = 1184, 1185, 1186  # Engine controls
+FAIL_3 = 3009
+START_2 = 3014
+ENGINE_3_STATUS = 1173
+START_2_STATUS = 1176
+
+
+class EngineConsoleTest(kesrig.KesTestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = self.rig.start_ready_server("4")
+        self.pilot = self.rig.start_pilot(self.server, "ALPHA", "--engines", 4)
+        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
+        self.rig.select_row(self.server, 0)
+        self.panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON,
+                                          "User Manager")
+        self.launcher = self.rig.open_dialog(self.panel, FAILURES_GENERATOR, "Controlls open")
+        self.console = self.open_console()
+
+    def open_console(self):
+        # A click, not a posted command: the driver returns once "Engine" has been handled.
+        self.assertEqual(self.ui.click(self.launcher, ENGINE), "done")
+        return self.rig.wait_window("Engine controlls", "#32770", self.server.winpid)
+
+    def consoles(self):
+        return [w for w in self.ui.windows(self.server.winpid) if w.title == "Engine controlls"]
+
+    def order(self, mode, button):
+        """Checks the mode's radio button and presses the order button, as the operator does."""
+        self.ui.click(self.console, mode)
+        return self.ui.click(self.console, button)
+
+    def wait_status(self, control, text):
+        wait_for(lambda: self.ui.text(self.console, control) == text, 10,
+                 f"{text!r} in status {control}", seen=lambda: self.ui.text(self.console, control))
+
+    def answer_box(self, text, caption, icon):
+        box = self.rig.wait_msgbox(self.server.winpid)
+        self.assertEqual((box.text, box.caption, box.icon), (text, caption, icon))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+
+    def test_a_forcing_holds_its_engine_until_the_pilot_releases_it(self):
+        # The pilot is held still, so that the wait text stays until it answers.
+        os.kill(self.pilot.proc.pid, signal.SIGSTOP)
+        try:
+            self.assertEqual(self.order(FORCE, FAIL_3), "done")
+            self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing, wait")
+        finally:
+            os.kill(self.pilot.proc.pid, signal.SIGCONT)
+        self.wait_status(ENGINE_3_STATUS, "Forced Failed")
+
+        # A Set on the forced engine is refused and sends nothing.
+        self.assertEqual(self.order(SET, FAIL_3), "pending")
+        self.answer_box("There is already a forcing on execution", "Info", "information")
+        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forced Failed")
+
+        # The Unforce goes out, the pilot's release clears the forcing, and the Set then goes.
+        self.order(UNFORCE, FAIL_3)
+        self.wait_status(ENGINE_3_STATUS, "Unforced Failed")
+        self.assertEqual(self.order(SET, FAIL_3), "done")
+        self.wait_status(ENGINE_3_STATUS, "Failed")
+
+        # A start is Set whatever mode is checked.
+        self.order(UNFORCE, START_2)
+        self.wait_status(START_2_STATUS, "Started")
+
+        code, stats = self.pilot.finish()
+        self.assertEqual(code, 0)
+        received = stats["received"]
+        self.assertEqual(received["eng3"], {"sections": 3, "bytes": 36})  # Force, Unforce, Set
+        self.assertEqual(received["eng2"], {"sections": 1, "bytes": 12})
+
+    def test_a_disconnected_pilot_is_refused_with_a_message(self):
+        code, _ = self.pilot.finish()
+        self.assertEqual(code, 0)
+        self.rig.wait_rows(self.server, ["ALPHA    (DISCONNECT)"])
+        # The disconnect closes the console; the panel and the launcher stay.
+        self.rig.wait_gone(self.console)
+        self.assertTrue(self.ui.exists(self.launcher))
+
+        self.console = self.open_console()
+        self.assertEqual(self.order(FORCE, FAIL_3), "pending")
+        # The message has no caption of its own: Windows shows its "Error".
+        self.answer_box("User is actually disconnected", "Error", "warning")
+        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "")
+
+    def test_engine_twice_opens_one_console_and_closing_the_launcher_closes_it(self):
+        self.assertEqual(self.ui.click(self.launcher, ENGINE), "done")
+        self.assertEqual([w.hwnd for w in self.consoles()], [self.console])
+
+        self.ui.click(self.launcher, kesrig.CLOSE)
+        self.rig.wait_gone(self.console)
+        self.rig.wait_gone(self.launcher)
+        self.assertTrue(self.ui.exists(self.panel))
+        # Opened again, the console starts afresh.
+        self.launcher = self.rig.open_dialog(self.panel, FAILURES_GENERATOR, "Controlls open")
+        self.console = self.open_console()
+        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "")
+
+
+if __name__ == "__main__":
+    kesrig.main()

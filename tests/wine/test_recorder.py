@@ -1,0 +1,190 @@
+"""Wine tests of the flight recorder with kes-pilot, as an operator uses it: a list built in the
+"Flight recorder on file" window and its formats set in "Set var prec", a Fix number recording
+whose flight log agrees with what the pilot sent, the window reopened during a recording, a second
+Register refused, and Stop register ending a recording in Condition mode."""
+
+import math
+import os
+import re
+
+import kesrig
+from waits import wait_for
+
+FLIGHT_RECORDER = 3021  # User Manager
+VAR_LIST, REGISTER_LIST = 1106, 1107
+ADD_N, ADD_B, ADD_D = 1108, 1111, 1115
+SET_PRECISION = 3005
+DELAY, MEASURE = 1092, 1088
+CONDITION = 1097
+NOT, OR = 1125, 1105
+ACTIVATE_1, COND1_VAR, COND1_GREATER, COND1_VALUE = 1123, 1121, 1101, 1091
+STATUS, REGISTER, STOP = 1112, 1110, 1117
+POSITIONS, PRECISION, NORMAL, SIMPLE_READ, SET = 1113, 1093, 1117, 1118, 1120  # Set var prec
+OK = 1
+
+TICK18_ROW, PLANE_ALTITUDE_ROW, COM_FREQUENCY_ROW, SYSTEM_TIME_ROW = 0, 72, 22, 909
+LIST_NAMES = ["TICK18", "PLANE_ALTITUDE", "COM_FREQUENCY", "System Time"]
+READY, RECORDING, CLOSING = "READY TO REGISTER", "REGISTERING THE FLIGHT", "CLOSING REGISTER"
+
+# kes-pilot's clock starts at 10:00:00 when it starts flying, and TICK18 counts 18.2 a second.
+PILOT_CLOCK_START = 10 * 3600
+# One line of the list above: TICK18, the altitude in feet and the COM frequency with two digits,
+# the time of the pilot's clock.
+LINE = re.compile(r"(\d+)   (\d+\.\d\d)   (\d+\.\d\d)    (\d+):(\d+):(\d+)\.(\d+)   ")
+
+
+class RecorderTest(kesrig.KesTestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = self.rig.start_ready_server("4")
+        self.pilot = self.rig.start_pilot(self.server, "ALPHA")
+        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
+        self.rig.select_row(self.server, 0)
+        self.panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON,
+                                          "User Manager")
+        self.recorder = self.open_recorder()
+        self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "Regflt")
+
+    def open_recorder(self):
+        return self.rig.open_dialog(self.panel, FLIGHT_RECORDER, "Flight recorder on file")
+
+    def add(self, row, button):
+        self.ui.select(self.recorder, VAR_LIST, row)
+        self.assertEqual(self.ui.click(self.recorder, button), "done")
+
+    def build_list(self):
+        """TICK18 as B, PLANE_ALTITUDE as N and COM_FREQUENCY as D, both with simple read and
+        precision 2 in Normal notation, and System Time."""
+        self.add(TICK18_ROW, ADD_B)
+        self.add(PLANE_ALTITUDE_ROW, ADD_N)
+        self.add(COM_FREQUENCY_ROW, ADD_D)
+        self.add(SYSTEM_TIME_ROW, ADD_N)
+        self.assertEqual(self.ui.items(self.recorder, REGISTER_LIST), LIST_NAMES)
+        self.ui.click(self.recorder, SET_PRECISION)
+        prec = self.rig.wait_window("Set var prec", "#32770", self.server.winpid)
+        self.assertEqual(self.ui.items(prec, POSITIONS), LIST_NAMES)
+        # The list has the focus: leaving it shows the selected position's format again, so the
+        # operator's first click comes before the typing.
+        self.ui.select(prec, POSITIONS, 1)
+        self.ui.click(prec, NORMAL)
+        self.ui.click(prec, SIMPLE_READ)
+        self.ui.set_text(prec, PRECISION, "2")
+        self.ui.click(prec, SET)
+        self.ui.select(prec, POSITIONS, 2)  # the same precision, notation and simple read
+        self.ui.click(prec, SET)
+        self.ui.click(prec, OK)
+        self.rig.wait_gone(prec)
+
+    def register(self, delay, measures):
+        self.ui.set_text(self.recorder, DELAY, str(delay))
+        self.ui.set_text(self.recorder, MEASURE, str(measures))
+        self.assertEqual(self.ui.click(self.recorder, REGISTER), "done")
+        self.assertEqual(self.ui.text(self.recorder, STATUS), RECORDING)
+
+    def wait_status(self, text, timeout=15):
+        wait_for(lambda: self.ui.text(self.recorder, STATUS) == text, timeout, repr(text),
+                 seen=lambda: self.ui.text(self.recorder, STATUS))
+
+    def log_lines(self):
+        with open(self.log, "rb") as f:
+            text = f.read().decode("latin-1")
+        self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
+        return text.split("\r\n")[:-1]
+
+    def enabled(self, window, control):
+        child = next(c for c in self.ui.children(window) if c.id == control)
+        return self.ui.info(child.hwnd).enabled
+
+    def answer_box(self, text, caption, icon):
+        box = self.rig.wait_msgbox(self.server.winpid)
+        self.assertEqual((box.text, box.caption, box.icon), (text, caption, icon))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+
+    def test_a_fix_number_recording_logs_what_the_pilot_sent(self):
+        self.build_list()
+        self.register(100, 20)
+        self.wait_status(READY)  # the pilot's "rege" after its 20th sample
+
+        lines = self.log_lines()
+        self.assertEqual(len(lines), 20)
+        for line in lines:
+            with self.subTest(line=line):
+                match = LINE.fullmatch(line)
+                self.assertIsNotNone(match)
+                tick, altitude, com = int(match[1]), float(match[2]), match[3]
+                h, m, s, ms = (int(match[k]) for k in range(4, 8))
+                # The pilot's counter and its clock come from the same moment of its flight
+                # (the clock to the millisecond below).
+                t = h * 3600 + m * 60 + s + ms / 1000 - PILOT_CLOCK_START
+                self.assertIn(tick, {math.floor(t * 18.2), math.floor((t + 0.001) * 18.2)})
+                self.assertEqual(com, "122.80")  # the pilot's COM1
+                self.assertTrue(1660 <= altitude <= 1870, altitude)  # 1768 ft +-100 ft
+        ticks = [int(LINE.fullmatch(line)[1]) for line in lines]
+        self.assertEqual(ticks, sorted(ticks))
+
+        code, stats = self.pilot.finish()
+        self.assertEqual(code, 0)
+        self.assertEqual(stats["received"]["regs"], {"sections": 1, "bytes": 4 + 456})
+        self.assertEqual(stats["sent"]["regd"], {"sections": 20, "bytes": 20 * (4 + 32)})
+
+    def test_reopened_during_a_recording_it_shows_the_recording_and_refuses_a_second(self):
+        self.build_list()
+        self.register(100, 100000)
+        wait_for(lambda: len(self.log_lines()) >= 3, 10, "the first lines of the log")
+        self.ui.click(self.recorder, kesrig.CLOSE)
+        self.rig.wait_gone(self.recorder)
+
+        self.recorder = self.open_recorder()
+        self.assertEqual(self.ui.text(self.recorder, STATUS), RECORDING)
+        self.assertEqual(self.ui.items(self.recorder, REGISTER_LIST), LIST_NAMES)
+        self.assertEqual(self.ui.text(self.recorder, DELAY), "100")
+        self.assertEqual({c: self.enabled(self.recorder, c) for c in (VAR_LIST, ADD_N, REGISTER)},
+                         {VAR_LIST: False, ADD_N: False, REGISTER: True})
+
+        # A second Register leaves the running recording and its log alone.
+        before = len(self.log_lines())
+        self.assertEqual(self.ui.click(self.recorder, REGISTER), "pending")
+        self.answer_box("Registration is actually running, stop register before a new one",
+                        "ERROR", "warning")
+        wait_for(lambda: len(self.log_lines()) > before + 3, 10, "the log to grow on")
+        self.assertTrue(all(LINE.fullmatch(line) for line in self.log_lines()))
+
+        self.ui.click(self.recorder, STOP)
+        self.wait_status(READY)
+
+    def test_stop_register_ends_a_recording_in_condition_mode(self):
+        self.add(TICK18_ROW, ADD_B)
+        self.ui.click(self.recorder, CONDITION)
+        self.assertTrue(self.enabled(self.recorder, COND1_VAR))
+        self.assertFalse(self.enabled(self.recorder, MEASURE))
+        # Condition 1: TICK18 > 0, which holds for the whole flight; "OR" in place of "Not".
+        self.ui.click(self.recorder, NOT)
+        self.ui.click(self.recorder, OR)
+        self.ui.click(self.recorder, ACTIVATE_1)
+        self.ui.select(self.recorder, REGISTER_LIST, 0)
+        self.ui.click(self.recorder, COND1_VAR)
+        self.assertEqual(self.ui.text(self.recorder, 1090), "TICK18")
+        self.ui.click(self.recorder, COND1_GREATER)
+        self.ui.set_text(self.recorder, COND1_VALUE, "0")
+        self.ui.set_text(self.recorder, DELAY, "100")
+        self.assertEqual(self.ui.click(self.recorder, REGISTER), "done")
+        self.assertEqual(self.ui.text(self.recorder, STATUS), RECORDING)
+        wait_for(lambda: len(self.log_lines()) >= 5, 10, "lines of the recording")
+
+        self.assertEqual(self.ui.click(self.recorder, STOP), "done")
+        self.wait_status(READY)  # "rego" answered with "rege"
+        ended = self.log_lines()
+        self.assertTrue(all(re.fullmatch(r"\d+   ", line) for line in ended), ended[:3])
+        # Back in Ready, Fix number: the list can be changed again, the log takes no more lines.
+        self.assertTrue(self.enabled(self.recorder, ADD_N))
+        self.assertTrue(self.enabled(self.recorder, MEASURE))
+        self.assertFalse(self.enabled(self.recorder, COND1_VAR))
+        code, stats = self.pilot.finish()
+        self.assertEqual(code, 0)
+        self.assertEqual(self.log_lines(), ended)
+        self.assertEqual(stats["sent"]["regd"]["sections"], len(ended))
+
+
+if __name__ == "__main__":
+    kesrig.main()

@@ -1,0 +1,296 @@
+"""Wine tests of the installer: Setup.exe with its Data.dat, on the Windows versions it refuses
+and accepts, driven page by page as a person would; the installed server; Uinstall.exe."""
+
+import os
+import shutil
+import subprocess
+
+import kesrig
+import winehost
+from waits import wait_for
+
+PAGE_TITLES = ["KES Server", "KES Server ", "KES Server", "Customer information",
+               "Destination folders", "Ready to install", "Installing", "Finish"]
+NEXT, BACK, CANCEL, FINISH = 1000, 1012, 2, 1010
+ACCEPT, REFUSE = 1006, 1007
+CHANGE, DESTINATION_LABEL = 1001, 1013
+CHOOSER_PATH, CHOOSER_LIST = 1017, 1016
+PROGRAM_FILES = {"Uinstall.exe": 610365, "Vslot.dat": 3, "Tab.pdf": 181010,
+                 "Server.pdf": 1303739, "KES-Server.exe": 1060864}
+MENU = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs"
+DESKTOP = r"C:\users\Public\Desktop"
+
+
+def installer_folder():
+    folder = os.environ.get("KES_INSTALLER", "")
+    if not folder or not os.path.isfile(os.path.join(folder, "Data.dat")):
+        raise RuntimeError("KES_INSTALLER names no installable set: build it with `make installer`")
+    return folder
+
+
+class SetupTest(kesrig.KesTestCase):
+    def setUp(self):
+        super().setUp()
+        self.media = os.path.join(self.rig.dir, "media")
+        os.mkdir(self.media)
+        for name in ("Setup.exe", "Data.dat"):
+            shutil.copy(os.path.join(installer_folder(), name), self.media)
+        self.procs = []
+        self.addCleanup(self.stop_programs)
+
+    def stop_programs(self):
+        for proc in self.procs:
+            kesrig.kill_process(proc)
+
+    # the prefix and its drive C
+
+    def wine(self, *args, timeout=60):
+        return subprocess.run(["wine", *args], env=self.rig.env, capture_output=True,
+                              timeout=timeout)
+
+    def set_windows_version(self, version):
+        """The Windows version Wine reports in this test's own prefix."""
+        self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", version, "/f")
+
+    def unix(self, path):
+        """The file in this test's prefix behind a path on drive C."""
+        assert path[:3].upper() == "C:\\", path
+        return os.path.join(self.rig.prefix, "drive_c", *path[3:].split("\\"))
+
+    def registry_values(self):
+        out = self.wine("reg", "query", r"HKLM\Software\LRK_PNW\KES").stdout.decode("latin-1")
+        values = {}
+        for line in out.splitlines():
+            parts = line.split(None, 2)
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                values[parts[0]] = (parts[1], parts[2].strip())
+        return values
+
+    # Setup and its pages
+
+    def start(self, program, cwd, *args):
+        log = self.rig._log(f"{os.path.basename(program)}-{len(self.procs) + 1}.log")
+        proc = subprocess.Popen(["wine", program, *args], cwd=cwd, env=self.rig.env,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        self.procs.append(proc)
+        return proc
+
+    def start_setup(self):
+        return self.start("Setup.exe", self.media)
+
+    def page(self, number, timeout=20):
+        """Waits for the page's dialog, shown and holding its own "Next >" (or its own controls)."""
+        probe_control = {6: 1009, 7: FINISH}.get(number, NEXT)
+
+        def probe():
+            for w in self.ui.windows():
+                if w.title == PAGE_TITLES[number] and w.cls == "#32770" and w.visible:
+                    ids = {c.id for c in self.ui.children(w.hwnd)}
+                    if probe_control in ids and (number != 1 or BACK in ids) and \
+                            (number != 0 or BACK not in ids):
+                        return w.hwnd
+            return None
+
+        return wait_for(probe, timeout, f"page {number} ({PAGE_TITLES[number]!r})")
+
+    def click(self, hwnd, control):
+        self.ui.click(hwnd, control)
+
+    def go(self, number, button=NEXT):
+        """Presses the button on page `number`; returns the page it leads to once shown."""
+        hwnd = self.page(number)
+        self.click(hwnd, button)
+        self.rig.wait_gone(hwnd)
+
+    def through_to_destination(self):
+        self.go(0)
+        self.go(1)
+        licence = self.page(2)
+        self.click(licence, ACCEPT)
+        self.go(2)
+        self.go(3)
+        return self.page(4)
+
+    def finish(self, proc):
+        finish = self.page(7, timeout=60)
+        self.click(finish, FINISH)
+        self.assertEqual(proc.wait(30), 0)
+
+    def assert_installed(self, folder):
+        program = folder + r"\LRK_PNW\KES"
+        for name, size in PROGRAM_FILES.items():
+            path = self.unix(program + "\\" + name)
+            self.assertTrue(os.path.isfile(path), path)
+            self.assertEqual(os.path.getsize(path), size, name)
+        links = {MENU + r"\LRK_PNW\KES\KES-Server.lnk": "KES-Server.exe",
+                 MENU + r"\LRK_PNW\KES\Uinstall.lnk": "Uinstall.exe",
+                 MENU + r"\LRK_PNW\KES\Server.lnk": "Server.pdf",
+                 MENU + r"\LRK_PNW\KES\Tab.lnk": "Tab.pdf",
+                 DESKTOP + r"\KES-Server.lnk": "KES-Server.exe"}
+        for link, target in links.items():
+            with open(self.unix(link), "rb") as f:
+                data = f.read()
+            self.assertIn((program + "\\" + target).lower().encode(), data.lower(), link)
+        self.assertEqual(self.registry_values(),
+                         {"Install_Dir": ("REG_EXPAND_SZ", program),
+                          "VersionID": ("REG_DWORD", hex(10070304))})
+        return program
+
+    # the tests
+
+    def test_nt4_shows_only_the_nt_message(self):
+        self.set_windows_version("nt40")
+        proc = self.start_setup()
+        box = self.rig.wait_msgbox()
+        self.assertEqual((box.caption, box.text, box.icon),
+                         ("Error", "This software is not designed for Windows NT system version",
+                          "warning"))
+        self.assertIsNone(self.ui.find("KES Installer"))
+        self.ui.press(box.hwnd)
+        self.assertEqual(proc.wait(30), 0)
+        self.assertIsNone(self.ui.find("KES Server"))
+
+    def test_win98_starts_the_wizard_and_cancel_ends_it(self):
+        self.set_windows_version("win98")
+        proc = self.start_setup()
+        self.click(self.page(0), CANCEL)
+        self.assertEqual(proc.wait(30), 0)
+
+    def test_whole_wizard_on_xp_installs_the_server(self):
+        self.set_windows_version("winxp")
+        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
+        proc = self.start_setup()
+        main = self.rig.wait_window("KES Installer", "KES Installer")
+        self.assertFalse(self.ui.info(main).visible)
+        self.go(0)
+        self.go(1, BACK)
+        self.go(0)
+        self.go(1)
+
+        licence = self.page(2)
+        self.assertFalse(self.ui.text(licence, 1005) == "")
+        self.click(licence, NEXT)
+        box = self.rig.wait_msgbox()
+        self.assertEqual((box.caption, box.text, box.icon),
+                         ("Warning", "To continue you must accept the terms in the license",
+                          "error"))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+        self.click(licence, ACCEPT)
+        self.go(2)
+
+        customer = self.page(3)
+        self.assertNotEqual(self.ui.text(customer, 1005), "")
+        self.ui.set_text(customer, 1005, "anna")
+        self.ui.set_text(customer, 1006, "club")
+        self.go(3, BACK)
+        self.click(self.page(2), ACCEPT)
+        self.go(2)
+        customer = self.page(3)
+        self.ui.set_text(customer, 1005, "anna")
+        self.ui.set_text(customer, 1006, "club")
+        self.go(3)
+
+        destination = self.page(4)
+        self.assertEqual(self.ui.text(destination, DESTINATION_LABEL), r"C:\Programmi\LRK&&PNW\KES" "\\")
+        self.go(4, BACK)
+        customer = self.page(3)  # filled again with the logged-on user
+        self.ui.set_text(customer, 1005, "anna")
+        self.ui.set_text(customer, 1006, "club")
+        self.go(3)
+        self.go(4)
+        summary = self.ui.text(self.page(5), 1005).split("\r\n")
+        self.assertEqual((summary[6], summary[10], summary[11]),
+                         (r"  C:\Programmi", "  User: anna", "  Company info: club"))
+        self.go(5)
+        installing = self.page(6)
+        self.ui.close(installing)  # the close box does nothing here
+        finish = self.page(7, timeout=60)
+        self.ui.close(finish)
+        self.assertTrue(self.ui.exists(finish))
+        self.finish(proc)
+        program = self.assert_installed(r"C:\Programmi")
+
+        # The installed server starts from its folder and admits a pilot.
+        port = kesrig.free_port()
+        self.rig.env["KES_PORT"] = str(port)
+        self.start("KES-Server.exe", self.unix(program))
+        main = self.rig.wait_window(kesrig.MAIN_TITLE, kesrig.MAIN_CLASS, timeout=30)
+        handle = type("InstalledServer", (), {"port": port})()
+        pilot = self.rig.start_pilot(handle, "ANNA")
+        wait_for(lambda: self.ui.items(main, "LISTBOX") == ["ANNA    (CONNECT)"], 30,
+                 "the pilot in the installed server's users list")
+        pilot.kill()
+
+    def test_close_box_acts_as_cancel(self):
+        self.set_windows_version("winxp")
+        proc = self.start_setup()
+        self.go(0)
+        self.ui.close(self.page(1))
+        self.assertEqual(proc.wait(30), 0)
+
+    def test_chosen_folder_reinstall_and_uninstall(self):
+        self.set_windows_version("winxp")
+        os.makedirs(self.unix(r"C:\Flight\Club"))
+        for run in range(2):
+            with self.subTest(run=run):
+                proc = self.start_setup()
+                destination = self.through_to_destination()
+                self.click(destination, CHANGE)
+                chooser = self.rig.wait_window("Change folders", "#32770")
+                path = wait_for(lambda: self.ui.text(chooser, CHOOSER_PATH) or None, 15,
+                                "the chooser's path")
+                self.assertEqual(path, "C:\\")
+                for entry, shown in [("[Flight]", r"C:\Flight"), ("[Club]", r"C:\Flight\Club")]:
+                    items = self.ui.items(chooser, CHOOSER_LIST)
+                    self.assertIn("[-c-]", items)
+                    self.ui.pick(chooser, CHOOSER_LIST, items.index(entry))
+                    wait_for(lambda: self.ui.text(chooser, CHOOSER_PATH) == shown, 15, shown)
+                self.click(chooser, 1)
+                self.rig.wait_gone(chooser)
+                self.assertEqual(self.ui.text(destination, DESTINATION_LABEL), r"C:\Flight\Club")
+                self.go(4)
+                ready = self.page(5)
+                self.assertEqual(self.ui.text(ready, 1005).split("\r\n")[6], r"  C:\Flight\Club")
+                self.go(5)
+                self.finish(proc)
+                program = self.assert_installed(r"C:\Flight\Club")
+        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
+
+        uninstall = self.start("Uinstall.exe", self.unix(program))
+        question = self.rig.wait_msgbox()
+        self.assertEqual(question.icon, "question")
+        self.ui.press(question.hwnd, "Yes")
+        self.assertEqual(uninstall.wait(30), 0)
+        done = self.rig.wait_msgbox(timeout=30)
+        self.assertEqual(done.text, "KES Server has been removed from your computer")
+        self.ui.press(done.hwnd)
+        wait_for(lambda: not os.path.exists(self.unix(program)), 15, "the program folder to go")
+        self.assertFalse(os.path.exists(self.unix(r"C:\Flight\Club\LRK_PNW")))
+        self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
+        self.assertFalse(os.path.exists(self.unix(DESKTOP + r"\KES-Server.lnk")))
+        self.assertEqual(self.registry_values(), {})
+
+    def test_truncated_payload_fails_loudly_and_registers_nothing(self):
+        self.set_windows_version("winxp")
+        with open(os.path.join(self.media, "Data.dat"), "r+b") as f:
+            f.truncate(2000000)
+        proc = self.start_setup()
+        destination = self.through_to_destination()
+        self.assertIsNotNone(destination)
+        self.go(4)
+        self.go(5)
+        box = self.rig.wait_msgbox(timeout=30)
+        self.assertEqual((box.caption, box.text, box.icon),
+                         ("Error", "Cannot read Server.pdf from data.dat: the file is damaged or"
+                          " incomplete", "error"))
+        self.ui.press(box.hwnd)
+        self.assertEqual(proc.wait(30), 0)
+        self.assertEqual(self.registry_values(), {})
+        self.assertIsNone(self.ui.find("Finish"))
+        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi\LRK_PNW\KES\Uinstall.exe")))
+
+
+if __name__ == "__main__":
+    kesrig.main()

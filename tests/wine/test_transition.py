@@ -1,0 +1,123 @@
+"""Wine test of the transition zones with kes-pilot, as an operator uses them: a zone file from
+examples/ chosen through the real open-file dialog, an action list for its zone, Add load and
+Activate; the pilot flies through the zone and transition.dat holds its crossing records with the
+values it sent; Deactivate closes the log, and Reset clears "Tot trans"."""
+
+import os
+import re
+import shutil
+
+import kesrig
+from waits import wait_for
+
+TRANSITION_LOAD = 3025  # User Manager
+ADD_LOAD, OPEN, ACTIVATE, RESET, DEACTIVATE = 9, 10, 11, 12, 13
+PATH, VAR_LIST, ACTION_LIST, ADD_N, SYSTEM_TIME_ROW = 1224, 1106, 1228, 1108, 909
+ZONE, TOT_TRANS, STATE, COLLISION = 1135, 1235, 1236, 1226
+FILE_NAME = 1148  # the open-file dialog's file name box
+PLANE_ALTITUDE_ROW = 72
+FT = 0.3048
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+NUMBER = r"(-?\d+\.\d{11})"
+# One crossing record: zone, face, the crossing point (latitude, longitude, altitude in feet, as
+# kes-pilot reports it), then PLANE_ALTITUDE as the pilot sent it (metres) and its clock.
+RECORD = re.compile(rf"Transition Num: 0  Num face: (\d+)  X: {NUMBER}  Y: {NUMBER}  Z: {NUMBER}"
+                    r"    Data  (\d+\.\d{6})   (\d+):(\d+):(\d+)\.(\d+)   ")
+
+
+class TransitionTest(kesrig.KesTestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = self.rig.start_ready_server("4")
+        # Fast enough to leave the zone within seconds of its start inside it.
+        self.pilot = self.rig.start_pilot(self.server, "ALPHA", "--speed", "400")
+        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
+        self.rig.select_row(self.server, 0)
+        self.panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON,
+                                          "User Manager")
+        self.window = self.rig.open_dialog(self.panel, TRANSITION_LOAD, "Transition")
+        self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "transition.dat")
+
+    def choose_file(self, example, name):
+        """Chooses the example zone file (copied beside the server as `name`) in the open-file
+        dialog, typing its path as an operator would, and returns that path."""
+        shutil.copy(os.path.join(EXAMPLES, example), os.path.join(self.server.run_dir, name))
+        path = "Z:" + os.path.join(self.server.run_dir, name).replace("/", "\\")
+        self.assertLess(len(path), 128, "the path must fit the window's path buffer")
+        self.assertEqual(self.ui.click(self.window, OPEN), "pending")
+        dialog = self.rig.wait_window("Open", "#32770", self.server.winpid)
+        self.ui.set_text(dialog, FILE_NAME, path)
+        self.ui.click(dialog, 1)
+        self.rig.wait_gone(dialog)
+        return path
+
+    def wait_text(self, control, text, timeout=15):
+        wait_for(lambda: self.ui.text(self.window, control) == text, timeout, repr(text),
+                 seen=lambda: self.ui.text(self.window, control))
+
+    def enabled(self, control):
+        child = next(c for c in self.ui.children(self.window) if c.id == control)
+        return self.ui.info(child.hwnd).enabled
+
+    def records(self):
+        with open(self.log, "rb") as f:
+            text = f.read().decode("latin-1")
+        self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
+        return text.split("\r\n")[:-1]
+
+    def test_crossings(self):
+        """The pilot crosses an uploaded zone, and the log holds its reports."""
+        self.assertEqual(self.ui.text(self.window, TOT_TRANS), "Tot trans:   0")
+        self.assertEqual(self.ui.text(self.window, STATE), "Transition: Deactive")
+        self.assertFalse(self.enabled(ADD_LOAD))
+
+        path = self.choose_file("east-sector.zones", "e.zones")
+        self.assertEqual(self.ui.text(self.window, PATH), path)
+        self.assertEqual(self.ui.text(self.window, ZONE), "  1")
+        self.assertTrue(self.enabled(ADD_LOAD))
+        for row in (PLANE_ALTITUDE_ROW, SYSTEM_TIME_ROW):
+            self.ui.select(self.window, VAR_LIST, row)
+            self.assertEqual(self.ui.click(self.window, ADD_N), "done")
+        self.assertEqual(self.ui.items(self.window, ACTION_LIST),
+                         ["PLANE_ALTITUDE", "System Time"])
+
+        self.assertEqual(self.ui.click(self.window, ADD_LOAD), "done")
+        self.wait_text(TOT_TRANS, "Tot trans:   1")  # the pilot's count after the upload
+        self.ui.click(self.window, COLLISION)
+        self.assertEqual(self.ui.click(self.window, ACTIVATE), "done")
+        self.wait_text(STATE, "Transition: Active")
+
+        wait_for(lambda: len(self.records()) >= 1, 60, "a crossing record")
+        self.assertEqual(self.ui.click(self.window, DEACTIVATE), "done")
+        self.wait_text(STATE, "Transition: Deactive")
+        records = self.records()
+        for line in records:
+            with self.subTest(line=line):
+                match = RECORD.fullmatch(line)
+                self.assertIsNotNone(match)
+                face, lat, lon, alt_ft, altitude_m = (float(match[k]) for k in range(1, 6))
+                self.assertIn(face, (0, 2))  # the triangle's two long sides
+                self.assertAlmostEqual(lat, 45.63, delta=0.05)
+                self.assertAlmostEqual(lon, 8.77, delta=0.07)
+                # Level flight: the altitude the pilot sent is the crossing's height.
+                self.assertAlmostEqual(altitude_m / FT, alt_ft, delta=5)
+                self.assertTrue(1000 <= alt_ft <= 2500, alt_ft)
+
+        # The log was closed: a new activation opens it anew.
+        self.assertEqual(self.ui.click(self.window, ACTIVATE), "done")
+        self.wait_text(STATE, "Transition: Active")
+        self.assertEqual(self.records(), [])
+        self.ui.click(self.window, DEACTIVATE)
+        self.wait_text(STATE, "Transition: Deactive")
+
+        self.assertEqual(self.ui.click(self.window, RESET), "done")
+        self.wait_text(TOT_TRANS, "Tot trans:   0")
+        code, stats = self.pilot.finish()
+        self.assertEqual(code, 0)
+        self.assertEqual(stats["sent"]["tran"]["sections"], len(records) + len(self.records()))
+        self.assertEqual(stats["received"]["loat"]["sections"], 1)
+
+
+if __name__ == "__main__":
+    kesrig.main()
