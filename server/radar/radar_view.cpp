@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/dialog_port.h"
-#include "platform/threads.h"
 #include "resource.h"
 #include "shell/server_state.h"
 
@@ -36,8 +35,7 @@ GeoPoint geo(const RadarFix& f) {
 
 }  // namespace
 
-RadarView::RadarView(ServerState& state, Clock clock)
-    : state_(state), clock_(clock != nullptr ? clock : threads::monotonicMs) {}
+RadarView::RadarView(ServerState& state, Clock clock) : state_(state), clock_(clock) {}
 
 void RadarView::onInit(RadarPort& port, int width, int height) {
     scope_.setViewport(width, height);

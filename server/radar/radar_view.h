@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/radar_port.h"
+#include "platform/threads.h"
 #include "radar/radar_picture.h"
 #include "radar/radar_scope.h"
 #include "radar/radar_track.h"
@@ -18,7 +19,7 @@ constexpr int kDragThresholdPx = 3;   // a press that moves less is a click
 class RadarView : public RadarLogic {
   public:
     using Clock = std::int64_t (*)();
-    explicit RadarView(ServerState& state, Clock clock = nullptr);
+    explicit RadarView(ServerState& state, Clock clock = threads::monotonicMs);
 
     void onInit(RadarPort& port, int width, int height) override;
     bool onCommand(RadarPort& port, int commandId) override;
