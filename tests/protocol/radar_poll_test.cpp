@@ -7,7 +7,10 @@
 #include <memory>
 #include <thread>
 
+#include "fake_radar.h"
 #include "net/send_cycle.h"
+#include "radar/radar_view.h"
+#include "shell/little_endian.h"
 #include "test_client.h"
 #include "test_server.h"
 #include "views/poll_thread.h"
@@ -114,6 +117,35 @@ TEST_F(RadarPollTest, ThreadAsksEachUserAboutOnceASecond) {
         EXPECT_GE(other.size() / 4, 2u) << k;  // rounds at 0, 1 and 2 s
         EXPECT_LE(other.size() / 4, 3u) << k;
     }
+}
+
+// A "navi" section with a latitude of lat degrees.
+std::string naviAt(double lat) {
+    std::string section = "navi" + std::string(424, '\0');
+    le::putF64(reinterpret_cast<unsigned char*>(&section[4 + 8]), lat * 40007000 / 360);
+    return section;
+}
+
+TEST_F(RadarPollTest, PositionsArriveOnTheConnectionThreadWhileTheRadarDraws) {
+    RadarView view(server.state);
+    FakeRadarWindow window(view, 600, 400);
+    std::thread pilots([&] {
+        for (int n = 1; n <= 50; ++n)
+            for (int k = 0; k < 3; ++k) clients[k]->send(naviAt(10 * k + n / 100.0));
+    });
+    for (int n = 0; n < 200; ++n) view.paint(window);
+    pilots.join();
+    const auto last = [&] {
+        const RadarPicture& p = view.paint(window);
+        if (p.marks.size() != 3) return false;
+        TrackCopy copy;
+        for (int k = 0; k < 3; ++k) {
+            server.state.slots.slot(k).track.copyTo(copy, threads::monotonicMs());
+            if (copy.fix.latitudeDeg < 10 * k + 0.5 - 1e-9) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(TestServer::waitFor(last));
 }
 
 }  // namespace
