@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss measure soak run test clean
+.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss measure measure-radar soak run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -60,6 +60,14 @@ soak: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
 	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
+
+# The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
+measure-radar: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+	$(NATIVE)/bin/radar_bench
+	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot \
+	    KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+	    python3 -B tests/wine/measure_radar.py
 
 build: native win
 

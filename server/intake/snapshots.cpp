@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gui_port.h"
+#include "platform/threads.h"
 #include "shell/server_state.h"
 
 namespace {
@@ -24,6 +25,7 @@ void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsign
     SnapshotAreas& a = s.snapshots;
     switch (kind) {
         case SnapshotKind::Navigation:
+            s.track.add(radarFix(body, threads::monotonicMs()));
             return store(state, a.navSnapshot, s.windows[kNavigationViewEntry], body);
         case SnapshotKind::Radio:
             return store(state, a.radioSnapshot, s.windows[kRadioViewEntry], body);

@@ -13,6 +13,12 @@
 // Main window
 #define IDC_RADAR 1000
 #define IDC_USER_MANAGER 1001
+
+// Radar window (main window's "Radar" button).
+#define IDD_RADAR 140
+#define IDC_RADAR_ZOOM_IN 1400
+#define IDC_RADAR_ZOOM_OUT 1401
+#define IDC_RADAR_CENTRE 1402
 #define ID_FILE_GRAPH 1130
 #define ID_FILE_CLOSE 57602
 #define ID_SERVER_OPTION 40002

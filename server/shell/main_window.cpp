@@ -1,7 +1,8 @@
-// The main window's commands: the User Manager button and the menu.
+// The main window's commands: the Radar and User Manager buttons and the menu.
 #include "shell/main_window.h"
 
 #include "net/user_manager_dialog.h"
+#include "radar/radar_view.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
 #include "shell/server_option_dialog.h"
@@ -19,6 +20,9 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
             openUserManager(window, state, slot, serial);
             return;
         }
+        case IDC_RADAR:
+            openRadar(window, state);
+            return;
         case ID_FILE_CLOSE:
             window.quit(0);
             return;
@@ -28,7 +32,7 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
         case ID_SERVER_OPTION:
             openServerOption(window, state);
             return;
-        default:  // "Radar", "Graph" and everything else trigger nothing
+        default:  // "Graph" and everything else trigger nothing
             return;
     }
 }

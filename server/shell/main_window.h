@@ -2,12 +2,17 @@
 #pragma once
 
 #include "platform/dialog_port.h"
+#include "platform/radar_port.h"
 
 struct ServerState;
 
-// The main window as its command logic sees it; the dialogs it opens are owned by it.
-class MainWindowPort : public DialogOwner {
+// The main window as its command logic sees it; the dialogs and the Radar it opens are owned by
+// it.
+class MainWindowPort : public DialogOwner, public RadarOwner {
   public:
+    using DialogOwner::openDialog;
+    using RadarOwner::openDialog;
+
     // The users list's selected row, or -1.
     virtual int selectedRow() const = 0;
 
@@ -15,5 +20,5 @@ class MainWindowPort : public DialogOwner {
     virtual void quit(int exitCode) = 0;
 };
 
-// A WM_COMMAND of the main window: the "User Manager" button, or a menu command.
+// A WM_COMMAND of the main window: the "Radar" or "User Manager" button, or a menu command.
 void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId);

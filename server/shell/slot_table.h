@@ -8,6 +8,7 @@
 #include "intake/snapshots.h"
 #include "platform/sockets.h"
 #include "platform/window_handle.h"
+#include "radar/radar_track.h"
 #include "recorder/recording_request.h"
 #include "recorder/reference_position.h"
 #include "recorder/var_format.h"
@@ -74,6 +75,7 @@ struct UserSlot {
     LogStream flightLogFile;
     LogStream transitionLogFile;
     SnapshotAreas snapshots;
+    RadarTrack track;  // the positions of the "navi" sections, for the Radar
     // Which admission made this record (the table counts them), so that a window opened for a row
     // of the users list can tell that its slot still holds the same user.
     std::uint32_t serial = 0;

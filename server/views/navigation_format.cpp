@@ -13,15 +13,26 @@ const char* const kWeekDays[7] = {"Monday", "Tuesday",  "Wendsday", "Thursday",
 
 }  // namespace
 
+NavPosition navPosition(const unsigned char* b) {
+    // Distances in the simulator's units: the latitude in metres along a meridian (40007000 m
+    // round), the longitude in 2^48 parts of a turn, the altitude in metres.
+    return {getF64(b + 8) * 360 / 40007000,
+            getF64(b + 16) * 360 / 281474976710656.0,
+            getF64(b + 24) / 0.3048,
+            getF64(b + 88),
+            getF64(b + 96),
+            getF64(b + 280)};
+}
+
 ViewTexts formatNavigation(const unsigned char* b) {
     ViewTexts f;
-    // Position, distances in the simulator's units: the latitude in metres along a meridian
-    // (40007000 m round), the longitude in 2^48 parts of a turn, the altitude in metres.
+    const NavPosition p = navPosition(b);
+    // Position.
     f.set(IDC_NAV_AIRCRAFT_STATUS, getI32(b + 0) == 0 ? "GROUND" : "FLYING");
     f.set(IDC_NAV_FD_SWITCH, onOff(getI32(b + 4)));
-    f.format(IDC_NAV_LATITUDE, "%3.3f\xB0", getF64(b + 8) * 360 / 40007000);
-    f.format(IDC_NAV_LONGITUDE, "%3.3f\xB0", getF64(b + 16) * 360 / 281474976710656.0);
-    f.format(IDC_NAV_ALTITUDE, "%3.2f ft", getF64(b + 24) / 0.3048);
+    f.format(IDC_NAV_LATITUDE, "%3.3f\xB0", p.latitudeDeg);
+    f.format(IDC_NAV_LONGITUDE, "%3.3f\xB0", p.longitudeDeg);
+    f.format(IDC_NAV_ALTITUDE, "%3.2f ft", p.altitudeFt);
     f.format(IDC_NAV_TURN_CORD, "%3.2f\xB0", getF64(b + 32) / 127);
     f.set(IDC_NAV_STALL_WARN, getI32(b + 40) == 0 ? "NORMAL" : "WARNING STALL");
     // Motion.
@@ -30,8 +41,8 @@ ViewTexts formatNavigation(const unsigned char* b) {
     f.format(IDC_NAV_MACH, "%1.4f M", getF64(b + 64) * 3.2 / 64000);
     f.format(IDC_NAV_VERT_AIR_SPEED, "%3.2f m/s", getF64(b + 72) / 256);
     f.format(IDC_NAV_MAX_MACH, "%1.4f M", getF64(b + 80) * 3.2 / 64000);
-    f.format(IDC_NAV_NORTH_SPEED, "%4.2f ft/s", getF64(b + 88));
-    f.format(IDC_NAV_EAST_SPEED, "%4.2f ft/s", getF64(b + 96));
+    f.format(IDC_NAV_NORTH_SPEED, "%4.2f ft/s", p.northSpeedFtS);
+    f.format(IDC_NAV_EAST_SPEED, "%4.2f ft/s", p.eastSpeedFtS);
     f.format(IDC_NAV_VERTICAL_SPEED, "%4.2f ft/m", getF64(b + 104) * 60);
     f.format(IDC_NAV_TAS_ROT, "%3.2f\xB0", getF64(b + 112));
     f.set(IDC_NAV_OVERSPEED_WARN, getI32(b + 120) == 1 ? "WARNING OVERSPEED" : "NORMAL");
@@ -55,7 +66,7 @@ ViewTexts formatNavigation(const unsigned char* b) {
     f.format(IDC_NAV_WHISKEY_COMPASS, "%3.2f\xB0", getF64(b + 256));
     f.format(IDC_NAV_HEADING_GYRO, "%3.2f\xB0", getF64(b + 264));
     f.format(IDC_NAV_GYRO_ERROR, "%3.4f\xB0", getF64(b + 272) * 360 / 65536);
-    f.format(IDC_NAV_HEADING_TRUE, "%3.2f\xB0", getF64(b + 280));
+    f.format(IDC_NAV_HEADING_TRUE, "%3.2f\xB0", p.headingTrueDeg);
     f.format(IDC_NAV_ATTACK_ANGLE, "%3.2f\xB0", getF64(b + 288));
     f.format(IDC_NAV_ATTITUDE_BARS_POS, "%3.2f\xB0", getF64(b + 296));
     f.set(IDC_NAV_ATTITUDE_CAGE, getI32(b + 304) == 0 ? "NO" : "YES");

@@ -1,45 +1,74 @@
-// The poll thread's turns.
+// The poll thread's turns: the open views' requests to the selected user and, while the Radar is
+// open, once a second a "navi" request to every other connected user.
 #include "views/poll_thread.h"
 
 #include "net/send_cycle.h"
 #include "platform/threads.h"
 #include "shell/server_state.h"
 
-void pollTurn(ServerState& state) {
+namespace {
+
+// Takes slot i's sending cycle when the slot holds a connected user and no other sender owns it;
+// the slot's record, or nullptr. A user in its handshake is not connected yet.
+UserSlot* takeCycle(SlotTable& table, int i) {
+    // The cycle is taken under the record lock, so that a release cannot free the record between
+    // the test of slotState and the taking; the release then waits for the cycle.
+    RecordGuard guard(table.recordLock);
+    if (!table.isAllocated(i)) return nullptr;
+    UserSlot* slot = &table.slot(i);
+    // A disconnected user's socket is closed, and its handle may already be another's.
+    if (slot->connState.load() != 1) return nullptr;
+    if (slot->sendBusy.exchange(1) != 0) return nullptr;
+    return slot;
+}
+
+// The Radar's round: one "navi" to every connected user but `skip`, each in a cycle of its own.
+// A user whose cycle is busy waits for the next round.
+void askForPositions(SlotTable& table, int skip) {
+    for (int i = 0; i < table.slotCount; ++i) {
+        if (i == skip) continue;
+        UserSlot* slot = takeCycle(table, i);
+        if (slot == nullptr) continue;
+        sendToUser(*slot, "navi", 4);  // a failure ends the connection
+        endSendCycle(*slot);
+    }
+}
+
+}  // namespace
+
+void pollTurn(ServerState& state, bool radarRound) {
     ViewFlags& views = state.views;
     const bool radio = views.radioViewOpen.load() == 1;
     const bool electrics = views.electricsViewOpen.load() == 1;
     const bool gps = views.gpsViewOpen.load() == 1;
     const bool navigation = views.navigationViewOpen.load() == 1;
-    // With no view open the turn leaves the sending cycle to the operator's commands.
-    if (!(radio || electrics || gps || navigation)) return;
+    const bool radar = radarRound && views.radarOpen.load() == 1;
 
     SlotTable& table = state.slots;
     const int s = table.selectedSlot.load();
-    UserSlot* slot = nullptr;
-    {
-        // The cycle is taken under the record lock, so that a release cannot free the record
-        // between the test of slotState and the taking; the release then waits for the cycle.
-        RecordGuard guard(table.recordLock);
-        if (!table.isAllocated(s)) return;
-        slot = &table.slot(s);
-        // A disconnected user's socket is closed, and its handle may already be another's.
-        if (slot->connState.load() != 1) return;
-        if (slot->sendBusy.exchange(1) != 0) return;
+    // With a view open the selected user is served by the turn's own cycle, and the Radar's
+    // "navi" rides in it rather than adding a fifth cycle a second.
+    const bool viewOpen = radio || electrics || gps || navigation;
+    if (viewOpen) {
+        if (UserSlot* slot = takeCycle(table, s)) {
+            // A failed send is not reported: it ends the connection, and the rest of the turn is
+            // skipped.
+            bool ok = true;
+            if (radio) ok = sendToUser(*slot, "radi", 4);
+            if (ok && electrics) ok = sendToUser(*slot, "elec", 4);
+            if (ok && gps) ok = sendToUser(*slot, "gpso", 4);
+            if (ok && (navigation || radar)) sendToUser(*slot, "navi", 4);
+            endSendCycle(*slot);
+        }
     }
-    // A failed send is not reported: it ends the connection, and the rest of the turn is skipped.
-    bool ok = true;
-    if (radio) ok = sendToUser(*slot, "radi", 4);
-    if (ok && electrics) ok = sendToUser(*slot, "elec", 4);
-    if (ok && gps) ok = sendToUser(*slot, "gpso", 4);
-    if (ok && navigation) sendToUser(*slot, "navi", 4);
-    endSendCycle(*slot);
+    if (radar) askForPositions(table, viewOpen ? s : -1);
 }
 
 void pollThreadBody(void* arg) {
     ServerState& state = *static_cast<ServerState*>(arg);
+    std::uint32_t turn = 0;
     do {
-        pollTurn(state);
+        pollTurn(state, turn++ % kRadarRoundTurns == 0);
         threads::sleepMs(kPollPeriodMs);
     } while (state.pollRun.load() != 0);
 }

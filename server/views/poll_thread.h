@@ -1,5 +1,5 @@
 // The poll thread: four times a second, the request tags of the open instrument views go to the
-// selected user.
+// selected user; while the Radar is open, once a second "navi" goes to every connected user.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 struct ServerState;
 
 constexpr int kPollPeriodMs = 250;
+constexpr int kRadarRoundTurns = 4;  // every fourth turn, once a second, is a Radar round
 
 // Each view raises its own flag while it exists; nothing else writes them.
 struct ViewFlags {
@@ -15,11 +16,16 @@ struct ViewFlags {
     std::atomic<std::int32_t> electricsViewOpen{0};
     std::atomic<std::int32_t> gpsViewOpen{0};
     std::atomic<std::int32_t> navigationViewOpen{0};
+    // The Radar is open: the poll thread also asks the other connected users for "navi".
+    std::atomic<std::int32_t> radarOpen{0};
 };
 
 // One turn without its sleep: when the selected slot is allocated and its sending cycle is free,
-// sends "radi", "elec", "gpso", "navi" for the open views, each as its own 4-byte send.
-void pollTurn(ServerState& state);
+// sends "radi", "elec", "gpso", "navi" for the open views, each as its own 4-byte send. A Radar
+// round with the Radar open also asks for "navi": the selected user in the same cycle when a view
+// is open (once, with the Navigation view's), and every other connected user in a sending cycle
+// of its own. With the Radar closed a round is an ordinary turn.
+void pollTurn(ServerState& state, bool radarRound = false);
 
 // Turns and 250 ms sleeps until state.pollRun is 0 (the first turn runs before it is tested).
 // `arg` is the ServerState.

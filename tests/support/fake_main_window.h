@@ -1,6 +1,8 @@
-// The main window for native tests: a selected row, the dialogs it opened, the quit code.
+// The main window for native tests: a selected row, the dialogs and the Radar it opened, the quit
+// code.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "fake_dialog.h"
@@ -13,9 +15,18 @@ class FakeMainWindow : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
     }
+    WindowHandle openDialog(int resourceId, RadarLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        radars.emplace_back(logic);
+        radarResourceId = resourceId;
+        if (kindHandle != nullptr) kindHandle->store(0x900);
+        return 0x900;
+    }
     void quit(int exitCode) override { quitCode = exitCode; }
 
     int row = -1;
     int quitCode = -100;
     std::vector<FakeOpened> opened;
+    std::vector<std::unique_ptr<RadarLogic>> radars;  // the Radar is a window of its own
+    int radarResourceId = 0;
 };

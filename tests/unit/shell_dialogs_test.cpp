@@ -98,9 +98,11 @@ TEST_F(ShellTest, UserManagerForAUserWhoWentClosesAtOnce) {
 TEST_F(ShellTest, MenuCommandsOpenEachDialogAtMostOnce) {
     for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, ID_ABOUT);
     for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, ID_SERVER_OPTION);
-    mainWindowCommand(state, window, IDC_RADAR);
+    for (int k = 0; k < 2; ++k) mainWindowCommand(state, window, IDC_RADAR);
     mainWindowCommand(state, window, ID_FILE_GRAPH);
     ASSERT_EQ(window.opened.size(), 2u);
+    EXPECT_EQ(window.radars.size(), 1u);  // the Radar is a window of its own, opened once
+    EXPECT_EQ(window.radarResourceId, IDD_RADAR);
     EXPECT_EQ(window.opened[0].resourceId, IDD_ABOUT);
     EXPECT_EQ(window.opened[1].resourceId, IDD_SERVER_OPTION);
     EXPECT_EQ(window.quitCode, -100);

@@ -150,6 +150,14 @@ class UiDriver:
     def move(self, hwnd, x, y, width, height):
         self.call("move", hwnd, x, y, width, height)
 
+    def client(self, hwnd):
+        """(x, y, width, height): the client area's top-left corner on screen and its size."""
+        return tuple(int(v) for v in self.call("client", hwnd))
+
+    def click_at(self, hwnd, x, y):
+        """A left click at client point (x, y), posted."""
+        self.call("clickat", hwnd, x, y)
+
     def quit(self):
         """Asks the driver to end; wait_ended() reaps it."""
         try:

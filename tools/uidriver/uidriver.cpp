@@ -585,6 +585,28 @@ void cmdRect(const Fields& f) {
         {"ok", number(r.left), number(r.top), number(r.right - r.left), number(r.bottom - r.top)});
 }
 
+void cmdClient(const Fields& f) {
+    HWND hwnd = nullptr;
+    if (!needArgs(f, 1, "client HWND") || !windowArg(f, 1, hwnd)) return;
+    RECT r;
+    POINT origin = {0, 0};
+    if (!GetClientRect(hwnd, &r) || !ClientToScreen(hwnd, &origin)) return fail("no client area");
+    answer({"ok", number(origin.x), number(origin.y), number(r.right), number(r.bottom)});
+}
+
+// A left click at a point of the window's client area: button down and up, posted.
+void cmdClickAt(const Fields& f) {
+    HWND hwnd = nullptr;
+    long x = 0, y = 0;
+    if (!needArgs(f, 3, "clickat HWND X Y") || !windowArg(f, 1, hwnd)) return;
+    if (!parseNumber(f[2], x) || !parseNumber(f[3], y)) return fail("bad point");
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    if (!PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at) ||
+        !PostMessageA(hwnd, WM_LBUTTONUP, 0, at))
+        return fail("post failed");
+    answer({"ok"});
+}
+
 void cmdMove(const Fields& f) {
     HWND hwnd = nullptr;
     long v[4] = {};
@@ -615,6 +637,7 @@ const Command kCommands[] = {
     {"pick", cmdPick},       {"click", cmdClick},       {"command", cmdCommand},
     {"msgbox", cmdMsgBox},   {"press", cmdPress},       {"close", cmdClose},
     {"rect", cmdRect},       {"move", cmdMove},         {"exists", cmdExists},
+    {"client", cmdClient},   {"clickat", cmdClickAt},
 };
 
 bool readLine(std::string& line) {

@@ -34,14 +34,14 @@ bool isDialogMessageFor(const std::atomic<WindowHandle>& dialog, MSG* msg) {
     return window != nullptr && IsDialogMessageA(window, msg);
 }
 
-// Runs until the quit message; the open User Manager, Radio and Electrics views, in that order,
-// get their dialog messages first.
+// Runs until the quit message; the open User Manager, Radio and Electrics views and the Radar, in
+// that order, get their dialog messages first.
 int runMessageLoop(ServerState& state) {
     const DialogHandles& d = state.dialogs;
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (isDialogMessageFor(d.userManager, &msg) || isDialogMessageFor(d.radioView, &msg) ||
-            isDialogMessageFor(d.electricsView, &msg))
+            isDialogMessageFor(d.electricsView, &msg) || isDialogMessageFor(d.radar, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

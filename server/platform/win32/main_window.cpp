@@ -4,6 +4,7 @@
 #include "platform/win32/dialog_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
+#include "platform/win32/radar_host.h"
 #include "res/resource.h"
 #include "shell/startup.h"
 
@@ -25,6 +26,10 @@ class Win32MainWindowPort : public MainWindowPort {
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return ::openDialog(resourceId, window_, logic, kindHandle);
+    }
+    WindowHandle openDialog(int resourceId, RadarLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return openRadarWindow(resourceId, window_, userList_, logic, kindHandle);
     }
     void quit(int exitCode) override { PostQuitMessage(exitCode); }
 

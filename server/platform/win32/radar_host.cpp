@@ -1,0 +1,284 @@
+// The Radar's Win32 host: routes the window's messages to its logic and draws each picture with
+// GDI into a memory bitmap, copied to the window in one piece so that nothing flickers.
+#include "platform/win32/radar_host.h"
+
+#include "radar/radar_picture.h"
+
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr int kMinWidth = 320;  // room for the buttons and a few rings
+constexpr int kMinHeight = 240;
+constexpr int kInkCount = static_cast<int>(RadarInk::Info) + 1;
+
+static_assert(kCancelCommandId == IDCANCEL);
+
+COLORREF colourOf(RadarInk ink) {
+    const std::uint32_t c = radarColour(ink);
+    return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
+
+class Win32RadarPort : public RadarPort {
+  public:
+    Win32RadarPort(HWND hwnd, HWND usersList) : hwnd_(hwnd), usersList_(usersList) {}
+
+    void redraw() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    void startTimer(int periodMs) override {
+        SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
+    }
+    int usersListSelection() const override {
+        const LRESULT row = SendMessageA(usersList_, LB_GETCURSEL, 0, 0);
+        return row == LB_ERR ? -1 : static_cast<int>(row);
+    }
+    void selectUsersListRow(int row) override {
+        SendMessageA(usersList_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    }
+    void close() override { DestroyWindow(hwnd_); }
+
+  private:
+    HWND hwnd_;
+    HWND usersList_;
+};
+
+// What the host keeps per Radar: the logic, its port, the pens and brushes of the inks and the
+// memory bitmap. A handler may destroy the window (the close box), so the record is deleted only
+// once no handler of it is running.
+struct RadarRecord {
+    RadarRecord(HWND hwnd, HWND usersList, RadarLogic* l, std::atomic<WindowHandle>* k)
+        : logic(l), port(hwnd, usersList), kindHandle(k) {
+        for (int i = 0; i < kInkCount; ++i) {
+            pens[i] = CreatePen(PS_SOLID, 1, colourOf(static_cast<RadarInk>(i)));
+            brushes[i] = CreateSolidBrush(colourOf(static_cast<RadarInk>(i)));
+        }
+    }
+    ~RadarRecord() {
+        for (int i = 0; i < kInkCount; ++i) {
+            DeleteObject(pens[i]);
+            DeleteObject(brushes[i]);
+        }
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        delete logic;
+    }
+    RadarRecord(const RadarRecord&) = delete;
+    RadarRecord& operator=(const RadarRecord&) = delete;
+
+    RadarLogic* logic;
+    Win32RadarPort port;
+    std::atomic<WindowHandle>* kindHandle;
+    HPEN pens[kInkCount];
+    HBRUSH brushes[kInkCount];
+    HBITMAP bitmap = nullptr;
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+    int running = 0;
+    bool destroyed = false;
+};
+
+RadarRecord* recordOf(HWND hwnd) {
+    return reinterpret_cast<RadarRecord*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+}
+
+void endHandler(RadarRecord* record) {
+    if (--record->running == 0 && record->destroyed) delete record;
+}
+
+template <typename Handler>
+void run(RadarRecord* record, Handler handler) {
+    ++record->running;
+    handler(*record->logic, record->port);
+    endHandler(record);
+}
+
+void text(HDC dc, RadarPoint at, RadarInk ink, const char* s) {
+    SetTextColor(dc, colourOf(ink));
+    TextOutA(dc, at.x, at.y, s, lstrlenA(s));
+}
+
+void line(HDC dc, HPEN pen, RadarPoint from, RadarPoint to) {
+    SelectObject(dc, pen);
+    MoveToEx(dc, from.x, from.y, nullptr);
+    LineTo(dc, to.x, to.y);
+}
+
+void circle(HDC dc, HPEN pen, RadarPoint c, int radius) {
+    SelectObject(dc, pen);
+    Ellipse(dc, c.x - radius, c.y - radius, c.x + radius + 1, c.y + radius + 1);
+}
+
+void drawPicture(HDC dc, RadarRecord& r, const RadarPicture& p) {
+    auto pen = [&r](RadarInk ink) { return r.pens[static_cast<int>(ink)]; };
+    RECT all = {0, 0, p.width, p.height};
+    FillRect(dc, &all, r.brushes[static_cast<int>(RadarInk::Background)]);
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+
+    const RadarPoint c = p.centre;
+    line(dc, pen(RadarInk::Ring), {c.x - 6, c.y}, {c.x + 7, c.y});
+    line(dc, pen(RadarInk::Ring), {c.x, c.y - 6}, {c.x, c.y + 7});
+    for (const RadarRing& ring : p.rings) {
+        circle(dc, pen(RadarInk::Ring), ring.centre, ring.radius);
+        text(dc, ring.labelAt, RadarInk::RingLabel, ring.label);
+    }
+    SelectObject(dc, pen(RadarInk::Trail));
+    for (const RadarTrail& t : p.trails) {
+        if (t.count < 2) continue;
+        Polyline(dc, reinterpret_cast<const POINT*>(&p.trailPoints[t.first]), t.count);
+    }
+    for (const RadarMark& m : p.marks) {
+        line(dc, pen(m.labelInk), m.at, m.headingEnd);
+        RECT square = {m.at.x - kSymbolHalfPx, m.at.y - kSymbolHalfPx, m.at.x + kSymbolHalfPx + 1,
+                       m.at.y + kSymbolHalfPx + 1};
+        FillRect(dc, &square, r.brushes[static_cast<int>(m.symbolInk)]);
+        if (m.selected) circle(dc, pen(RadarInk::Selected), m.at, kSelectedRingPx);
+        text(dc, m.labelAt, m.labelInk, m.label);
+    }
+    text(dc, p.infoAt, RadarInk::Info, p.info);
+}
+
+static_assert(sizeof(RadarPoint) == sizeof(POINT) && alignof(RadarPoint) == alignof(POINT));
+
+void onPaint(HWND hwnd, RadarRecord* record) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    run(record, [&](RadarLogic& logic, RadarPort& port) {
+        const RadarPicture& p = logic.paint(port);
+        if (record->bitmap == nullptr || record->bitmapWidth != p.width ||
+            record->bitmapHeight != p.height) {
+            if (record->bitmap != nullptr) DeleteObject(record->bitmap);
+            record->bitmap = CreateCompatibleBitmap(dc, p.width, p.height);
+            record->bitmapWidth = p.width;
+            record->bitmapHeight = p.height;
+        }
+        if (record->bitmap == nullptr) return;
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ previous = SelectObject(memory, record->bitmap);
+        drawPicture(memory, *record, p);
+        BitBlt(dc, 0, 0, p.width, p.height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+    });
+    EndPaint(hwnd, &ps);
+}
+
+// The creation parameter: the logic, its kind's handle, the users list, and whether
+// WM_INITDIALOG took them over.
+struct PendingRadar {
+    RadarLogic* logic;
+    std::atomic<WindowHandle>* kindHandle;
+    HWND usersList;
+    bool taken;
+};
+
+INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
+    auto* pending = reinterpret_cast<PendingRadar*>(lParam);
+    pending->taken = true;
+    auto* record = new RadarRecord(hwnd, pending->usersList, pending->logic, pending->kindHandle);
+    SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
+    if (record->kindHandle != nullptr)
+        record->kindHandle->store(reinterpret_cast<WindowHandle>(hwnd));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    run(record, [&](RadarLogic& logic, RadarPort& port) {
+        logic.onInit(port, client.right, client.bottom);
+    });
+    return TRUE;
+}
+
+INT_PTR onDestroy(HWND hwnd, RadarRecord* record) {
+    KillTimer(hwnd, kRefreshTimer);
+    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    record->destroyed = true;
+    ++record->running;
+    record->logic->onDestroy();
+    if (record->kindHandle != nullptr) {
+        WindowHandle expected = reinterpret_cast<WindowHandle>(hwnd);
+        record->kindHandle->compare_exchange_strong(expected, 0);
+    }
+    endHandler(record);
+    return FALSE;
+}
+
+int xOf(LPARAM lParam) {
+    return static_cast<short>(LOWORD(lParam));
+}
+int yOf(LPARAM lParam) {
+    return static_cast<short>(HIWORD(lParam));
+}
+
+INT_PTR CALLBACK radarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
+    if (message == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kMinWidth, kMinHeight};
+        return TRUE;
+    }
+    RadarRecord* record = recordOf(hwnd);
+    if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
+    switch (message) {
+        case WM_COMMAND: {
+            bool handled = false;
+            run(record, [&](RadarLogic& logic, RadarPort& port) {
+                handled = logic.onCommand(port, LOWORD(wParam));
+            });
+            return handled;
+        }
+        case WM_SIZE:
+            run(record, [&](RadarLogic& logic, RadarPort& port) {
+                logic.onSize(port, LOWORD(lParam), HIWORD(lParam));
+            });
+            return TRUE;
+        case WM_ERASEBKGND:  // the paint covers everything
+            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 1);
+            return TRUE;
+        case WM_PAINT:
+            onPaint(hwnd, record);
+            return TRUE;
+        case WM_TIMER:
+            if (wParam != kRefreshTimer) return FALSE;
+            run(record, [&](RadarLogic& logic, RadarPort& port) { logic.onTimer(port); });
+            return TRUE;
+        case WM_LBUTTONDOWN:
+            SetCapture(hwnd);
+            run(record, [&](RadarLogic& logic, RadarPort& port) {
+                logic.onMouseDown(port, xOf(lParam), yOf(lParam));
+            });
+            return TRUE;
+        case WM_MOUSEMOVE:
+            if ((wParam & MK_LBUTTON) == 0) return FALSE;
+            run(record, [&](RadarLogic& logic, RadarPort& port) {
+                logic.onMouseDrag(port, xOf(lParam), yOf(lParam));
+            });
+            return TRUE;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            run(record, [&](RadarLogic& logic, RadarPort& port) {
+                logic.onMouseUp(port, xOf(lParam), yOf(lParam));
+            });
+            return TRUE;
+        case WM_MOUSEWHEEL: {
+            POINT at = {xOf(lParam), yOf(lParam)};  // screen coordinates
+            ScreenToClient(hwnd, &at);
+            run(record, [&](RadarLogic& logic, RadarPort& port) {
+                logic.onWheel(port, GET_WHEEL_DELTA_WPARAM(wParam), at.x, at.y);
+            });
+            return TRUE;
+        }
+        case WM_DESTROY:
+            return onDestroy(hwnd, record);
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+WindowHandle openRadarWindow(int resourceId, HWND owner, HWND usersList, RadarLogic* logic,
+                             std::atomic<WindowHandle>* kindHandle) {
+    PendingRadar pending{logic, kindHandle, usersList, false};
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
+                                     radarProc, reinterpret_cast<LPARAM>(&pending));
+    if (!pending.taken) delete logic;  // the template could not be created
+    if (window == nullptr || !IsWindow(window)) return 0;
+    ShowWindow(window, SW_SHOW);
+    return reinterpret_cast<WindowHandle>(window);
+}

@@ -1,0 +1,151 @@
+// The poll thread with the Radar open, on loopback: every connected user gets "navi" once a second
+// in a cycle of its own, the selected user keeps its four turns a second, and with the Radar
+// closed the wire is as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "fake_radar.h"
+#include "net/send_cycle.h"
+#include "radar/radar_view.h"
+#include "shell/little_endian.h"
+#include "test_client.h"
+#include "test_server.h"
+#include "views/poll_thread.h"
+
+namespace {
+
+class RadarPollTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* const names[] = {"U0", "U1", "U2"};
+        for (int k = 0; k < 3; ++k) {
+            clients[k] = std::make_unique<TestClient>(server.port);
+            clients[k]->greeting();
+            clients[k]->send(initUser(names[k]));
+            ASSERT_EQ(clients[k]->read(8).size(), 8u);
+            ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == k + 1u; }));
+        }
+        server.state.slots.selectedSlot = 0;
+    }
+
+    // Runs the turns of `seconds` seconds as the thread does, without its sleeps, and returns
+    // what each client received.
+    std::array<std::string, 3> turns(int seconds) {
+        for (int t = 0; t < seconds * kRadarRoundTurns; ++t)
+            pollTurn(server.state, t % kRadarRoundTurns == 0);
+        std::array<std::string, 3> got;
+        for (int k = 0; k < 3; ++k) got[k] = clients[k]->read(1 << 16, 100);
+        return got;
+    }
+
+    static std::string times(const std::string& s, int n) {
+        std::string r;
+        for (int k = 0; k < n; ++k) r += s;
+        return r;
+    }
+
+    TestServer server{4};
+    std::unique_ptr<TestClient> clients[3];
+};
+
+TEST_F(RadarPollTest, ClosedRadarLeavesTheWireAsItWas) {
+    server.state.views.navigationViewOpen = 1;
+    const auto got = turns(2);
+    EXPECT_EQ(got[0], times("navi", 8));
+    EXPECT_EQ(got[1], "");
+    EXPECT_EQ(got[2], "");
+    server.state.views.navigationViewOpen = 0;
+    EXPECT_EQ(turns(2), (std::array<std::string, 3>{"", "", ""}));
+}
+
+TEST_F(RadarPollTest, EveryOtherUserGetsNaviOnceASecondAndTheSelectedKeepsItsFour) {
+    server.state.views.radarOpen = 1;
+    server.state.views.navigationViewOpen = 1;
+    auto got = turns(2);
+    EXPECT_EQ(got[0], times("navi", 8));  // no fifth request a second
+    EXPECT_EQ(got[1], "navinavi");
+    EXPECT_EQ(got[2], "navinavi");
+
+    // Another view open: the Radar's "navi" rides in one of the selected user's four cycles.
+    server.state.views.navigationViewOpen = 0;
+    server.state.views.gpsViewOpen = 1;
+    got = turns(1);
+    EXPECT_EQ(got[0], "gpsonavigpsogpsogpso");
+    EXPECT_EQ(got[1], "navi");
+    EXPECT_EQ(got[2], "navi");
+
+    // No view open: the selected user is asked like the others.
+    server.state.views.gpsViewOpen = 0;
+    got = turns(2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], "navinavi") << k;
+}
+
+TEST_F(RadarPollTest, BusyDisconnectedAndHandshakingUsersAreSkipped) {
+    server.state.views.radarOpen = 1;
+    TestClient handshaking(server.port);  // greeted, never sends INITUSER
+    handshaking.greeting();
+    clients[2]->close();
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slot(2).connState == 0; }));
+    UserSlot& busy = server.state.slots.slot(1);
+    busy.sendBusy = 1;  // an operator command is sending to U1
+    auto got = turns(1);
+    EXPECT_EQ(got[0], "navi");
+    EXPECT_EQ(got[1], "");
+    EXPECT_EQ(handshaking.read(1 << 16, 100), "");
+    EXPECT_EQ(busy.sendBusy, 1);  // the round left the operator's cycle alone
+    endSendCycle(busy);
+    got = turns(1);
+    EXPECT_EQ(got[1], "navi");  // asked again in the next round
+}
+
+TEST_F(RadarPollTest, ThreadAsksEachUserAboutOnceASecond) {
+    server.state.views.radarOpen = 1;
+    server.state.views.navigationViewOpen = 1;
+    server.state.pollRun = 1;
+    std::thread poller(pollThreadBody, &server.state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    server.state.pollRun = 0;
+    poller.join();
+    const std::string selected = clients[0]->read(1 << 16, 100);
+    EXPECT_GE(selected.size() / 4, 7u);
+    EXPECT_LE(selected.size() / 4, 10u);
+    for (int k : {1, 2}) {
+        const std::string other = clients[k]->read(1 << 16, 100);
+        EXPECT_GE(other.size() / 4, 2u) << k;  // rounds at 0, 1 and 2 s
+        EXPECT_LE(other.size() / 4, 3u) << k;
+    }
+}
+
+// A "navi" section with a latitude of lat degrees.
+std::string naviAt(double lat) {
+    std::string section = "navi" + std::string(424, '\0');
+    le::putF64(reinterpret_cast<unsigned char*>(&section[4 + 8]), lat * 40007000 / 360);
+    return section;
+}
+
+TEST_F(RadarPollTest, PositionsArriveOnTheConnectionThreadWhileTheRadarDraws) {
+    RadarView view(server.state);
+    FakeRadarWindow window(view, 600, 400);
+    std::thread pilots([&] {
+        for (int n = 1; n <= 50; ++n)
+            for (int k = 0; k < 3; ++k) clients[k]->send(naviAt(10 * k + n / 100.0));
+    });
+    for (int n = 0; n < 200; ++n) view.paint(window);
+    pilots.join();
+    const auto last = [&] {
+        const RadarPicture& p = view.paint(window);
+        if (p.marks.size() != 3) return false;
+        TrackCopy copy;
+        for (int k = 0; k < 3; ++k) {
+            server.state.slots.slot(k).track.copyTo(copy, threads::monotonicMs());
+            if (copy.fix.latitudeDeg < 10 * k + 0.5 - 1e-9) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(TestServer::waitFor(last));
+}
+
+}  // namespace
