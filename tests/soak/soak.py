@@ -411,17 +411,31 @@ class Soak:
         self.aim(polled < 0.01, "one polled user: under 1 % of a core")
 
 
+def as_markdown(lines):
+    """The printed summary as the report's Markdown: phases as headings, figures as items."""
+    out = []
+    for line in lines:
+        if line.startswith("## "):
+            out.append("#" + line)
+        elif line.startswith("  "):
+            out.append("- " + line.strip())
+        else:
+            out.append(line)
+    return out
+
+
 def write_report(lines):
     path = os.path.join(HERE, "..", "..", "docs", "performance.md")
     with open(path) as f:
         text = f.read()
-    block = REPORT_BEGIN + "\n" + "\n".join(lines) + "\n" + REPORT_END
+    block = REPORT_BEGIN + "\n" + "\n".join(as_markdown(lines)) + "\n" + REPORT_END
     if REPORT_BEGIN in text:
         before, rest = text.split(REPORT_BEGIN, 1)
         after = rest.split(REPORT_END, 1)[1]
         text = before + block + after
     else:
-        text = text.rstrip("\n") + "\n\n" + block + "\n"
+        text = (text.rstrip("\n") + "\n\n## Soak (`make soak`)\n\nThe last run of tests/soak/soak.py,"
+                " written by it.\n\n" + block + "\n")
     with open(path, "w") as f:
         f.write(text)
 
