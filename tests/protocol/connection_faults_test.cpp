@@ -84,8 +84,9 @@ TEST_F(StalledClientTest, ATimedOutPollEndsTheConnection) {
     const auto start = Clock::now();
     pollTurn(server.state);  // its send times out
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kSendTimeoutMs + 1000));
-    EXPECT_EQ(server.state.slots.slot(0).sendBusy, 0);
     expectDisconnectedAndResumable();
+    // The poll gave its cycle back (the disconnect took it in between).
+    EXPECT_EQ(server.state.slots.slot(0).sendBusy, 0);
 }
 
 TEST_F(StalledClientTest, GoOutThatCannotSendTellsTheOperatorAndTheSlotWaitsForResume) {

@@ -88,7 +88,8 @@ TEST(ConnectionLoop, SendToAClientThatStopsReadingTimesOut) {
     // Each blocked send gives up after kSendTimeoutMs; a cycle may meet a few of them.
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(5 * kSendTimeoutMs));
-    EXPECT_EQ(s.sendBusy, 0);
+    // The cycle was given back (the disconnect that follows takes it only for a moment).
+    EXPECT_TRUE(TestServer::waitFor([&] { return s.sendBusy == 0; }));
 }
 
 TEST(ConnectionLoop, BusySendingCycleSendsNothing) {
