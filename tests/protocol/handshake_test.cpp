@@ -166,8 +166,7 @@ TEST(Handshake, UnsafeCallsignsGetFoldersInsideUserData) {
     const struct {
         const char* callsign;
         const char* folder;
-    } cases[] = {
-        {"../../x", "______x"}, {"CON", "_CON"}, {"a/b", "a_b"}, {"x.", "x_"}, {"", "_"}};
+    } cases[] = {{"../../x", "______x"}, {"CON", "_CON"}, {"a/b", "a_b"}, {"x.", "x_"}, {"", "_"}};
     std::vector<std::unique_ptr<TestClient>> clients;
     for (const auto& c : cases) {
         clients.push_back(connectAndSend(server, initUser(c.callsign)));
