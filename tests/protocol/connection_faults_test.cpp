@@ -85,8 +85,8 @@ TEST_F(StalledClientTest, ATimedOutPollEndsTheConnection) {
     pollTurn(server.state);  // its send times out
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kSendTimeoutMs + 1000));
     expectDisconnectedAndResumable();
-    // The poll gave its cycle back (the disconnect took it in between).
-    EXPECT_EQ(server.state.slots.slot(0).sendBusy, 0);
+    // The poll gave its cycle back (the disconnects take it only for a moment).
+    EXPECT_TRUE(TestServer::waitFor([&] { return server.state.slots.slot(0).sendBusy == 0; }));
 }
 
 TEST_F(StalledClientTest, GoOutThatCannotSendTellsTheOperatorAndTheSlotWaitsForResume) {
