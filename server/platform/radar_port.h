@@ -5,12 +5,10 @@
 #include <atomic>
 
 #include "platform/window_handle.h"
+#include "platform/window_messages.h"
 
 class RadarLogic;
 struct RadarPicture;
-
-// The command of the Radar's close box (and of Escape): IDCANCEL.
-constexpr int kCancelCommandId = 2;
 
 // A window that can open the Radar: the main window.
 class RadarOwner {

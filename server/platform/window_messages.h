@@ -9,8 +9,10 @@ constexpr unsigned WM_SLOT_NOTIFY = 9995;      // wParam, lParam: an acknowledge
 constexpr unsigned WM_RECORDING_ENDED = 9996;  // wParam: the slot whose recording ended
 constexpr unsigned WM_SNAPSHOT_READY = 9997;   // the view's snapshot was refreshed
 
-// OK buttons, and the command that makes every per-user dialog close itself.
+// OK buttons, a close box or Escape (Cancel), and the command that makes every per-user dialog
+// close itself.
 constexpr int kOkCommandId = 1;
+constexpr int kCancelCommandId = 2;
 constexpr int kCloseCommandId = 8;
 
 // The notification code of a command, with the Win32 values: buttons and menus send kClicked, list

@@ -538,7 +538,7 @@ TEST_F(FlightRecorderTest, CloseStoresTheEditsAndOnlyCloseEndsTheWindow) {
     auto w = open();
     w->texts[IDC_FR_DELAY] = "250";
     w->texts[IDC_FR_MEASURE] = " 12abc";
-    w->command(2);  // the close box and Escape
+    w->command(kCancelCommandId);  // the close box and Escape
     EXPECT_FALSE(w->closed);
     w->command(IDC_FR_CLOSE);
     EXPECT_TRUE(w->closed);

@@ -134,7 +134,7 @@ TEST(ServerOption, ShowsSlotCountAndLimitsAndReadsThemBack) {
     EXPECT_EQ(dialog.texts[IDC_MIN_BUFFER], "-3      ");
     EXPECT_EQ(dialog.texts[IDC_MIN_RATE], "0       ");
 
-    EXPECT_FALSE(dialog.command(2));  // the close box does nothing
+    EXPECT_FALSE(dialog.command(kCancelCommandId));  // the close box does nothing
     EXPECT_FALSE(dialog.closed);
 
     dialog.texts[IDC_MAX_RATE] = "abc";

@@ -483,7 +483,7 @@ TEST_F(TransitionDialogTest, CloseEmptiesTheZonesNotHeldAndReopensWithoutAFile) 
     auto w = open();
     openFile(*w, zoneFile(2));
     add(*w, kAltitudeRow);
-    w->command(2);  // the close box and Escape
+    w->command(kCancelCommandId);  // the close box and Escape
     EXPECT_FALSE(w->closed);
     w->command(IDC_TR_CLOSE);
     EXPECT_TRUE(w->closed);

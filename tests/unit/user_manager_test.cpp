@@ -198,7 +198,7 @@ TEST_F(UserManagerTest, ChecksumStatisticsOpensOnceWithTheCountOfThatMoment) {
     FakeDialog stats(*panel->opened[0].logic, panel->opened[0].handle);
     EXPECT_EQ(stats.texts[IDC_CHECKSUM_VALUE], "    1234");
     state.commErrorBytes = 5000;
-    EXPECT_FALSE(stats.command(2));
+    EXPECT_FALSE(stats.command(kCancelCommandId));
     EXPECT_EQ(stats.texts[IDC_CHECKSUM_VALUE], "    1234");
     EXPECT_TRUE(stats.command(kOkCommandId));
     EXPECT_TRUE(stats.closed);

@@ -142,7 +142,7 @@ TEST(VarPrecision, OneWindowForEitherListAndOnlyOkClosesIt) {
     // The other list's variant while this one is open: nothing opens.
     openVarPrecision(p.owner, p.state, {"B"}, [&p] { return p.zone; });
     EXPECT_EQ(p.owner.opened.size(), 1u);
-    w->command(2);  // the close box and Escape
+    w->command(kCancelCommandId);  // the close box and Escape
     EXPECT_FALSE(w->closed);
     w->command(kOkCommandId);
     EXPECT_TRUE(w->closed);
@@ -171,7 +171,7 @@ TEST(SpecialVarOptions, OkStoresTheReferenceOfTheSelectedUser) {
     FakeDialog w(*owner.back().logic, owner.back().handle);
     EXPECT_EQ(w.getText(IDC_SV_LATITUDE), "");  // the stored reference is not shown
     w.texts[IDC_SV_LATITUDE] = "45.63";
-    w.command(2);
+    w.command(kCancelCommandId);
     EXPECT_FALSE(w.closed);
     w.command(kOkCommandId);
     EXPECT_TRUE(w.closed);
