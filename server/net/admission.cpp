@@ -70,7 +70,7 @@ class Handshake {
         UserSlot& s = table.slot(slot_);
         bool inUse, keyDrawn = false;
         {
-            RecordGuard guard(table.recordLock);
+            SpinGuard guard(table.recordLock);
             inUse = callsignInUse(table, callsign);
             if (!inUse) keyDrawn = drawResumeKey(table, s.resumeKey);
         }
@@ -114,7 +114,7 @@ class Handshake {
             // Connected again under the record lock, so that a Delete can no longer take it. The
             // swap happens inside a sending cycle, so that no other sender writes to either
             // connection meanwhile and "resume_okk" is the first thing the new one carries.
-            RecordGuard guard(table.recordLock);
+            SpinGuard guard(table.recordLock);
             slot =
                 findResumeSlot(table, le::getI32(buf_ + kKey0), le::getI32(buf_ + kKey1), callsign);
             if (slot >= 0) {

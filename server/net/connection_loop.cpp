@@ -46,7 +46,7 @@ int buildReadSet(ServerState& state, const Handshakes& handshakes, ReadSet& set)
     }
     SlotTable& table = state.slots;
     {
-        RecordGuard guard(table.recordLock);
+        SpinGuard guard(table.recordLock);
         for (int i = 0; i < table.slotCount && set.count < kReadSetMax; ++i) {
             if (table.slotState[i].load() != 1 || table.slot(i).connState.load() != 1) continue;
             set.sockets[set.count] = table.slot(i).socket.load();
@@ -111,7 +111,7 @@ void endBrokenConnections(ServerState& state) {
     int broken[kReadSetMax];
     int count = 0;
     {
-        RecordGuard guard(table.recordLock);
+        SpinGuard guard(table.recordLock);
         for (int i = 0; i < table.slotCount && count < kReadSetMax; ++i) {
             if (!table.isAllocated(i)) continue;
             const UserSlot& s = table.slot(i);

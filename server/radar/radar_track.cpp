@@ -25,7 +25,7 @@ RadarFix radarFix(const unsigned char* naviBody, std::int64_t nowMs) {
 }
 
 void RadarTrack::add(const RadarFix& fix) {
-    Guard guard(lock_);
+    SpinGuard guard(lock_);
     fix_ = fix;
     hasFix_ = true;
     while (count_ > 0 && at(0).timeMs < fix.timeMs - kTrailAgeMs) {
@@ -42,7 +42,7 @@ void RadarTrack::add(const RadarFix& fix) {
 }
 
 void RadarTrack::copyTo(TrackCopy& out, std::int64_t nowMs) const {
-    Guard guard(lock_);
+    SpinGuard guard(lock_);
     out.hasFix = hasFix_;
     out.fix = fix_;
     out.trailCount = 0;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/spin_lock.h"
+
 constexpr std::int64_t kTrailAgeMs = 600000;    // the trail shows the last ten minutes
 constexpr std::int64_t kTrailSpacingMs = 1000;  // at most one trail point a second
 constexpr int kTrailCapacity = 601;             // ten minutes of points a second apart
@@ -49,23 +51,9 @@ class RadarTrack {
     void copyTo(TrackCopy& out, std::int64_t nowMs) const;
 
   private:
-    class Guard {
-      public:
-        explicit Guard(std::atomic_flag& flag) : flag_(flag) {
-            while (flag_.test_and_set(std::memory_order_acquire)) {
-            }
-        }
-        ~Guard() { flag_.clear(std::memory_order_release); }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-
-      private:
-        std::atomic_flag& flag_;
-    };
-
     const TrailPoint& at(int k) const { return trail_[(first_ + k) % kTrailCapacity]; }
 
-    mutable std::atomic_flag lock_ = ATOMIC_FLAG_INIT;
+    mutable SpinLock lock_;
     bool hasFix_ = false;
     RadarFix fix_;
     TrailPoint trail_[kTrailCapacity] = {};

@@ -135,7 +135,7 @@ void RadarView::collect(std::int64_t nowMs) {
     SlotTable& table = state_.slots;
     userCount_ = 0;
     // Under the record lock no release can free a record that is being read.
-    RecordGuard guard(table.recordLock);
+    SpinGuard guard(table.recordLock);
     const int n = std::min(table.slotCount, static_cast<int>(users_.size()));
     for (int i = 0; i < n; ++i) {
         if (!table.isAllocated(i)) continue;

@@ -10,7 +10,7 @@
 #include "net/send_cycle.h"
 #include "platform/files.h"
 #include "recorder/number_reading.h"
-#include "recorder/special_var_dialog.h"
+#include "recorder/reference_position_dialog.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"

@@ -1,11 +1,11 @@
 // "Special Var Options": reading the reference point.
-#include "recorder/special_var_dialog.h"
+#include "recorder/reference_position_dialog.h"
 
 #include "recorder/number_reading.h"
 #include "resource.h"
 #include "shell/server_state.h"
 
-bool SpecialVarDialog::onCommand(DialogPort& port, int commandId, int) {
+bool ReferencePositionDialog::onCommand(DialogPort& port, int commandId, int) {
     if (commandId != kOkCommandId) return false;
     SlotTable& slots = state_.slots;
     const int i = slots.selectedSlot.load();
@@ -21,5 +21,6 @@ bool SpecialVarDialog::onCommand(DialogPort& port, int commandId, int) {
 }
 
 void openSpecialVarOptions(DialogOwner& owner, ServerState& state) {
-    openOnce<SpecialVarDialog>(owner, state.dialogs.specialVarOptions, IDD_SPECIAL_VAR, state);
+    openOnce<ReferencePositionDialog>(owner, state.dialogs.specialVarOptions, IDD_SPECIAL_VAR,
+                                      state);
 }

@@ -6,9 +6,9 @@
 
 struct ServerState;
 
-class SpecialVarDialog : public DialogLogic {
+class ReferencePositionDialog : public DialogLogic {
   public:
-    explicit SpecialVarDialog(ServerState& state) : state_(state) {}
+    explicit ReferencePositionDialog(ServerState& state) : state_(state) {}
 
     // The four edits open empty. "OK" stores them as the selected user's referencePosition and
     // closes the window; every other command (the close box and Escape too) is ignored.

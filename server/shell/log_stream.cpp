@@ -5,34 +5,28 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/threads.h"
-
-void LogStream::lock() {
-    while (busy_.test_and_set(std::memory_order_acquire)) threads::sleepMs(0);
-}
-
 bool LogStream::open(const char* path) {
-    lock();
+    busy_.lock();
     closeLocked();
     // Binary, so that the CR LF of every line reaches the file as it is.
     file_ = std::fopen(path, "wb");
     // The stream's own buffer is the only one: each line is one write to the file.
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     const bool opened = file_ != nullptr;
-    unlock();
+    busy_.unlock();
     return opened;
 }
 
 void LogStream::close() {
-    lock();
+    busy_.lock();
     closeLocked();
-    unlock();
+    busy_.unlock();
 }
 
 bool LogStream::isOpen() {
-    lock();
+    busy_.lock();
     const bool open = file_ != nullptr;
-    unlock();
+    busy_.unlock();
     return open;
 }
 
@@ -44,16 +38,16 @@ void LogStream::closeLocked() {
 }
 
 bool LogStream::beginLine() {
-    lock();
+    busy_.lock();
     if (file_ != nullptr && !failed_) return true;
-    unlock();
+    busy_.unlock();
     return false;
 }
 
 void LogStream::endLine() {
     write("\r\n");
     writeOut();
-    unlock();
+    busy_.unlock();
 }
 
 void LogStream::writeOut() {

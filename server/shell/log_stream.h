@@ -3,12 +3,13 @@
 // they read exactly as an output stream with the same notation and precision prints them.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "shell/spin_lock.h"
 
 class LogStream {
   public:
@@ -59,14 +60,12 @@ class LogStream {
     // The longest real there can be: 309 digits before the point, 15 after it, sign and point.
     static constexpr std::size_t kNumberRoom = 400;
 
-    void lock();
-    void unlock() { busy_.clear(std::memory_order_release); }
     void closeLocked();
     void writeLong(std::string_view text);
     void room(std::size_t n);  // writes the buffer out unless n more bytes fit
     void writeOut();
 
-    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;  // held by open, close and a line in progress
+    SpinLock busy_;  // held by open, close and a line in progress
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     Notation notation_ = Notation::Fixed;

@@ -7,11 +7,6 @@
 #include "net/send_cycle.h"
 #include "platform/dialog_port.h"
 #include "platform/gui_port.h"
-#include "platform/threads.h"
-
-void RecordLock::lock() {
-    while (flag_.test_and_set(std::memory_order_acquire)) threads::sleepMs(0);
-}
 
 SlotTable::~SlotTable() {
     for (int i = 0; i < slotCount; ++i) {
@@ -84,7 +79,7 @@ int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
 }
 
 int slotForListRow(SlotTable& table, int row, std::uint32_t* serial) {
-    RecordGuard guard(table.recordLock);
+    SpinGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount; ++i) {
         if (table.slotState[i].load() == 1 && table.slots[i]->listRow.load() == row) {
             if (serial != nullptr) *serial = table.slots[i]->serial;
@@ -96,7 +91,7 @@ int slotForListRow(SlotTable& table, int row, std::uint32_t* serial) {
 
 bool registerSlotWindow(SlotTable& table, int i, std::uint32_t serial, WindowEntry entry,
                         DialogLogic& logic, WindowHandle window) {
-    RecordGuard guard(table.recordLock);
+    SpinGuard guard(table.recordLock);
     if (!table.isAllocated(i)) return false;
     UserSlot& s = table.slot(i);
     if (s.releasing.load() != 0 || (serial != 0 && s.serial != serial)) return false;
@@ -136,7 +131,7 @@ void goOutRemove(SlotTable& table, SocketHandle s) {
 }
 
 bool beginDelete(SlotTable& table, int i) {
-    RecordGuard guard(table.recordLock);
+    SpinGuard guard(table.recordLock);
     UserSlot& s = table.slot(i);
     if (s.connState.load() != 0) return false;
     s.admitted.store(0);
@@ -146,7 +141,7 @@ bool beginDelete(SlotTable& table, int i) {
 void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     UserSlot& s = table.slot(i);
     {
-        RecordGuard guard(table.recordLock);
+        SpinGuard guard(table.recordLock);
         s.releasing.store(1);
     }
     if (way != ReleaseWay::Refused) {
@@ -170,7 +165,7 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     // Take the slot's sending cycle so that no other thread is still sending on the record.
     waitForSendCycle(s);
     {
-        RecordGuard guard(table.recordLock);
+        SpinGuard guard(table.recordLock);
         table.slotState[i].store(0);
         table.slots[i] = nullptr;
     }

@@ -13,6 +13,7 @@
 #include "recorder/reference_position.h"
 #include "recorder/var_format.h"
 #include "shell/log_stream.h"
+#include "shell/spin_lock.h"
 #include "transition/zone_action_list.h"
 
 class DialogLogic;
@@ -97,36 +98,16 @@ enum class ReleaseWay {
     Refused,     // connection thread, admission refused or abandoned after allocateSlot
 };
 
-// Keeps the GUI thread's Delete from freeing a record while the connection thread reads the
-// records of disconnected users (the read set, call-sign and key checks, RESUME). Held only for
-// short scans and state changes, never across a call into the gui port.
-class RecordLock {
-  public:
-    void lock();
-    void unlock() { flag_.clear(std::memory_order_release); }
-
-  private:
-    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
-};
-
-class RecordGuard {
-  public:
-    explicit RecordGuard(RecordLock& lock) : lock_(lock) { lock_.lock(); }
-    ~RecordGuard() { lock_.unlock(); }
-    RecordGuard(const RecordGuard&) = delete;
-    RecordGuard& operator=(const RecordGuard&) = delete;
-
-  private:
-    RecordLock& lock_;
-};
-
 struct SlotTable {
     std::int32_t slotCount = 0;
     UserSlot** slots = nullptr;                      // slotCount pointers
     std::atomic<std::uint8_t>* slotState = nullptr;  // slotCount bytes: 0 free, 1 allocated
     std::atomic<std::int32_t> selectedSlot{-1};
     std::atomic<SocketHandle> goOutList[kGoOutEntries] = {};
-    RecordLock recordLock;
+    // Keeps the GUI thread's Delete from freeing a record while the connection thread reads the
+    // records of disconnected users (the read set, call-sign and key checks, RESUME). Held only
+    // for short scans and state changes, never across a call into the gui port.
+    SpinLock recordLock;
     std::uint32_t lastSerial = 0;  // written by allocateSlot only
 
     SlotTable() = default;

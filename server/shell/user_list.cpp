@@ -6,7 +6,7 @@
 
 std::vector<std::string> userListRows(SlotTable& table) {
     std::vector<std::string> rows;
-    RecordGuard guard(table.recordLock);
+    SpinGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount; ++i) {
         if (table.slotState[i].load() != 1) continue;
         UserSlot& s = table.slot(i);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "recorder/special_var_dialog.h"
+#include "recorder/reference_position_dialog.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"

@@ -13,7 +13,7 @@ namespace {
 UserSlot* takeCycle(SlotTable& table, int i) {
     // The cycle is taken under the record lock, so that a release cannot free the record between
     // the test of slotState and the taking; the release then waits for the cycle.
-    RecordGuard guard(table.recordLock);
+    SpinGuard guard(table.recordLock);
     if (!table.isAllocated(i)) return nullptr;
     UserSlot* slot = &table.slot(i);
     // A disconnected user's socket is closed, and its handle may already be another's.

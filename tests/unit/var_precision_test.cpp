@@ -7,7 +7,7 @@
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "recorder/number_reading.h"
-#include "recorder/special_var_dialog.h"
+#include "recorder/reference_position_dialog.h"
 #include "recorder/var_format.h"
 #include "recorder/var_precision_dialog.h"
 #include "resource.h"
