@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 
 import kesrig  # noqa: E402
 import measure_views  # noqa: E402
-import test_views  # noqa: E402
+import relay  # noqa: E402
 from kesclient import init_user  # noqa: E402
 from test_views import SectionTap  # noqa: E402
 from waits import wait_for  # noqa: E402
@@ -195,7 +195,7 @@ class Soak:
         pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
         # The polled pilot goes through a relay that stamps its snapshots, for the latency; it
         # records too, so the relay must know the recording's sections (TICK18 alone: 4 bytes).
-        test_views.BODY_SIZES.update({b"regs": 0, b"rege": 0, b"regd": 4})
+        relay.BODY_SIZES.update({b"regs": 0, b"rege": 0, b"regd": 4})
         tap = SectionTap(server.port)
         measure = measure_views.Measure(self.rig)
         measure.counts = {}

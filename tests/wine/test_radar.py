@@ -7,14 +7,12 @@ in the test's folder, and to KES_RADAR_SHOT when that names a file (docs/radar.p
 import math
 import os
 import shutil
-import socket
 import struct
 import subprocess
-import threading
 import time
 
 import kesrig
-from test_views import BODY_SIZES, GREETING_AND_KEY, INITUSER_SIZE
+from relay import Relay
 from waits import wait_for
 
 RADAR_BUTTON = 1000
@@ -24,102 +22,22 @@ SYMBOL, STALE, SELECTED = (0x30, 0xFF, 0x30), (0x9A, 0x9A, 0x9A), (0xFF, 0xE0, 0
 SYMBOL_PIXELS = 49  # a 7 x 7 square
 
 
-class PilotsTap:
-    """A TCP relay for many pilots: each pilot's bytes go to the server section by section, its
-    last "navi" body is kept (per call-sign), and the arrival times of the server's request tags
-    to it. While held, the pilots' "navi" sections are dropped, so that the Radar keeps showing the
-    last ones forwarded."""
+class PilotsTap(Relay):
+    """A relay for many pilots: keeps each pilot's last "navi" body (per call-sign) and the
+    arrival times of the server's request tags to it. While held, the pilots' "navi" sections are
+    dropped, so that the Radar keeps showing the last ones forwarded."""
 
     def __init__(self, server_port, count):
-        self.server_port = server_port
         self.held = False
-        self._lock = threading.Lock()
         self.navi = {}  # call-sign -> last body forwarded
-        self.tags = {}  # call-sign -> [(time, tag)]
-        self._listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self._listener.getsockname()[1]
-        self._sockets = []
-        self._threads = [threading.Thread(target=self._accept, args=(count,), daemon=True)]
-        self._threads[0].start()
+        super().__init__(server_port, count)
 
-    def _accept(self, count):
-        self._listener.settimeout(30)
-        for _ in range(count):
-            try:
-                pilot, _ = self._listener.accept()
-            except OSError:
-                return
-            server = socket.create_connection(("127.0.0.1", self.server_port))
-            self._sockets += [pilot, server]
-            tags = []  # the call-sign is known once its INITUSER has passed
-            for target in (lambda: self._upstream(tags, pilot, server),
-                           lambda: self._downstream(tags, server, pilot)):
-                thread = threading.Thread(target=target, daemon=True)
-                thread.start()
-                self._threads.append(thread)
-
-    @staticmethod
-    def _shut(*sockets):
-        for s in sockets:
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def _upstream(self, tags, pilot, server):
-        pending, callsign = b"", None
-        try:
-            while True:
-                chunk = pilot.recv(65536)
-                if not chunk:
-                    break
-                pending += chunk
-                if callsign is None:
-                    if len(pending) < INITUSER_SIZE:
-                        continue
-                    head, pending = pending[:INITUSER_SIZE], pending[INITUSER_SIZE:]
-                    server.sendall(head)
-                    callsign = head[16:48].split(b"\0")[0].decode("latin-1")
-                    with self._lock:
-                        self.tags[callsign] = tags
-                while len(pending) >= 4:
-                    tag = pending[:4]
-                    if tag not in BODY_SIZES:
-                        raise ConnectionError(f"unknown section {tag!r}")
-                    size = BODY_SIZES[tag]
-                    if len(pending) < 4 + size:
-                        break
-                    body, pending = pending[4:4 + size], pending[4 + size:]
-                    with self._lock:
-                        if tag == b"navi" and self.held:
-                            continue
-                        server.sendall(tag + body)
-                        if tag == b"navi":
-                            self.navi[callsign] = body
-        except OSError:
-            pass
-        self._shut(pilot, server)
-
-    def _downstream(self, tags, server, pilot):
-        pending, raw = b"", GREETING_AND_KEY
-        try:
-            while True:
-                chunk = server.recv(65536)
-                if not chunk:
-                    break
-                now = time.monotonic()
-                pilot.sendall(chunk)
-                pending += chunk
-                if raw:
-                    skipped = min(raw, len(pending))
-                    pending, raw = pending[skipped:], raw - skipped
-                with self._lock:
-                    while len(pending) >= 4:
-                        tags.append((now, pending[:4]))
-                        pending = pending[4:]
-        except OSError:
-            pass
-        self._shut(pilot, server)
+    def forward(self, link, tag, body):
+        if tag == b"navi":
+            if self.held:
+                return None
+            self.navi[link.callsign] = body
+        return body
 
     def hold(self, held):
         with self._lock:
@@ -135,15 +53,8 @@ class PilotsTap:
 
     def count(self, callsign, tag, since=0.0):
         with self._lock:
-            return sum(1 for t, g in self.tags.get(callsign, []) if t >= since and g == tag)
-
-    def close(self):
-        self._listener.close()
-        self._shut(*self._sockets)
-        for thread in self._threads:
-            thread.join(5)
-        for s in self._sockets:
-            s.close()
+            return sum(1 for link in self.links if link.callsign == callsign
+                       for t, g in link.tags if t >= since and g == tag)
 
 
 def grab(display, x, y, width, height):

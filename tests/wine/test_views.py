@@ -2,13 +2,11 @@
 tap between it and the server keeps what it sent, and every control of each view must show that
 converted as the views define; the requests of four open views; each way a view closes."""
 
-import socket
 import struct
-import threading
 import time
 
 import kesrig
-from kesclient import GREETING
+from relay import BODY_SIZES, Relay
 from waits import wait_for
 
 DEG = "\xb0"
@@ -20,9 +18,6 @@ ELECTRICS = (3027, "ELECTRICS")
 NAVIGATION = (1223, "Navigation")
 POLL_ORDER = [b"radi", b"elec", b"gpso", b"navi"]
 
-BODY_SIZES = {b"navi": 424, b"radi": 304, b"elec": 216, b"gpsd": 184, b"cont": 4}
-INITUSER_SIZE = 160
-GREETING_AND_KEY = len(GREETING) + 8
 
 
 # ---- the views' texts, computed here from a snapshot body -------------------------------------
@@ -169,105 +164,24 @@ def shown_after(texts_of, bodies):
 
 # ---- a tap between kes-pilot and the server ---------------------------------------------------
 
-class SectionTap:
-    """A TCP relay for one pilot: it forwards the pilot's bytes to the server section by section,
-    keeping each snapshot body it forwards (after stamp(tag, body), if set), and the server's
-    bytes back, keeping the arrival time of each request tag. While held it drops the pilot's
-    snapshot sections, so that the views stay on the last ones forwarded."""
+class SectionTap(Relay):
+    """A relay for one pilot: keeps each snapshot body it forwards (after stamp(tag, body), if
+    set) and the arrival time of each request tag. While held it drops the pilot's snapshot
+    sections, so that the views stay on the last ones forwarded."""
 
     def __init__(self, server_port):
-        self.server_port = server_port
         self.stamp = None
         self.held = False
-        self.unknown = b""  # bytes that did not start a known section; the relay stops there
-        self._lock = threading.Lock()
         self._bodies = {tag: [] for tag in BODY_SIZES}  # (time forwarded, body)
-        self._tags = []  # (time, tag) from the server
-        self._listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self._listener.getsockname()[1]
-        self._sockets = []
-        self._threads = [threading.Thread(target=self._accept, daemon=True)]
-        self._threads[0].start()
+        super().__init__(server_port)
 
-    def _accept(self):
-        self._listener.settimeout(30)
-        try:
-            pilot, _ = self._listener.accept()
-        except OSError:
-            return
-        server = socket.create_connection(("127.0.0.1", self.server_port))
-        for s in (pilot, server):
-            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self._sockets += [pilot, server]
-        for target in (lambda: self._upstream(pilot, server),
-                       lambda: self._downstream(server, pilot)):
-            thread = threading.Thread(target=target, daemon=True)
-            thread.start()
-            self._threads.append(thread)
-
-    @staticmethod
-    def _shut(*sockets):
-        for s in sockets:
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def _upstream(self, pilot, server):
-        pending, raw = b"", INITUSER_SIZE
-        try:
-            while True:
-                chunk = pilot.recv(65536)
-                if not chunk:
-                    break
-                pending += chunk
-                if raw:
-                    head, pending = pending[:raw], pending[raw:]
-                    raw -= len(head)
-                    server.sendall(head)
-                while len(pending) >= 4 and not raw:
-                    tag = pending[:4]
-                    if tag not in BODY_SIZES:
-                        self.unknown = pending
-                        raise ConnectionError(f"unknown section {tag!r}")
-                    size = BODY_SIZES[tag]
-                    if len(pending) < 4 + size:
-                        break
-                    body, pending = pending[4:4 + size], pending[4 + size:]
-                    self._forward(server, tag, body)
-        except OSError:
-            pass
-        self._shut(pilot, server)
-
-    def _forward(self, server, tag, body):
-        with self._lock:
-            if self.held and tag != b"cont":
-                return
-            if self.stamp is not None:
-                body = self.stamp(tag, body)
-            server.sendall(tag + body)
-            self._bodies[tag].append((time.monotonic(), body))
-
-    def _downstream(self, server, pilot):
-        pending, raw = b"", GREETING_AND_KEY
-        try:
-            while True:
-                chunk = server.recv(65536)
-                if not chunk:
-                    break
-                now = time.monotonic()
-                pilot.sendall(chunk)
-                pending += chunk
-                if raw:
-                    skipped = min(raw, len(pending))
-                    pending, raw = pending[skipped:], raw - skipped
-                with self._lock:
-                    while len(pending) >= 4:
-                        self._tags.append((now, pending[:4]))
-                        pending = pending[4:]
-        except OSError:
-            pass
-        self._shut(pilot, server)
+    def forward(self, link, tag, body):
+        if self.held and tag != b"cont":
+            return None
+        if self.stamp is not None:
+            body = self.stamp(tag, body)
+        self._bodies.setdefault(tag, []).append((time.monotonic(), body))
+        return body
 
     def hold(self):
         with self._lock:
@@ -288,15 +202,7 @@ class SectionTap:
 
     def tags(self, since=0.0):
         with self._lock:
-            return [tag for t, tag in self._tags if t >= since]
-
-    def close(self):
-        self._listener.close()
-        self._shut(*self._sockets)
-        for thread in self._threads:
-            thread.join(5)
-        for s in self._sockets:
-            s.close()
+            return [tag for link in self.links for t, tag in link.tags if t >= since]
 
 
 # ---- the tests ---------------------------------------------------------------------------------
