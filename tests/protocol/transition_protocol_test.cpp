@@ -10,25 +10,18 @@
 #include "fake_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 #include "test_client.h"
 #include "test_server.h"
 #include "transition/transition_dialog.h"
+#include "wire_bytes.h"
 
 namespace {
 
+using wire::f64;
+using wire::i32;
+
 constexpr int kAltitudeRow = 72;  // PLANE_ALTITUDE, identifier 73
 
-std::string i32(std::int32_t v) {
-    std::string b(4, '\0');
-    le::putI32(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
-std::string f64(double v) {
-    std::string b(8, '\0');
-    le::putF64(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
 // A "cont" transition notice: ackCode 1024 + notice, the parameter in the high half.
 std::string notice(int code, int param = 0) {
     return "cont" + i32((1024 + code) | param << 16);

@@ -12,25 +12,18 @@
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "recorder/reference_position.h"
-#include "shell/little_endian.h"
 #include "shell/log_stream.h"
 #include "shell/server_state.h"
 #include "temp_dir.h"
+#include "wire_bytes.h"
 
 namespace {
 
+using wire::f64;
+using wire::i32;
+
 using Bytes = std::string;
 
-Bytes i32(std::int32_t v) {
-    Bytes b(4, '\0');
-    le::putI32(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
-Bytes f64(double v) {
-    Bytes b(8, '\0');
-    le::putF64(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
 Bytes clock(std::int32_t h, std::int32_t m, std::int32_t s, std::int32_t ms) {
     return i32(h) + i32(m) + i32(s) + i32(ms);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "recording_intake.h"
-#include "shell/little_endian.h"
 #include "shell/slot_table.h"
+#include "wire_bytes.h"
 
 namespace {
 
@@ -19,12 +19,6 @@ using Bytes = std::string;
 
 constexpr int kSampleSize = 12;
 constexpr int kZone = 3, kZoneSize = 16, kEmptyZone = 5, kWideZone = 7;
-
-Bytes le32(std::uint32_t v) {
-    Bytes b(4, '\0');
-    le::putU32(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
 
 // A body of n bytes that differs with the seed.
 Bytes body(int n, int seed) {
@@ -37,13 +31,13 @@ Bytes navi(int seed = 1) {
     return "navi" + body(kNavBodySize, seed);
 }
 Bytes cont(std::uint32_t v) {
-    return "cont" + le32(v);
+    return "cont" + wire::u32(v);
 }
 Bytes regd(int seed = 1) {
     return "regd" + body(kSampleSize, seed);
 }
 Bytes tran(int zone, int dataSize, int seed = 1) {
-    return "tran" + le32(static_cast<std::uint32_t>(zone)) + body(32 - 4, seed) +
+    return "tran" + wire::u32(static_cast<std::uint32_t>(zone)) + body(32 - 4, seed) +
            body(dataSize, seed + 1);
 }
 
@@ -98,7 +92,7 @@ TEST(Framing, SectionsSplitAnywhereAreHandledOnceWhenComplete) {
         {"cont value later",
          {cont(0x12345678).substr(0, 6), cont(0x12345678).substr(6)},
          cont(0x12345678)},
-        {"cont tag split", {"co", "nt" + le32(7)}, cont(7)},
+        {"cont tag split", {"co", "nt" + wire::u32(7)}, cont(7)},
         {"regd split", {regd().substr(0, 9), regd().substr(9)}, regd()},
         {"regs split", {"r", "egs"}, "regs"},
     };
@@ -163,7 +157,7 @@ TEST(Framing, StrayBytesAtABlockEndMakeABadCommandAndTheNextBlockIsScannedWhole)
 TEST(Framing, TranOutsideTheZoneTableIsSkippedAsUnreadable) {
     for (std::uint32_t zone : {128u, 0xFFFFFFFFu, 1000000u}) {
         Framer f;
-        const Bytes bad = "tran" + le32(zone) + body(28, 1);
+        const Bytes bad = "tran" + wire::u32(zone) + body(28, 1);
         EXPECT_EQ(f.feed({bad + "regs"}), Calls{"regs"}) << zone;
         EXPECT_EQ(f.errors, 36) << zone;
         // The same across blocks, the header completed in the second one.

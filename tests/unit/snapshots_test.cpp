@@ -8,8 +8,8 @@
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
-#include "shell/little_endian.h"
 #include "shell/server_state.h"
+#include "wire_bytes.h"
 
 namespace {
 
@@ -32,12 +32,6 @@ class IntakeTest : public ::testing::Test {
     void receive(int i, const std::string& bytes) {
         std::memcpy(state.recvBuffer, bytes.data(), bytes.size());
         intakeReceive(state, i, static_cast<int>(bytes.size()));
-    }
-
-    static std::string le32(std::uint32_t v) {
-        std::string b(4, '\0');
-        le::putU32(reinterpret_cast<unsigned char*>(b.data()), v);
-        return b;
     }
 
     ServerState state;
@@ -118,7 +112,7 @@ TEST_F(IntakeTest, AcknowledgementsGoToTheSendingUsersWindows) {
     };
     std::size_t seen = 0;
     for (const auto& c : cases) {
-        receive(c.slot, "cont" + le32(c.value));
+        receive(c.slot, "cont" + wire::u32(c.value));
         const auto all = gui.privates();
         EXPECT_EQ(std::vector<Private>(all.begin() + static_cast<long>(seen), all.end()), c.sent)
             << c.slot << ' ' << c.value;

@@ -19,12 +19,14 @@
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 #include "shell/server_state.h"
 #include "temp_dir.h"
 #include "transition/zone_file.h"
+#include "wire_bytes.h"
 
 namespace {
+
+using wire::i32;
 
 constexpr int kSlot = 1;
 constexpr WindowHandle kWindow = 0x5000;
@@ -51,12 +53,6 @@ const std::set<int> kFileControls = {IDC_TR_ADD_N,
                                      IDC_TR_DEACTIVATE};
 const std::set<int> kAlwaysEnabled = {IDC_TR_OPEN, IDC_TR_SET_PRECISION, IDC_TR_PREV, IDC_TR_NEXT,
                                       IDC_TR_CLOSE};
-
-std::string i32(std::int32_t v) {
-    std::string b(4, '\0');
-    le::putI32(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
 
 // A zone file: its count, then bytes that only the client reads.
 std::string zoneFile(std::int32_t count) {

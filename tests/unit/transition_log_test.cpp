@@ -11,25 +11,18 @@
 #include "intake/framing.h"
 #include "recorder/flight_log.h"
 #include "recorder/variable_catalogue.h"
-#include "shell/little_endian.h"
 #include "shell/slot_table.h"
 #include "temp_dir.h"
 #include "transition/transition_notices.h"
+#include "wire_bytes.h"
 
 namespace {
 
+using wire::f64;
+using wire::i32;
+
 using Bytes = std::string;
 
-Bytes i32(std::int32_t v) {
-    Bytes b(4, '\0');
-    le::putI32(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
-Bytes f64(double v) {
-    Bytes b(8, '\0');
-    le::putF64(reinterpret_cast<unsigned char*>(b.data()), v);
-    return b;
-}
 Bytes tran(int zone, int face, double x, double y, double z, const Bytes& values = "") {
     return "tran" + i32(zone) + i32(face) + f64(x) + f64(y) + f64(z) + values;
 }

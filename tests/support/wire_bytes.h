@@ -1,0 +1,27 @@
+// Wire values as byte strings, for the sections and messages that tests build.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/little_endian.h"
+
+namespace wire {
+
+inline std::string u32(std::uint32_t v) {
+    std::string b(4, '\0');
+    le::putU32(reinterpret_cast<unsigned char*>(b.data()), v);
+    return b;
+}
+inline std::string i32(std::int32_t v) {
+    std::string b(4, '\0');
+    le::putI32(reinterpret_cast<unsigned char*>(b.data()), v);
+    return b;
+}
+inline std::string f64(double v) {
+    std::string b(8, '\0');
+    le::putF64(reinterpret_cast<unsigned char*>(b.data()), v);
+    return b;
+}
+
+}  // namespace wire
