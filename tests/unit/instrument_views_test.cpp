@@ -148,14 +148,22 @@ TEST_P(InstrumentViewTest, AReleaseClosesTheViewAndAViewForAGoneUserClosesAtOnce
 INSTANTIATE_TEST_SUITE_P(Views, InstrumentViewTest, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InstrumentViews, ClosingOneLeavesTheOthersOpenAndPolled) {
+// A server core with one admitted user, in slot 0 and selected.
+struct OneUser {
+    OneUser() {
+        EXPECT_TRUE(state.slots.create(1));
+        state.gui = &gui;
+        EXPECT_TRUE(allocateSlot(state.slots, 0, 500));
+        state.slots.slot(0).admitted = 1;
+        state.slots.selectedSlot = 0;
+    }
     ServerState state;
     FakeGui gui{state};
-    ASSERT_TRUE(state.slots.create(1));
-    state.gui = &gui;
-    ASSERT_TRUE(allocateSlot(state.slots, 0, 500));
-    state.slots.slot(0).admitted = 1;
-    state.slots.selectedSlot = 0;
+};
+
+TEST(InstrumentViews, ClosingOneLeavesTheOthersOpenAndPolled) {
+    OneUser user;
+    ServerState& state = user.state;
     FakeOwner mainWindow{0x1fff};
     openUserManager(mainWindow, state, 0, state.slots.slot(0).serial);
     FakeDialog panel(*mainWindow.back().logic, 0x2000);
@@ -180,13 +188,8 @@ TEST(InstrumentViews, ClosingOneLeavesTheOthersOpenAndPolled) {
 
 // The Radio view keeps what it showed where a refresh has nothing to say.
 TEST(RadioView, TextsOfAStationNoLongerReceivedStayAsTheyWere) {
-    ServerState state;
-    FakeGui gui{state};
-    ASSERT_TRUE(state.slots.create(1));
-    state.gui = &gui;
-    ASSERT_TRUE(allocateSlot(state.slots, 0, 500));
-    state.slots.slot(0).admitted = 1;
-    state.slots.selectedSlot = 0;
+    OneUser user;
+    ServerState& state = user.state;
     FakeOwner panel{0x2000};
     openRadioView(panel, state);
     FakeDialog view(*panel.back().logic, panel.back().handle);
