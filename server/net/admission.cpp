@@ -193,21 +193,29 @@ bool continueHandshake(ServerState& state, PendingHandshake& p) {
     return false;
 }
 
+void removeEndedHandshakes(Handshakes& handshakes) {
+    int kept = 0;
+    for (int k = 0; k < handshakes.count; ++k) {
+        if (handshakes.entries[k].socket == kNoSocket) continue;
+        if (kept != k) handshakes.entries[kept] = handshakes.entries[k];
+        ++kept;
+    }
+    handshakes.count = kept;
+}
+
 int expireHandshakes(Handshakes& handshakes, int longest) {
     const std::int64_t now = threads::monotonicMs();
     std::int64_t wait = longest;
-    int kept = 0;
     for (int k = 0; k < handshakes.count; ++k) {
         PendingHandshake& p = handshakes.entries[k];
         if (p.deadline <= now) {
             sock::close(p.socket);  // silent, or only part of its first message
-            continue;
+            p.socket = kNoSocket;
+        } else if (p.deadline - now < wait) {
+            wait = p.deadline - now;
         }
-        if (p.deadline - now < wait) wait = p.deadline - now;
-        if (kept != k) handshakes.entries[kept] = p;
-        ++kept;
     }
-    handshakes.count = kept;
+    removeEndedHandshakes(handshakes);
     return static_cast<int>(wait);
 }
 

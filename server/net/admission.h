@@ -33,10 +33,13 @@ struct Handshakes {
 // (which must have room) for its first message.
 void acceptConnection(ServerState& state, Handshakes& handshakes);
 
-// Entry k's socket is readable: reads once and, when the first message is whole, admits, resumes
-// or refuses. Returns true while the handshake goes on; false when it ended, and then the entry
-// is free for reuse (the caller removes it).
+// The pending connection's socket is readable: reads once and, when the first message is whole,
+// admits, resumes or refuses. Returns true while the handshake goes on; false when it ended (the
+// socket is then closed or the user's, and the caller removes the entry).
 bool continueHandshake(ServerState& state, PendingHandshake& pending);
+
+// Takes the entries whose socket is kNoSocket (ended handshakes) out of the table.
+void removeEndedHandshakes(Handshakes& handshakes);
 
 // Drops every handshake whose deadline has passed, and returns the milliseconds until the next
 // deadline (at most `longest`).

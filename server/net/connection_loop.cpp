@@ -88,21 +88,11 @@ void markReadable(const ReadSet& set, const bool* setReadable, bool* readable) {
 
 // Moves every readable handshake on; the ended ones leave the table.
 void continueHandshakes(ServerState& state, Handshakes& handshakes, const bool* readable) {
-    bool ended[Handshakes::kMax] = {};
-    bool anyEnded = false;
     for (int h = 0; h < handshakes.count; ++h) {
-        if (!readable[h]) continue;
-        ended[h] = !continueHandshake(state, handshakes.entries[h]);
-        anyEnded |= ended[h];
+        PendingHandshake& p = handshakes.entries[h];
+        if (readable[h] && !continueHandshake(state, p)) p.socket = kNoSocket;
     }
-    if (!anyEnded) return;
-    int kept = 0;
-    for (int h = 0; h < handshakes.count; ++h) {
-        if (ended[h]) continue;
-        if (kept != h) handshakes.entries[kept] = handshakes.entries[h];
-        ++kept;
-    }
-    handshakes.count = kept;
+    removeEndedHandshakes(handshakes);
 }
 
 // The connections a sender found broken end as disconnects, before the turn's wait.
