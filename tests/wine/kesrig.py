@@ -3,7 +3,7 @@ servers, clients and pilots), the process wrappers, and the test case base with 
 
 Each test gets a folder of its own holding a Wine prefix (a copy of one template prefix), a run
 folder with its Vslot.dat, the logs of every program it starts and, on failure, a screenshot. It
-starts its own Xvfb (display number chosen by Xvfb itself) and picks a free TCP port for KES_PORT,
+starts its own Xvfb (display number chosen by Xvfb itself) and claims a free TCP port for KES_PORT,
 so tests run in parallel. Every wait is bounded; at the end the rig stops what it started by
 process id and runs `wineserver -k` in the test's prefix.
 
@@ -11,8 +11,10 @@ A test module ends with `kesrig.main()`: its runner takes the screenshot at the 
 one of its sub-tests fails, while the rig is still up.
 """
 
+import fcntl
 import json
 import os
+import random
 import shutil
 import signal
 import socket
@@ -40,10 +42,34 @@ CLOSE = 8  # the Close button of the per-user dialogs
 KEEP = object()  # start_server: leave Vslot.dat as it is
 
 
+# Server ports come from below the system's ephemeral range, so that no outgoing connection of a
+# test running beside this one takes a port between its pick and the server's bind; a lock file
+# per port, held until this process ends, keeps parallel tests from picking the same one.
+SERVER_PORTS = range(20000, 32000)
+PORT_CLAIMS = os.path.join(tempfile.gettempdir(), "kes-wine-ports")
+_claims = []
+
+
 def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    os.makedirs(PORT_CLAIMS, exist_ok=True)
+    first = random.randrange(len(SERVER_PORTS))
+    for k in range(len(SERVER_PORTS)):
+        port = SERVER_PORTS[(first + k) % len(SERVER_PORTS)]
+        claim = open(os.path.join(PORT_CLAIMS, str(port)), "a")
+        try:
+            fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            claim.close()
+            continue
+        try:
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+                s.bind(("127.0.0.1", port))
+        except OSError:
+            claim.close()
+            continue
+        _claims.append(claim)
+        return port
+    raise RuntimeError(f"no free port in {SERVER_PORTS}")
 
 
 def pilot_program():
