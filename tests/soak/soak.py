@@ -192,7 +192,7 @@ class Soak:
         self.say(f"## Capacity: 63 pilots recording every 10 ms for {minutes:g} min, one polled by"
                  f" the four views")
         server = self.rig.start_ready_server("63")
-        pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         # The polled pilot goes through a relay that stamps its snapshots, for the latency; it
         # records too, so the relay must know the recording's sections (TICK18 alone: 4 bytes).
         relay.BODY_SIZES.update({b"regs": 0, b"rege": 0, b"regd": 4})
@@ -245,7 +245,7 @@ class Soak:
         self.say(f"## Faults: drops and RESUMEs, stray bytes, split sections, a client that stops"
                  f" reading while polled, 1,000 connect-close cycles; {minutes:g} min")
         server = self.rig.start_ready_server("40")
-        pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         keepers = self.rig.start_pilot(server, "K", "--pilots", "10", "--counting-tick")
         keep = [f"K{k}" for k in range(1, 11)]
         self.rig.wait_rows(server, [f"{c}    (CONNECT)" for c in keep], timeout=60)
@@ -395,7 +395,7 @@ class Soak:
     def idle(self):
         self.say("## Idle")
         server = self.rig.start_ready_server("8")
-        pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         measure = measure_views.Measure(self.rig)
         alone = measure.cpu_share(pid, 20.0)
         pilot = self.rig.start_pilot(server, "ONE")

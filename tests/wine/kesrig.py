@@ -182,7 +182,7 @@ class Server:
         except subprocess.TimeoutExpired:
             raise AssertionError(f"{self.name} still runs after {timeout} s") from None
 
-    def exe_pid(self):
+    def linux_pid(self):
         """The Linux pid of the process that runs KES-Server.exe: the wine launcher started by
         the rig or one of its descendants."""
         for pid in descendants(self.proc.pid):

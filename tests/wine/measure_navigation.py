@@ -47,7 +47,7 @@ class Measure:
 
     def run(self, samples):
         server = self.rig.start_ready_server("4")
-        pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         print(f"server: wine launcher pid {server.proc.pid}, KES-Server.exe pid {pid}")
 
         idle = self.cpu_share(pid)

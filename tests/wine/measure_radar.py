@@ -31,7 +31,7 @@ def cpu_share(pid, seconds=CPU_SECONDS):
 
 def run(rig):
     server = rig.start_ready_server(str(PILOTS + 1))
-    pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+    pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
     rig.start_pilot(server, "KES", "--pilots", PILOTS)
     wait_for(lambda: len(rig.rows(server)) == PILOTS, 60, f"{PILOTS} users in the list")
     closed = cpu_share(pid)

@@ -62,7 +62,7 @@ class Measure(measure_navigation.Measure):
 
     def run(self, samples):
         server = self.rig.start_ready_server("4")
-        pid = wait_for(server.exe_pid, 10, "the process running KES-Server.exe")
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         tap = SectionTap(server.port)
         self.counts = {}
         tap.stamp = self.stamp

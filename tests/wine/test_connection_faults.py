@@ -34,7 +34,7 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
         return self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
 
     def no_message_box(self):
-        box = self.ui.msgbox(self.server.exe_pid())
+        box = self.ui.msgbox(self.server.winpid)
         self.assertIsNone(box, f"message box {box.text if box else ''!r}")
 
     def test_a_flood_of_silent_connections_does_not_stop_a_users_data(self):
