@@ -40,7 +40,8 @@ std::string damagedPayload(const PayloadEntry& entry) {
            " from data.dat: the file is damaged or incomplete";
 }
 
-// Step 7 with its checks: the payload's size first, so that a wrong Data.dat writes nothing.
+// The programs out of Data.dat, each read and write checked: the payload's size first, so that a
+// wrong Data.dat writes nothing.
 bool copyPayload(InstallSystem& system, InstallView& view, const std::string& programFolder,
                  char* buffer) {
     const std::int64_t size = system.payloadSize();
@@ -89,7 +90,8 @@ std::string shortcutFolder(InstallSystem& system, ShellFolder which, const char*
     return createFolderPath(system, folder) ? folder : "";
 }
 
-// Steps 9 and 10; a failed shortcut is named, the others are still made.
+// The shortcuts in the shell's common Start-menu and desktop folders; a failed shortcut is named,
+// the others are still made.
 void createShortcuts(InstallSystem& system, InstallView& view, const std::string& programFolder) {
     const std::string menu = shortcutFolder(system, ShellFolder::CommonPrograms, "LRK_PNW\\KES");
     const std::string desktop = shortcutFolder(system, ShellFolder::CommonDesktop, nullptr);
@@ -114,7 +116,7 @@ void createShortcuts(InstallSystem& system, InstallView& view, const std::string
     view.showError(text);
 }
 
-// Step 11: HKLM\SOFTWARE\LRK_PNW\KES with the program folder and the version.
+// HKLM\SOFTWARE\LRK_PNW\KES with the program folder and the version.
 void registerInstallation(InstallSystem& system, InstallView& view,
                           const std::string& programFolder) {
     const bool ok = system.openSoftware() && system.createKey("LRK_PNW") &&
@@ -139,7 +141,7 @@ bool createFolderPath(InstallSystem& system, const std::string& path) {
 }
 
 void runInstall(InstallState& state, InstallSystem& system, InstallView& view) {
-    // Step 2 and 3: the program folder, with every missing folder above it.
+    // The program folder, with every missing folder above it.
     const std::string company = joinPath(state.installFolder, "LRK_PNW");
     const std::string programFolder = joinPath(company, "KES");
     if (!createFolderPath(system, programFolder)) {
@@ -150,7 +152,7 @@ void runInstall(InstallState& state, InstallSystem& system, InstallView& view) {
     state.installFolder = programFolder;
     view.setFileProgress(5);
 
-    // Steps 5 to 8.
+    // The payload, opened and copied into the program folder.
     if (!system.openPayload(joinPath(state.sourceFolder, "Data.dat"))) {
         view.showError("Cannot open source file data.dat");
         view.endInstaller();

@@ -1,4 +1,4 @@
-// Resource and control ids of Setup and Uinstall, shared by the resource scripts and the C++ code.
+// Resource and control ids of Setup, shared by its resource script and the C++ code.
 #pragma once
 
 // Pages: dialog 101 + page number; the folder chooser.

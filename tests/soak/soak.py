@@ -149,7 +149,7 @@ class Soak:
         return os.path.join(server.run_dir, "UserData", callsign, "Regflt")
 
     def check_log(self, server, callsign, samples):
-        """True when the log holds the counter 0 .. samples-1, once each and in order."""
+        """(ok, detail): ok when the log holds the counter 0 .. samples-1, once each and in order."""
         try:
             with open(self.log_path(server, callsign), "rb") as f:
                 lines = f.read().split(b"\r\n")

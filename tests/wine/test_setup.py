@@ -98,7 +98,7 @@ class SetupTest(kesrig.KesTestCase):
         self.ui.click(hwnd, control)
 
     def go(self, number, button=NEXT):
-        """Presses the button on page `number`; returns the page it leads to once shown."""
+        """Presses the button on page `number` and waits until that page is gone."""
         hwnd = self.page(number)
         self.click(hwnd, button)
         self.rig.wait_gone(hwnd)

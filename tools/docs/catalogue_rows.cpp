@@ -1,14 +1,10 @@
-// catalogueRows from the server's variable catalogue and its simple reading, where the core has
-// them.
+// catalogueRows from the server's variable catalogue and its simple reading.
 #include "catalogue_rows.h"
 
 #include <cstdio>
 
-#if __has_include("recorder/variable_catalogue.h") && __has_include("recorder/flight_log.h")
 #include "recorder/flight_log.h"
 #include "recorder/variable_catalogue.h"
-#define KES_HAVE_CATALOGUE 1
-#endif
 
 std::string describeReading(double atZero, double atOne) {
     const double factor = atOne - atZero;
@@ -23,7 +19,6 @@ std::string describeReading(double atZero, double atOne) {
 
 std::vector<CatalogueRow> catalogueRows() {
     std::vector<CatalogueRow> rows;
-#ifdef KES_HAVE_CATALOGUE
     for (int row = 0; row < VariableCatalogue::kRows; ++row) {
         const char* text = VariableCatalogue::rowText(row);
         const int identifier = VariableCatalogue::identifierOfRow(row);
@@ -33,6 +28,5 @@ std::vector<CatalogueRow> catalogueRows() {
                 describeReading(simpleReading(0.0, identifier), simpleReading(1.0, identifier));
         rows.push_back({row, identifier, text != nullptr ? text : "", reading});
     }
-#endif
     return rows;
 }

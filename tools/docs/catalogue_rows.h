@@ -11,7 +11,7 @@ struct CatalogueRow {
     std::string reading;  // what "Use simple read" makes of the raw value
 };
 
-// Every row of the catalogue compiled into the server's core; empty when the core has none.
+// Every row of the catalogue compiled into the server's core.
 std::vector<CatalogueRow> catalogueRows();
 
 // The simple reading of a linear conversion, given what it makes of 0 and of 1: "as sent" for

@@ -244,7 +244,7 @@ def main():
         with open(args.table, encoding="utf-8") as f:
             rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
         if len(rows) <= 1:
-            writer.paragraph("The variable catalogue is not part of this build.")
+            raise SystemExit(f"{args.table} holds no rows")
         render_rows(writer, rows, 8)
     writer.render(args.out)
 

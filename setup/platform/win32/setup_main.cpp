@@ -89,7 +89,6 @@ class Win32WizardShell : public WizardShell {
 };
 
 struct Installer {
-    HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
     UINT installEnd = 0;
     InstallState state;
@@ -201,7 +200,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     // Never freed: the worker's thread may still use it while the process ends.
     auto& installer = *new Installer;
-    installer.instance = instance;
     installer.state.sourceFolder = startFolder();
     loadPageBitmaps(instance);
     if (!registerMainClass(instance)) return 0;
