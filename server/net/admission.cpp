@@ -27,9 +27,7 @@ class Handshake {
     void run() {
         if (std::memcmp(buf_, "INITUSER", 8) == 0) return initUser();
         if (std::memcmp(buf_, "RESUME", 6) == 0) return resume();
-        // Not a first message.
-        sock::close(socket_);
-        refreshUserList(state_);
+        refuse(nullptr, 0);  // not a first message
     }
 
   private:
@@ -39,10 +37,10 @@ class Handshake {
         if (slot_ >= 0) releaseSlot(state_.slots, *state_.gui, slot_, ReleaseWay::Refused);
     }
 
-    void refuse(const char* code) {
-        sendAll(socket_, code, 8);
-        sock::close(socket_);
-        if (slot_ >= 0) releaseSlot(state_.slots, *state_.gui, slot_, ReleaseWay::Refused);
+    // Sends the reply, if any, drops the connection and shows the list again.
+    void refuse(const char* reply, int length) {
+        if (length > 0) sendAll(socket_, reply, length);
+        drop();
         refreshUserList(state_);
     }
 
@@ -61,12 +59,12 @@ class Handshake {
         copyWireText(callsign, buf_ + kCallsign, kCallsignSize);
         const int free = findFreeSlot(table);
         // A record that cannot be allocated leaves the client without a slot, like a full table.
-        if (free < 0 || !allocateSlot(table, free, socket_)) return refuse("error001");
+        if (free < 0 || !allocateSlot(table, free, socket_)) return refuse("error001", 8);
         slot_ = free;
         const std::int32_t bufferSize = le::getI32(buf_ + kBufferSize);
         const std::int32_t transferRate = le::getI32(buf_ + kTransferRate);
         if (!withinAccessLimits(state_.accessLimits, bufferSize, transferRate))
-            return refuse("error002");
+            return refuse("error002", 8);
         UserSlot& s = table.slot(slot_);
         bool inUse, keyDrawn = false;
         {
@@ -74,7 +72,7 @@ class Handshake {
             inUse = callsignInUse(table, callsign);
             if (!inUse) keyDrawn = drawResumeKey(table, s.resumeKey);
         }
-        if (inUse) return refuse("error003");
+        if (inUse) return refuse("error003", 8);
         if (!keyDrawn) return drop();
         unsigned char key[4];
         le::putI32(key, s.resumeKey[0]);
@@ -127,20 +125,16 @@ class Handshake {
                 s->connState.store(1);
             }
         }
-        if (s == nullptr) {
-            sendAll(socket_, "resume_err", 10);
-            sock::close(socket_);
-            refreshUserList(state_);
-            return;
-        }
+        if (s == nullptr) return refuse("resume_err", 10);
         if (wasConnected) {
             // The earlier connection is replaced; it is no longer watched, so close it here.
             goOutRemove(table, old);
             sock::close(old);
         }
-        const bool complete = sendAll(socket_, "resume_okk", 10) == 10;
+        // A short send marks the connection broken; the connection thread then ends it.
+        const bool complete = sendToUser(*s, "resume_okk", 10);
         endSendCycle(*s);
-        if (!complete) return;  // the next receive finds the broken connection
+        if (!complete) return;
         refreshUserList(state_);
         handOnRest(slot, kSize);
     }
