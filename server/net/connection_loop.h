@@ -1,4 +1,5 @@
-// The connection thread: one wait over the listening socket and the connected users' sockets.
+// The connection thread: one wait over the listening socket, the connected users' sockets and the
+// handshakes under way.
 #pragma once
 
 struct Handshakes;

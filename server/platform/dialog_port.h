@@ -20,7 +20,7 @@ class DialogOwner {
     // Creates dialog resourceId modeless, owned by this window, hands it `logic` and shows it; the
     // host owns the logic from here on and deletes it after onDestroy, also when the dialog cannot
     // be created. When `kindHandle` is given it holds the new window from before onInit until
-    // after onDestroy. Returns the new window, or 0. Callers go through openOnce.
+    // after onDestroy. Returns the new window, or 0. openOnce opens a kind at most once through it.
     virtual WindowHandle openDialog(int resourceId, DialogLogic* logic,
                                     std::atomic<WindowHandle>* kindHandle) = 0;
 };

@@ -18,7 +18,8 @@ class RadarOwner {
     // Creates the Radar from dialog template resourceId, owned by this window, hands it `logic`
     // and shows it; the host owns the logic from here on and deletes it after onDestroy, also when
     // the window cannot be created. `kindHandle`, when given, holds the window from before onInit
-    // until after onDestroy. Returns the new window, or 0. Callers go through openOnce.
+    // until after onDestroy. Returns the new window, or 0. openOnce opens it at most once through
+    // it.
     virtual WindowHandle openDialog(int resourceId, RadarLogic* logic,
                                     std::atomic<WindowHandle>* kindHandle) = 0;
 };

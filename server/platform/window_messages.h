@@ -15,13 +15,10 @@ constexpr int kOkCommandId = 1;
 constexpr int kCancelCommandId = 2;
 constexpr int kCloseCommandId = 8;
 
-// The notification code of a command, with the Win32 values: buttons and menus send kClicked, list
-// boxes kSelectionChanged, kDoubleClicked and the focus codes.
+// The notification code of a command, with the Win32 values: buttons and menus send kClicked, a
+// list box kSelectionChanged when its selection changes (and other codes, for focus, that the
+// dialogs ignore).
 enum NotifyCode : int {
     kClicked = 0,
     kSelectionChanged = 1,
-    kDoubleClicked = 2,
-    kSelectionCancelled = 3,
-    kFocusGained = 4,
-    kFocusLost = 5,
 };

@@ -6,28 +6,23 @@
 #include <cstring>
 
 bool LogStream::open(const char* path) {
-    busy_.lock();
+    SpinGuard guard(busy_);
     closeLocked();
     // Binary, so that the CR LF of every line reaches the file as it is.
     file_ = std::fopen(path, "wb");
     // The stream's own buffer is the only one: each line is one write to the file.
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
-    const bool opened = file_ != nullptr;
-    busy_.unlock();
-    return opened;
+    return file_ != nullptr;
 }
 
 void LogStream::close() {
-    busy_.lock();
+    SpinGuard guard(busy_);
     closeLocked();
-    busy_.unlock();
 }
 
 bool LogStream::isOpen() {
-    busy_.lock();
-    const bool open = file_ != nullptr;
-    busy_.unlock();
-    return open;
+    SpinGuard guard(busy_);
+    return file_ != nullptr;
 }
 
 void LogStream::closeLocked() {
@@ -69,16 +64,19 @@ void LogStream::writeLong(std::string_view text) {
     }
 }
 
-void LogStream::writeInt(std::int64_t v) {
+template <class Integer>
+void LogStream::writeInteger(Integer v) {
     room(kNumberRoom);
     used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + kBufferSize, v).ptr -
                                      buffer_);
 }
 
+void LogStream::writeInt(std::int64_t v) {
+    writeInteger(v);
+}
+
 void LogStream::writeUnsigned(std::uint64_t v) {
-    room(kNumberRoom);
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + kBufferSize, v).ptr -
-                                     buffer_);
+    writeInteger(v);
 }
 
 void LogStream::writeReal(double v) {

@@ -61,6 +61,8 @@ class LogStream {
     static constexpr std::size_t kNumberRoom = 400;
 
     void closeLocked();
+    template <class Integer>
+    void writeInteger(Integer v);
     void writeLong(std::string_view text);
     void room(std::size_t n);  // writes the buffer out unless n more bytes fit
     void writeOut();

@@ -28,17 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Rows = std::vector<std::string>;
 
-std::unique_ptr<TestClient> admitted(TestServer& server, const std::string& callsign,
-                                     std::string* key = nullptr) {
-    auto client = std::make_unique<TestClient>(server.port);
-    client->greeting();
-    client->send(initUser(callsign));
-    const std::string reply = client->read(8);
-    EXPECT_EQ(reply.size(), 8u) << callsign;
-    if (key != nullptr) *key = reply;
-    return client;
-}
-
 std::string naviSection(unsigned char fill) {
     return "navi" + std::string(kNavBodySize, static_cast<char>(fill));
 }

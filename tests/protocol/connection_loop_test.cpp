@@ -13,14 +13,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::unique_ptr<TestClient> admitted(TestServer& server, const std::string& callsign) {
-    auto client = std::make_unique<TestClient>(server.port);
-    client->greeting();
-    client->send(initUser(callsign));
-    EXPECT_EQ(client->read(8).size(), 8u) << callsign;
-    return client;
-}
-
 bool rowIs(TestServer& server, std::size_t row, const std::string& text) {
     auto rows = server.gui.rows();
     return row < rows.size() && rows[row] == text;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/admission.h"
+#include "net/first_message.h"
 #include "test_client.h"
 #include "test_server.h"
 
@@ -50,9 +51,10 @@ TEST(Handshake, InitUserInSmallPiecesIsAdmittedWithItsData) {
 TEST(Handshake, TextsThatFillTheirFieldsAreKeptWhole) {
     TestServer server(1);
     std::string m = initUser("");
-    putText(m, 16, 32, std::string(32, 'C'));
-    putText(m, 112, 36, std::string(36, 'M'));
-    putText(m, 152, 8, "12345678");
+    using namespace initUserLayout;
+    putText(m, kCallsign, kCallsignSize, std::string(kCallsignSize, 'C'));
+    putText(m, kModel, kModelSize, std::string(kModelSize, 'M'));
+    putText(m, kEngineType, kEngineTypeSize, "12345678");
     auto client = connectAndSend(server, m);
     ASSERT_EQ(client->read(8).size(), 8u);
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
@@ -97,8 +99,9 @@ TEST(Handshake, MalformedFirstMessagesGetNoReply) {
     TestServer server(2);
     const std::string cases[] = {
         "HELLO",
-        std::string("I") + std::string(159, 'x'),  // starts like INITUSER, is not one
-        std::string("R") + std::string(85, 'x'),
+        // They start like INITUSER and RESUME and have their sizes, but are not them.
+        std::string("I") + std::string(initUserLayout::kSize - 1, 'x'),
+        std::string("R") + std::string(resumeLayout::kSize - 1, 'x'),
     };
     for (const auto& m : cases) {
         auto client = connectAndSend(server, m);

@@ -16,9 +16,7 @@ class PollTest : public ::testing::Test {
   protected:
     void SetUp() override {
         client = std::make_unique<TestClient>(server.port);
-        client->greeting();
-        client->send(initUser("ABC"));
-        ASSERT_EQ(client->read(8).size(), 8u);
+        ASSERT_EQ(admit(*client, "ABC").size(), 8u);
         ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
         server.state.slots.selectedSlot = 0;
     }

@@ -23,9 +23,7 @@ class RadarPollTest : public ::testing::Test {
         const char* const names[] = {"U0", "U1", "U2"};
         for (int k = 0; k < 3; ++k) {
             clients[k] = std::make_unique<TestClient>(server.port);
-            clients[k]->greeting();
-            clients[k]->send(initUser(names[k]));
-            ASSERT_EQ(clients[k]->read(8).size(), 8u);
+            ASSERT_EQ(admit(*clients[k], names[k]).size(), 8u);
             ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == k + 1u; }));
         }
         server.state.slots.selectedSlot = 0;

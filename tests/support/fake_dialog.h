@@ -48,7 +48,6 @@ class FakeDialog : public DialogPort {
         std::string text, caption;
         MessageIcon icon;
     };
-    using Opened = FakeOpened;
 
     // Runs the logic's onInit, as the host does when the dialog is created.
     explicit FakeDialog(DialogLogic& logic, WindowHandle handle = 0x1000)
@@ -132,7 +131,7 @@ class FakeDialog : public DialogPort {
     std::map<int, int> selection;
     std::map<int, bool> enabled, readOnly;
     std::vector<Box> boxes;
-    std::vector<Opened> opened;
+    std::vector<FakeOpened> opened;
     std::string fileChoice;
     bool fileChoiceCancelled = false;
     std::vector<std::string> fileDialogPaths;

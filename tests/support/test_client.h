@@ -108,6 +108,14 @@ inline std::string initUser(const std::string& callsign, std::int32_t bufferSize
     return m;
 }
 
+// Greets the server and sends INITUSER for callsign; returns the server's reply (the 8-byte key
+// when the user is admitted).
+inline std::string admit(TestClient& client, const std::string& callsign) {
+    client.greeting();
+    client.send(initUser(callsign));
+    return client.read(8);
+}
+
 // An 86-byte RESUME.
 inline std::string resume(const std::string& callsign, std::int32_t key0, std::int32_t key1) {
     using namespace resumeLayout;

@@ -2,11 +2,13 @@
 // connection thread.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "net/networking.h"
 #include "shell/server_state.h"
 #include "shell/startup.h"
+#include "test_client.h"
 
 class TestServer {
   public:
@@ -74,3 +77,14 @@ class TestServer {
     std::thread thread_;
     bool stopped_ = false;
 };
+
+// A client admitted as callsign (the test fails when no key comes back); `key`, when given,
+// receives the key.
+inline std::unique_ptr<TestClient> admitted(TestServer& server, const std::string& callsign,
+                                            std::string* key = nullptr) {
+    auto client = std::make_unique<TestClient>(server.port);
+    const std::string reply = admit(*client, callsign);
+    EXPECT_EQ(reply.size(), 8u) << callsign;
+    if (key != nullptr) *key = reply;
+    return client;
+}

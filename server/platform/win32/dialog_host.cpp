@@ -192,9 +192,7 @@ UINT messageBoxIconFlag(MessageIcon icon) {
     return 0;
 }
 
-static_assert(kClicked == BN_CLICKED && kSelectionChanged == LBN_SELCHANGE &&
-              kDoubleClicked == LBN_DBLCLK && kSelectionCancelled == LBN_SELCANCEL &&
-              kFocusGained == LBN_SETFOCUS && kFocusLost == LBN_KILLFOCUS);
+static_assert(kClicked == BN_CLICKED && kSelectionChanged == LBN_SELCHANGE);
 
 WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
                         std::atomic<WindowHandle>* kindHandle) {
