@@ -82,8 +82,7 @@ void RadarScope::fit(const GeoPoint* points, int count) {
         south = std::min(south, d.northNm);
         north = std::max(north, d.northNm);
     }
-    centre_ = offsetPoint(origin, {(west + east) / 2, (south + north) / 2});
-    nmPerDegLon_ = nmPerDegLon(centre_.latitudeDeg);
+    centreOn(offsetPoint(origin, {(west + east) / 2, (south + north) / 2}));
     // The reach from the centre, whose latitude sets the projection's east-west scale.
     double reachX = 0, reachY = 0;
     for (int k = 0; k < count; ++k) {

@@ -104,7 +104,11 @@ void RadarView::onMouseUp(RadarPort& port, int x, int y) {
     onMouseDrag(port, x, y);
     pressed_ = false;
     if (dragging_) return;
-    const int k = hitSymbol(symbolPoints_.data(), static_cast<int>(symbolPoints_.size()),
+    std::vector<ScreenPoint> symbols;
+    symbols.reserve(picture_.marks.size());
+    for (const RadarMark& m : picture_.marks)
+        symbols.push_back({static_cast<double>(m.at.x), static_cast<double>(m.at.y)});
+    const int k = hitSymbol(symbols.data(), static_cast<int>(symbols.size()),
                             {static_cast<double>(x), static_cast<double>(y)});
     if (k < 0) return;
     const int slot = picture_.marks[static_cast<std::size_t>(k)].slot;
@@ -206,14 +210,15 @@ void RadarView::build(int selectedRow, std::int64_t nowMs) {
             }
             p.trailPoints.push_back(q);
         }
-        p.trailPoints.push_back(pixel(scope_.toScreen(geo(t.fix))));
+        const RadarPoint at = pixel(scope_.toScreen(geo(t.fix)));
+        p.trailPoints.push_back(at);
         trail.count = static_cast<int>(p.trailPoints.size()) - trail.first;
         p.trails.push_back(trail);
 
         const bool stale = nowMs - t.fix.timeMs > kStaleAfterMs;
         RadarMark m;
         m.slot = u.slot;
-        m.at = pixel(scope_.toScreen(geo(t.fix)));
+        m.at = at;
         const double h = t.fix.headingDeg * kPi / 180;
         m.headingEnd = {m.at.x + static_cast<int>(std::lround(kHeadingLinePx * std::sin(h))),
                         m.at.y - static_cast<int>(std::lround(kHeadingLinePx * std::cos(h)))};
@@ -227,9 +232,6 @@ void RadarView::build(int selectedRow, std::int64_t nowMs) {
     // The selected user is drawn last, over the others.
     std::stable_partition(p.marks.begin(), p.marks.end(),
                           [](const RadarMark& m) { return !m.selected; });
-    symbolPoints_.clear();
-    for (const RadarMark& m : p.marks)
-        symbolPoints_.push_back({static_cast<double>(m.at.x), static_cast<double>(m.at.y)});
 
     p.infoAt = {8, p.height - 20};
     if (selected != nullptr) {

@@ -57,7 +57,6 @@ class RadarView : public RadarLogic {
     std::vector<User> users_;
     int userCount_ = 0;
     RadarPicture picture_;
-    std::vector<ScreenPoint> symbolPoints_;  // of picture_.marks, for the clicks
     std::vector<GeoPoint> fixes_;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -8,9 +8,9 @@ constexpr int kNavTextCount = 60;  // display controls of the view
 // The position and motion fields of a "navi" body, converted as the view shows them; the Radar
 // takes its tracks from the same conversions.
 struct NavPosition {
-    double latitudeDeg;    // metres along a meridian, 40007000 m round
-    double longitudeDeg;   // 2^48 parts of a turn
-    double altitudeFt;     // metres
+    double latitudeDeg;    // degrees, from metres along a meridian (40007000 m round)
+    double longitudeDeg;   // degrees, from 2^48 parts of a turn
+    double altitudeFt;     // feet, from metres
     double northSpeedFtS;  // as sent
     double eastSpeedFtS;
     double headingTrueDeg;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "recorder/flight_log.h"
 #include "resource.h"
 #include "shell/little_endian.h"
 
@@ -69,10 +70,6 @@ constexpr Field kSwitches[] = {
     {292, IDC_RADIO_NAV2_DME_SOUND},
 };
 
-double frequencyMhz(std::int32_t word) {
-    return (bcdReading(word) + 10000) / 100.0;
-}
-
 // 65536 parts of a turn in degrees; a negative radial counts from half a turn.
 double radialDegrees(double v) {
     return v >= 0 ? v * 360 / 65536 : (std::fabs(v) + 32768) / 65536 * 360;
@@ -101,11 +98,6 @@ void navReceiver(ViewTexts& t, const unsigned char* b, const NavReceiver& r) {
 
 }  // namespace
 
-int bcdReading(std::int32_t word) {
-    const int d = word & 0xFFFF;
-    return 1000 * (d >> 12) + 100 * (d >> 8 & 0xF) + 10 * (d >> 4 & 0xF) + (d & 0xF);
-}
-
 const char* navTypeText(std::int32_t flags) {
     // [ILS][TACAN, else DME, else nothing]
     static const char* const kTexts[2][3] = {{"VOR TACAN ", "VOR DME ", "VOR "},
@@ -117,10 +109,9 @@ const char* navTypeText(std::int32_t flags) {
 ViewTexts formatRadio(const unsigned char* b) {
     ViewTexts t;
     for (Field f : kFrequencies)
-        t.format(f.control, "%3.2f Mhz", frequencyMhz(le::getI32(b + f.offset)));
-    t.format(IDC_RADIO_ADF_FREQ, "%4.1f Khz", static_cast<double>(bcdReading(le::getI32(b + 12))));
-    t.format(IDC_RADIO_TRANSPONDER_CODE, "%4.0f",
-             static_cast<double>(bcdReading(le::getI32(b + 168))));
+        t.format(f.control, "%3.2f Mhz", bcdReading(le::getU32(b + f.offset), BcdMode::Frequency));
+    t.format(IDC_RADIO_ADF_FREQ, "%4.1f Khz", bcdReading(le::getU32(b + 12), BcdMode::Plain));
+    t.format(IDC_RADIO_TRANSPONDER_CODE, "%4.0f", bcdReading(le::getU32(b + 168), BcdMode::Plain));
     for (Field f : kSwitches) t.set(f.control, onOff(le::getI32(b + f.offset)));
     t.format(IDC_RADIO_NAV1_SIGNAL, "%5.1f", le::getF64(b + kNav1.signal));
     t.format(IDC_RADIO_NAV2_SIGNAL, "%5.1f", le::getF64(b + kNav2.signal));

@@ -5,10 +5,6 @@
 
 #include "views/view_texts.h"
 
-// Four binary-coded decimal digits in the low 16 bits of `word`, d3 highest: 1000 d3 + 100 d2 +
-// 10 d1 + d0. Nibbles above 9 count as they are (0xFFFF gives 16665).
-int bcdReading(std::int32_t word);
-
 // A NAV receiver's code flags as its type text: "ILS " (bit 7) or "VOR ", then "TACAN " (bit 1)
 // or else "DME " (bit 0).
 const char* navTypeText(std::int32_t flags);

@@ -1,9 +1,11 @@
 // Filling a view's texts through bounded buffers.
 #include "views/view_texts.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+
+#include "shell/fixed_text.h"
 
 ViewText* ViewTexts::next(int controlId) {
     if (count_ == kCapacity) return nullptr;
@@ -30,8 +32,5 @@ void ViewTexts::format(int controlId, const char* format, ...) {
 void ViewTexts::wireText(int controlId, const unsigned char* field, int fieldSize) {
     ViewText* t = next(controlId);
     if (t == nullptr) return;
-    int n = 0;
-    while (n < fieldSize && n < kDisplayTextSize - 1 && field[n] != 0) ++n;
-    std::memcpy(t->text, field, static_cast<std::size_t>(n));
-    t->text[n] = 0;
+    copyWireText(t->text, field, std::min<std::size_t>(fieldSize, kDisplayTextSize - 1));
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/little_endian.h"
 
@@ -21,6 +22,16 @@ inline std::string i32(std::int32_t v) {
 inline std::string f64(double v) {
     std::string b(8, '\0');
     le::putF64(reinterpret_cast<unsigned char*>(b.data()), v);
+    return b;
+}
+
+// The twelve bytes of an engine order: the tag, then the mode and the action as 32-bit words.
+inline std::vector<unsigned char> engineOrder(const char* tag, std::uint32_t mode,
+                                              std::uint32_t action) {
+    std::vector<unsigned char> b(tag, tag + 4);
+    b.resize(12);
+    le::putU32(b.data() + 4, mode);
+    le::putU32(b.data() + 8, action);
     return b;
 }
 

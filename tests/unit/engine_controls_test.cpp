@@ -16,25 +16,11 @@
 #include "net/user_manager_dialog.h"
 #include "resource.h"
 #include "shell/server_state.h"
+#include "wire_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes wire(const char* tag, unsigned char mode, unsigned char action) {
-    return {static_cast<unsigned char>(tag[0]),
-            static_cast<unsigned char>(tag[1]),
-            static_cast<unsigned char>(tag[2]),
-            static_cast<unsigned char>(tag[3]),
-            mode,
-            0,
-            0,
-            0,
-            action,
-            0,
-            0,
-            0};
-}
 
 constexpr int kUsers = 2;  // slots 1 and 2, both connected
 
@@ -188,7 +174,7 @@ TEST_F(EngineControlsTest, EveryOrderButtonSendsItsOrderAndShowsTheWaitText) {
             SCOPED_TRACE(std::to_string(b.id) + " in mode " + std::to_string(m.wire));
             console->texts.clear();
             EXPECT_TRUE(console->command(b.id));
-            EXPECT_EQ(received(), wire(b.tag, b.alwaysSet ? 1 : m.wire, b.action));
+            EXPECT_EQ(received(), wire::engineOrder(b.tag, b.alwaysSet ? 1 : m.wire, b.action));
             EXPECT_EQ(console->texts.size(), 1u);
             EXPECT_EQ(console->getText(b.statusId), b.alwaysSet ? "Starting, wait" : m.waitText);
             EXPECT_TRUE(console->boxes.empty());
@@ -218,11 +204,11 @@ TEST_F(EngineControlsTest, AcknowledgementsFillTheirStatusTextsAndReleaseForcing
     console->command(IDC_EC_UNFAIL_3);
     ASSERT_EQ(console->boxes.size(), 1u);
     EXPECT_EQ(console->boxes[0].text, "There is already a forcing on execution");
-    EXPECT_TRUE(received() == wire("eng3", 0, 0)) << "only the Force went out";
+    EXPECT_TRUE(received() == wire::engineOrder("eng3", 0, 0)) << "only the Force went out";
 
     checkMode(IDC_EC_UNFORCE);
     console->command(IDC_EC_FAIL_3);
-    EXPECT_EQ(received(), wire("eng3", 2, 0));
+    EXPECT_EQ(received(), wire::engineOrder("eng3", 2, 0));
     EXPECT_EQ(console->getText(IDC_EC_ENGINE_STATUS_3), "Unforcing, wait");
     console->slotNotify(0, 110);
     EXPECT_EQ(console->getText(IDC_EC_ENGINE_STATUS_3), "Unforced Failed");
@@ -301,17 +287,17 @@ TEST_F(EngineControlsTest, EachUserKeepsItsOwnForcingsAcrossItsConsoles) {
     openConsole(1);  // pilot A
     checkMode(IDC_EC_FORCE);
     console->command(IDC_EC_FAIL_2);
-    EXPECT_EQ(received(1), wire("eng2", 0, 0));
+    EXPECT_EQ(received(1), wire::engineOrder("eng2", 0, 0));
     closeAll();
 
     // Pilot B's engine 2 is free, and B's release of engine 2 leaves A's forcing alone.
     openConsole(2);
     console->command(IDC_EC_FAIL_2);
-    EXPECT_EQ(received(2), wire("eng2", 1, 0));
+    EXPECT_EQ(received(2), wire::engineOrder("eng2", 1, 0));
     EXPECT_TRUE(console->boxes.empty());
     checkMode(IDC_EC_FORCE);
     console->command(IDC_EC_FAIL_2);
-    EXPECT_EQ(received(2), wire("eng2", 0, 0));
+    EXPECT_EQ(received(2), wire::engineOrder("eng2", 0, 0));
     routeAcknowledgement(state, 1, 109);  // from A, whose console is closed: dropped
     EXPECT_TRUE(gui.privates().empty());
     console->slotNotify(0, 109);

@@ -13,6 +13,7 @@
 #include "console/send_engine_command.h"
 #include "resource.h"
 #include "shell/slot_table.h"
+#include "wire_bytes.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ using Bytes = std::vector<unsigned char>;
 Bytes bytesOf(const EngineOrder& order) {
     const auto b = encodeEngineCommand(makeEngineCommand(order));
     return Bytes(b.begin(), b.end());
-}
-
-Bytes wire(const char* tag, unsigned char mode, unsigned char action) {
-    Bytes b(tag, tag + 4);
-    const Bytes rest = {mode, 0, 0, 0, action, 0, 0, 0};
-    b.insert(b.end(), rest.begin(), rest.end());
-    return b;
 }
 
 TEST(EngineCommandTest, OrdersBecomeTheirTwelveBytes) {
@@ -40,17 +34,18 @@ TEST(EngineCommandTest, OrdersBecomeTheirTwelveBytes) {
     const Case cases[] = {
         {{1, A::Fail, M::Force},
          {0x65, 0x6E, 0x67, 0x31, 0, 0, 0, 0, 0, 0, 0, 0}},  // Force fail engine 1
-        {{2, A::Fail, M::Unforce}, wire("eng2", 2, 0)},      // an Unforce names what it releases
-        {{4, A::Unfail, M::Set}, wire("eng4", 1, 1)},
-        {{3, A::OpenValve, M::Force}, wire("eng3", 0, 3)},
-        {{1, A::CloseValve, M::Unforce}, wire("eng1", 2, 4)},
+        // An Unforce names what it releases.
+        {{2, A::Fail, M::Unforce}, wire::engineOrder("eng2", 2, 0)},
+        {{4, A::Unfail, M::Set}, wire::engineOrder("eng4", 1, 1)},
+        {{3, A::OpenValve, M::Force}, wire::engineOrder("eng3", 0, 3)},
+        {{1, A::CloseValve, M::Unforce}, wire::engineOrder("eng1", 2, 4)},
         // A start is Set whatever mode is checked.
-        {{3, A::Start, M::Set}, wire("eng3", 1, 2)},
-        {{3, A::Start, M::Force}, wire("eng3", 1, 2)},
-        {{3, A::Start, M::Unforce}, wire("eng3", 1, 2)},
+        {{3, A::Start, M::Set}, wire::engineOrder("eng3", 1, 2)},
+        {{3, A::Start, M::Force}, wire::engineOrder("eng3", 1, 2)},
+        {{3, A::Start, M::Unforce}, wire::engineOrder("eng3", 1, 2)},
         // The automatic start is "engt", Set, 0 whatever the order carries.
-        {{kAllEngines, A::Start, M::Force}, wire("engt", 1, 0)},
-        {{kAllEngines, A::Fail, M::Unforce}, wire("engt", 1, 0)},
+        {{kAllEngines, A::Start, M::Force}, wire::engineOrder("engt", 1, 0)},
+        {{kAllEngines, A::Fail, M::Unforce}, wire::engineOrder("engt", 1, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.expected.data()), 4));
@@ -276,7 +271,7 @@ TEST_F(SendEngineCommandTest, AForceSentCompletelyHoldsItsEngineUntilReleased) {
     using A = EngineAction;
     using M = CommandMode;
     ASSERT_EQ(sendEngineCommand(slot, {1, A::Fail, M::Force}).result, EngineSendResult::Sent);
-    EXPECT_EQ(received(), wire("eng1", 0, 0));
+    EXPECT_EQ(received(), wire::engineOrder("eng1", 0, 0));
     EXPECT_EQ(slot.forcing.failForced[0], 1);
 
     // A Set of unfail on the same engine is refused and sends nothing.
@@ -287,11 +282,11 @@ TEST_F(SendEngineCommandTest, AForceSentCompletelyHoldsItsEngineUntilReleased) {
 
     // The Unforce goes out; the flag stays until the client's release arrives.
     ASSERT_EQ(sendEngineCommand(slot, {1, A::Fail, M::Unforce}).result, EngineSendResult::Sent);
-    EXPECT_EQ(received(), wire("eng1", 2, 0));
+    EXPECT_EQ(received(), wire::engineOrder("eng1", 2, 0));
     EXPECT_EQ(slot.forcing.failForced[0], 1);
     applyEngineAcknowledgement(slot.forcing, 108);
     EXPECT_EQ(sendEngineCommand(slot, {1, A::Unfail, M::Set}).result, EngineSendResult::Sent);
-    EXPECT_EQ(received(), wire("eng1", 1, 1));
+    EXPECT_EQ(received(), wire::engineOrder("eng1", 1, 1));
 }
 
 TEST_F(SendEngineCommandTest, RefusalsAndFailuresSendNothingAndChangeNoFlag) {

@@ -1,5 +1,6 @@
-// The GPS, Radio and Electrics views through the fake dialog port: opened once from the User
-// Manager, registered while open, refreshed from their own user's snapshot, and every way out.
+// The Navigation, GPS, Radio and Electrics views through the fake dialog port: opened once from
+// the User Manager, registered while open, refreshed from their own user's snapshot, and every way
+// out.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "resource.h"
 #include "shell/server_state.h"
 #include "view_test_support.h"
+#include "views/navigation_format.h"
 #include "views/radio_view.h"
 
 namespace {
@@ -33,6 +35,11 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
+    {"Navigation", IDC_UM_NAVIGATION, IDD_NAVIGATION, kNavigationViewEntry,
+     &ViewFlags::navigationViewOpen, &DialogHandles::navigationView,
+     [](SnapshotAreas& a) { return a.navSnapshot; }, kNavBodySize,
+     [](unsigned char* b) { le::putF64(b + 8, 10001750.0); }, IDC_NAV_LATITUDE, "90.000\xB0",
+     kNavTextCount},
     {"GPS", IDC_UM_GPS, IDD_GPS, kGpsViewEntry, &ViewFlags::gpsViewOpen, &DialogHandles::gpsView,
      [](SnapshotAreas& a) { return a.gpsSnapshot; }, kGpsBodySize,
      [](unsigned char* b) { le::putF64(b + 40, 10.0); }, IDC_GPS_GROUND_SPEED, "19.4 Kts", 22},
@@ -118,14 +125,17 @@ TEST_P(InstrumentViewTest, ASnapshotSetsTheControlsFromItsOwnUsersArea) {
 TEST_P(InstrumentViewTest, CloseAndTheOwnersDestroyBothDoTheClearings) {
     const Kind& k = GetParam();
     auto view = open(k);
-    EXPECT_FALSE(view->command(IDC_GPS_TAKE_FLIGHT_PLAN));  // no action; the view stays
+    for (int id : {1, IDC_GPS_TAKE_FLIGHT_PLAN})
+        EXPECT_FALSE(view->command(id)) << id;  // no action; the view stays
     EXPECT_FALSE(view->closed);
+    EXPECT_EQ(flag(k), 1);
     EXPECT_TRUE(view->command(kCloseCommandId));
     EXPECT_TRUE(view->closed);
     expectCleared(k);
 
     // Open again; the User Manager goes and takes the view with it.
     auto again = open(k);
+    EXPECT_EQ(panel->opened.size(), 2u);
     EXPECT_EQ(flag(k), 1);
     again->close();
     expectCleared(k);

@@ -1,5 +1,6 @@
-// The Navigation view: the formatting of a "navi" body, and the view's registration and refresh
-// through the fake dialog port.
+// The Navigation view: the formatting of a "navi" body, and through the fake dialog port the
+// week day a refresh keeps and the close a release of the slot brings (the rest of the view's
+// life is in the instrument views' table).
 #include "views/navigation_view.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
-#include "net/user_manager_dialog.h"
 #include "resource.h"
 #include "shell/server_state.h"
 #include "view_test_support.h"
@@ -204,26 +204,14 @@ class NavigationViewTest : public ::testing::Test {
     FakeOwner panel{kView - 1};
 };
 
-TEST_F(NavigationViewTest, OpeningRegistersTheWindowAndRaisesThePollFlag) {
-    auto view = openView();
-    EXPECT_EQ(state.slots.slot(2).windows[kNavigationViewEntry], kView);
-    EXPECT_EQ(state.dialogs.navigationView, kView);
-    EXPECT_EQ(state.views.navigationViewOpen, 1);
-    EXPECT_TRUE(view->texts.empty());  // the template's texts until the first snapshot
-}
-
-TEST_F(NavigationViewTest, ASnapshotFillsEveryControl) {
+TEST_F(NavigationViewTest, ASnapshotReplacesEveryValueButAWeekDayOutOfRange) {
     auto view = openView();
     NaviBody body;
     body.real(8, 10001750.0);
     body.int64(376, (std::int64_t{1} << 32) + 4);
     body.word(396, 4);
     std::memcpy(navSnapshot(), body.bytes, kNavBodySize);
-
-    EXPECT_FALSE(view->slotNotify(0, 0));
-    EXPECT_TRUE(view->texts.empty());
-    EXPECT_TRUE(view->snapshotReady());
-    EXPECT_EQ(view->texts.size(), static_cast<std::size_t>(kNavTextCount));
+    view->snapshotReady();
     EXPECT_EQ(view->texts[IDC_NAV_LATITUDE], "90.000\xB0");
     EXPECT_EQ(view->texts[IDC_NAV_TIME_FACTOR], "  4");
     EXPECT_EQ(view->texts[IDC_NAV_WEEK_DAY], "Friday");
@@ -238,23 +226,6 @@ TEST_F(NavigationViewTest, ASnapshotFillsEveryControl) {
     EXPECT_EQ(view->texts[IDC_NAV_WEEK_DAY], "Friday");
 }
 
-TEST_F(NavigationViewTest, CloseDoesTheClearings) {
-    auto view = openView();
-    EXPECT_FALSE(view->command(1));
-    EXPECT_FALSE(view->closed);
-    EXPECT_EQ(state.views.navigationViewOpen, 1);
-
-    EXPECT_TRUE(view->command(kCloseCommandId));
-    EXPECT_TRUE(view->closed);
-    expectCleared();
-}
-
-TEST_F(NavigationViewTest, DestroyByItsOwnerDoesTheClearings) {
-    auto view = openView();
-    view->close();  // the User Manager went and took the view with it
-    expectCleared();
-}
-
 TEST_F(NavigationViewTest, AReleaseOfTheSlotClosesTheView) {
     auto view = openView();
     FakeDialog* v = view.get();
@@ -263,31 +234,6 @@ TEST_F(NavigationViewTest, AReleaseOfTheSlotClosesTheView) {
     EXPECT_EQ(gui.closed(), std::vector<WindowHandle>{kView});
     EXPECT_TRUE(view->closed);
     expectCleared();
-}
-
-TEST_F(NavigationViewTest, AViewForAUserThatIsGoneClosesAtOnce) {
-    releaseSlot(state.slots, gui, 2, ReleaseWay::Delete);
-    auto view = openView();
-    EXPECT_TRUE(view->closed);
-    expectCleared();
-}
-
-TEST_F(NavigationViewTest, TheUserManagersButtonOpensOneView) {
-    FakeOwner mainWindow{0x1fff};
-    openUserManager(mainWindow, state, 2, state.slots.slot(2).serial);
-    FakeDialog panel(*mainWindow.back().logic, 0x2000);
-    EXPECT_TRUE(panel.command(IDC_UM_NAVIGATION));
-    EXPECT_TRUE(panel.command(IDC_UM_NAVIGATION));
-    ASSERT_EQ(panel.opened.size(), 1u);
-    EXPECT_EQ(panel.opened[0].resourceId, IDD_NAVIGATION);
-    EXPECT_EQ(state.dialogs.navigationView, panel.opened[0].handle);
-
-    FakeDialog view(*panel.opened[0].logic, panel.opened[0].handle);
-    EXPECT_EQ(state.slots.slot(2).windows[kNavigationViewEntry], panel.opened[0].handle);
-    view.command(kCloseCommandId);
-    EXPECT_EQ(state.dialogs.navigationView, 0u);
-    panel.command(IDC_UM_NAVIGATION);
-    EXPECT_EQ(panel.opened.size(), 2u);
 }
 
 }  // namespace

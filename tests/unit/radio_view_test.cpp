@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "intake/framing.h"
+#include "recorder/flight_log.h"
 #include "resource.h"
 #include "view_test_support.h"
 #include "views/radio_format.h"
@@ -20,7 +21,9 @@ TEST(RadioFormat, BcdReadings) {
                                                   // Only the low 16 bits are read.
                                                   {static_cast<std::int32_t>(0xABCD1200), 1200},
                                                   {-1, 16665}};
-    for (auto [word, reading] : cases) EXPECT_EQ(bcdReading(word), reading) << std::hex << word;
+    for (auto [word, reading] : cases)
+        EXPECT_EQ(bcdReading(static_cast<std::uint32_t>(word), BcdMode::Plain), reading)
+            << std::hex << word;
 }
 
 TEST(RadioFormat, NavTypeTexts) {

@@ -2,6 +2,7 @@
 // GDI into a memory bitmap, copied to the window in one piece so that nothing flickers.
 #include "platform/win32/radar_host.h"
 
+#include "platform/win32/dialog_host.h"
 #include "radar/radar_picture.h"
 
 namespace {
@@ -175,8 +176,7 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     pending->taken = true;
     auto* record = new RadarRecord(hwnd, pending->usersList, pending->logic, pending->kindHandle);
     SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
-    if (record->kindHandle != nullptr)
-        record->kindHandle->store(reinterpret_cast<WindowHandle>(hwnd));
+    if (record->kindHandle != nullptr) record->kindHandle->store(toHandle(hwnd));
     RECT client;
     GetClientRect(hwnd, &client);
     run(record, [&](RadarLogic& logic, RadarPort& port) {
@@ -192,7 +192,7 @@ INT_PTR onDestroy(HWND hwnd, RadarRecord* record) {
     ++record->running;
     record->logic->onDestroy();
     if (record->kindHandle != nullptr) {
-        WindowHandle expected = reinterpret_cast<WindowHandle>(hwnd);
+        WindowHandle expected = toHandle(hwnd);
         record->kindHandle->compare_exchange_strong(expected, 0);
     }
     endHandler(record);
@@ -280,5 +280,5 @@ WindowHandle openRadarWindow(int resourceId, HWND owner, HWND usersList, RadarLo
     if (!pending.taken) delete logic;  // the template could not be created
     if (window == nullptr || !IsWindow(window)) return 0;
     ShowWindow(window, SW_SHOW);
-    return reinterpret_cast<WindowHandle>(window);
+    return toHandle(window);
 }
