@@ -412,6 +412,42 @@ class KesTestCase(unittest.TestCase):
         self.addCleanup(self.rig.close)
         self.shots = 0
 
+    # The steps and the checks many tests share
+
+    def open_panel_for_pilot(self, *pilot_args):
+        """A ready server with kes-pilot ALPHA (given the extra args) listed and selected, and its
+        User Manager open; returns (server, pilot, panel)."""
+        server = self.rig.start_ready_server("4")
+        pilot = self.rig.start_pilot(server, "ALPHA", *pilot_args)
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, USER_MANAGER_BUTTON, "User Manager")
+        return server, pilot, panel
+
+    def enabled(self, window, control):
+        """Whether the child control of window is enabled."""
+        child = next(c for c in self.ui.children(window) if c.id == control)
+        return self.ui.info(child.hwnd).enabled
+
+    def answer_box(self, server, text, caption, icon):
+        """Checks the message box server shows and presses its button."""
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.text, box.caption, box.icon), (text, caption, icon))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+
+    def log_lines(self, path):
+        """The lines of a log the server writes, each ended by CR LF."""
+        with open(path, "rb") as f:
+            text = f.read().decode("latin-1")
+        self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
+        return text.split("\r\n")[:-1]
+
+    def wait_text(self, window, control, text, timeout=15):
+        """Waits until the child control of window shows text."""
+        wait_for(lambda: self.ui.text(window, control) == text, timeout,
+                 f"{text!r} in control {control}", seen=lambda: self.ui.text(window, control))
+
     def save_evidence(self):
         """Keeps the test's folder and saves a screenshot of the display as it is now."""
         if self.rig is None:
