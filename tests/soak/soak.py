@@ -455,8 +455,7 @@ def main():
         try:
             getattr(soak, phase)()
         except BaseException as e:
-            rig.failed = True
-            shot = rig.screenshot()
+            shot = rig.save_evidence()
             soak.aim(False, f"{phase} stopped: {e!r} (screenshot {shot})")
             if isinstance(e, KeyboardInterrupt):
                 raise

@@ -35,6 +35,7 @@ MAIN_CLASS = "KestrelSkydeck"
 CMD_ABOUT = 65535
 CMD_SERVER_OPTION = 40002
 CMD_FILE_CLOSE = 57602
+RADAR_BUTTON = 1000  # main window
 USER_MANAGER_BUTTON = 1001  # main window
 UM_NAVIGATION = 1223  # User Manager panel
 CLOSE = 8  # the Close button of the per-user dialogs
@@ -119,6 +120,13 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_share(pid, seconds):
+    """Share of one core used by pid over seconds."""
+    start_cpu, start = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
 
 
 class Pilot:
@@ -372,6 +380,11 @@ class Rig:
             return None
         return self.xvfb.screenshot(os.path.join(self.dir, f"{name}.png"))
 
+    def save_evidence(self, name="failure"):
+        """Keeps the test's folder and saves a screenshot as name.png; returns its path or None."""
+        self.failed = True
+        return self.screenshot(name)
+
     def close(self):
         self.closed = True
         for responder in self._responders:
@@ -452,9 +465,8 @@ class KesTestCase(unittest.TestCase):
         """Keeps the test's folder and saves a screenshot of the display as it is now."""
         if self.rig is None:
             return
-        self.rig.failed = True
         self.shots += 1
-        shot = self.rig.screenshot("failure" if self.shots == 1 else f"failure{self.shots}")
+        shot = self.rig.save_evidence("failure" if self.shots == 1 else f"failure{self.shots}")
         print(f"\nscreenshot: {shot}" if shot else "\nno screenshot could be taken", flush=True)
 
 

@@ -15,7 +15,7 @@ DEG = "\xb0"
 GPS = (3013, "GPS")
 RADIO = (3034, "Radio")
 ELECTRICS = (3027, "ELECTRICS")
-NAVIGATION = (1223, "Navigation")
+NAVIGATION = (kesrig.UM_NAVIGATION, "Navigation")
 POLL_ORDER = [b"radi", b"elec", b"gpso", b"navi"]
 
 
