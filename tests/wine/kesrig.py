@@ -164,18 +164,19 @@ class Pilot:
 
 
 class Server:
-    """One KES-Server.exe process of the test."""
+    """One KES-Server.exe process of the test: program (the build's by default) run in cwd (the
+    rig's run folder by default)."""
 
-    def __init__(self, rig, name, port):
+    def __init__(self, rig, name, port, program=None, cwd=None):
         self.rig = rig
         self.name = name
         self.port = port
-        self.run_dir = rig.run_dir
+        self.run_dir = cwd or rig.run_dir
         self.winpid = None  # the Windows process id, once its main window is known
         self.main = None
         self.log = open(os.path.join(rig.dir, f"{name}.log"), "wb")
         env = dict(rig.env, KES_PORT=str(port))
-        self.proc = subprocess.Popen(["wine", winehost.win_program("KES-Server.exe")],
+        self.proc = subprocess.Popen(["wine", program or winehost.win_program("KES-Server.exe")],
                                      cwd=self.run_dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      start_new_session=True)
@@ -255,12 +256,13 @@ class Rig:
             with open(path, "w") as f:
                 f.write(text)
 
-    def start_server(self, vslot="4", port=None, name=None):
-        """Starts KES-Server.exe in the run folder; vslot is Vslot.dat's text, None for no file
-        and KEEP to leave the file as it is."""
+    def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None):
+        """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is the run
+        folder's Vslot.dat text, None for no file and KEEP to leave the file as it is."""
         if vslot is not KEEP:
             self.write_vslot(vslot)
-        server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port())
+        server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port(),
+                        program, cwd)
         self.servers.append(server)
         return server
 
