@@ -7,7 +7,8 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss measure measure-radar soak run test clean
+.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss wine-template measure \
+    measure-radar soak run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -44,30 +45,30 @@ bench: native
 zero-loss: native
 	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
 
+# The environment of the Wine scripts below, and the template prefix they copy, made by its test.
+WINE_ENV := KES_WIN_BIN=$(CURDIR)/$(WIN)/bin \
+    KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
+    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot
+
+wine-template: build
+	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+
 # The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
 # alone, then the four views on kes-pilot.
-measure: build
-	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
-	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
-	    python3 -B tests/wine/measure_navigation.py
-	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
-	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/wine/measure_views.py
+measure: wine-template
+	$(WINE_ENV) python3 -B tests/wine/measure_navigation.py
+	$(WINE_ENV) python3 -B tests/wine/measure_views.py
 
 # The bounded soak run under Wine (tests/soak/soak.py): capacity, faults, floods, a full table and
 # idle CPU; writes its report into docs/performance.md. SOAK_MINUTES sets the capacity run's length.
 SOAK_MINUTES ?= 10
-soak: build
-	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
-	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
-	    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
+soak: wine-template
+	$(WINE_ENV) python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
 
 # The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
-measure-radar: build
-	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
+measure-radar: wine-template
 	$(NATIVE)/bin/radar_bench
-	KES_WIN_BIN=$(CURDIR)/$(WIN)/bin KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot \
-	    KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
-	    python3 -B tests/wine/measure_radar.py
+	$(WINE_ENV) python3 -B tests/wine/measure_radar.py
 
 build: native win
 

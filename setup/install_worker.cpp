@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "payload_layout.h"
+#include "shortcuts.h"
 
 namespace {
 
@@ -68,19 +69,6 @@ bool copyPayload(InstallSystem& system, InstallView& view, const std::string& pr
     return true;
 }
 
-struct Shortcut {
-    bool onDesktop;
-    const char* link;
-    const char* target;
-    int systemProgressAfter;  // 0 to leave the bar
-};
-
-constexpr Shortcut kShortcuts[] = {
-    {false, "KES-Server.lnk", "KES-Server.exe", 0}, {false, "Uinstall.lnk", "Uinstall.exe", 24},
-    {false, "Server.lnk", "Server.pdf", 48},        {false, "Tab.lnk", "Tab.pdf", 72},
-    {true, "KES-Server.lnk", "KES-Server.exe", 96},
-};
-
 // The shortcut folder: the shell's folder with `below` under it, created where missing; "" when
 // the shell has no such folder or it cannot be created.
 std::string shortcutFolder(InstallSystem& system, ShellFolder which, const char* below) {
@@ -93,7 +81,7 @@ std::string shortcutFolder(InstallSystem& system, ShellFolder which, const char*
 // The shortcuts in the shell's common Start-menu and desktop folders; a failed shortcut is named,
 // the others are still made.
 void createShortcuts(InstallSystem& system, InstallView& view, const std::string& programFolder) {
-    const std::string menu = shortcutFolder(system, ShellFolder::CommonPrograms, "LRK_PNW\\KES");
+    const std::string menu = shortcutFolder(system, ShellFolder::CommonPrograms, kMenuSubfolder);
     const std::string desktop = shortcutFolder(system, ShellFolder::CommonDesktop, nullptr);
     std::vector<std::string> failed;
     for (const Shortcut& shortcut : kShortcuts) {

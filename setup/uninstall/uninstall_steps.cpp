@@ -3,6 +3,7 @@
 
 #include "install_state.h"
 #include "payload_layout.h"
+#include "shortcuts.h"
 
 namespace {
 
@@ -36,13 +37,16 @@ std::vector<std::string> removeInstallation(UninstallSystem& system,
         removeFolders(system, places.programFolder, notRemoved);
     }
     if (!places.programsMenu.empty()) {
-        const std::string menu = joinPath(places.programsMenu, "LRK_PNW\\KES");
-        for (const char* link : {"KES-Server.lnk", "Uinstall.lnk", "Server.lnk", "Tab.lnk"})
-            removeFile(system, joinPath(menu, link), notRemoved);
+        const std::string menu = joinPath(places.programsMenu, kMenuSubfolder);
+        for (const Shortcut& shortcut : kShortcuts)
+            if (!shortcut.onDesktop) removeFile(system, joinPath(menu, shortcut.link), notRemoved);
         removeFolders(system, menu, notRemoved);
     }
-    if (!places.desktop.empty())
-        removeFile(system, joinPath(places.desktop, "KES-Server.lnk"), notRemoved);
+    if (!places.desktop.empty()) {
+        for (const Shortcut& shortcut : kShortcuts)
+            if (shortcut.onDesktop)
+                removeFile(system, joinPath(places.desktop, shortcut.link), notRemoved);
+    }
     if (!system.deleteMachineKey("LRK_PNW\\KES"))
         notRemoved.push_back("HKEY_LOCAL_MACHINE\\SOFTWARE\\LRK_PNW\\KES");
     else if (system.machineKeyEmpty("LRK_PNW"))

@@ -195,8 +195,7 @@ class Soak:
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         # The polled pilot goes through a relay that stamps its snapshots, for the latency; it
         # records too, so the relay must know the recording's sections (TICK18 alone: 4 bytes).
-        relay.BODY_SIZES.update({b"regs": 0, b"rege": 0, b"regd": 4})
-        tap = SectionTap(server.port)
+        tap = SectionTap(server.port, {**relay.BODY_SIZES, b"regs": 0, b"rege": 0, b"regd": 4})
         measure = measure_views.Measure(self.rig)
         measure.counts = {}
         tap.stamp = measure.stamp
@@ -455,8 +454,7 @@ def main():
         try:
             getattr(soak, phase)()
         except BaseException as e:
-            rig.failed = True
-            shot = rig.screenshot()
+            shot = rig.save_evidence()
             soak.aim(False, f"{phase} stopped: {e!r} (screenshot {shot})")
             if isinstance(e, KeyboardInterrupt):
                 raise

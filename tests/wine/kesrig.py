@@ -35,6 +35,7 @@ MAIN_CLASS = "KestrelSkydeck"
 CMD_ABOUT = 65535
 CMD_SERVER_OPTION = 40002
 CMD_FILE_CLOSE = 57602
+RADAR_BUTTON = 1000  # main window
 USER_MANAGER_BUTTON = 1001  # main window
 UM_NAVIGATION = 1223  # User Manager panel
 CLOSE = 8  # the Close button of the per-user dialogs
@@ -121,6 +122,13 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def cpu_share(pid, seconds):
+    """Share of one core used by pid over seconds."""
+    start_cpu, start = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
+
+
 class Pilot:
     """One kes-pilot process (of one or many pilots) playing against a server of the test."""
 
@@ -156,18 +164,19 @@ class Pilot:
 
 
 class Server:
-    """One KES-Server.exe process of the test."""
+    """One KES-Server.exe process of the test: program (the build's by default) run in cwd (the
+    rig's run folder by default)."""
 
-    def __init__(self, rig, name, port):
+    def __init__(self, rig, name, port, program=None, cwd=None):
         self.rig = rig
         self.name = name
         self.port = port
-        self.run_dir = rig.run_dir
+        self.run_dir = cwd or rig.run_dir
         self.winpid = None  # the Windows process id, once its main window is known
         self.main = None
         self.log = open(os.path.join(rig.dir, f"{name}.log"), "wb")
         env = dict(rig.env, KES_PORT=str(port))
-        self.proc = subprocess.Popen(["wine", winehost.win_program("KES-Server.exe")],
+        self.proc = subprocess.Popen(["wine", program or winehost.win_program("KES-Server.exe")],
                                      cwd=self.run_dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      start_new_session=True)
@@ -247,12 +256,13 @@ class Rig:
             with open(path, "w") as f:
                 f.write(text)
 
-    def start_server(self, vslot="4", port=None, name=None):
-        """Starts KES-Server.exe in the run folder; vslot is Vslot.dat's text, None for no file
-        and KEEP to leave the file as it is."""
+    def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None):
+        """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is the run
+        folder's Vslot.dat text, None for no file and KEEP to leave the file as it is."""
         if vslot is not KEEP:
             self.write_vslot(vslot)
-        server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port())
+        server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port(),
+                        program, cwd)
         self.servers.append(server)
         return server
 
@@ -372,6 +382,11 @@ class Rig:
             return None
         return self.xvfb.screenshot(os.path.join(self.dir, f"{name}.png"))
 
+    def save_evidence(self, name="failure"):
+        """Keeps the test's folder and saves a screenshot as name.png; returns its path or None."""
+        self.failed = True
+        return self.screenshot(name)
+
     def close(self):
         self.closed = True
         for responder in self._responders:
@@ -412,13 +427,48 @@ class KesTestCase(unittest.TestCase):
         self.addCleanup(self.rig.close)
         self.shots = 0
 
+    # The steps and the checks many tests share
+
+    def open_panel_for_pilot(self, *pilot_args):
+        """A ready server with kes-pilot ALPHA (given the extra args) listed and selected, and its
+        User Manager open; returns (server, pilot, panel)."""
+        server = self.rig.start_ready_server("4")
+        pilot = self.rig.start_pilot(server, "ALPHA", *pilot_args)
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, USER_MANAGER_BUTTON, "User Manager")
+        return server, pilot, panel
+
+    def enabled(self, window, control):
+        """Whether the child control of window is enabled."""
+        child = next(c for c in self.ui.children(window) if c.id == control)
+        return self.ui.info(child.hwnd).enabled
+
+    def answer_box(self, server, text, caption, icon):
+        """Checks the message box server shows and presses its button."""
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.text, box.caption, box.icon), (text, caption, icon))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+
+    def log_lines(self, path):
+        """The lines of a log the server writes, each ended by CR LF."""
+        with open(path, "rb") as f:
+            text = f.read().decode("latin-1")
+        self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
+        return text.split("\r\n")[:-1]
+
+    def wait_text(self, window, control, text, timeout=15):
+        """Waits until the child control of window shows text."""
+        wait_for(lambda: self.ui.text(window, control) == text, timeout,
+                 f"{text!r} in control {control}", seen=lambda: self.ui.text(window, control))
+
     def save_evidence(self):
         """Keeps the test's folder and saves a screenshot of the display as it is now."""
         if self.rig is None:
             return
-        self.rig.failed = True
         self.shots += 1
-        shot = self.rig.screenshot("failure" if self.shots == 1 else f"failure{self.shots}")
+        shot = self.rig.save_evidence("failure" if self.shots == 1 else f"failure{self.shots}")
         print(f"\nscreenshot: {shot}" if shot else "\nno screenshot could be taken", flush=True)
 
 

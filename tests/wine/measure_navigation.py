@@ -39,18 +39,12 @@ class Measure:
         self.rig = rig
         self.ui = rig.driver
 
-    def cpu_share(self, pid, seconds=CPU_SECONDS):
-        """Share of one core used by pid over seconds."""
-        start_cpu, start = kesrig.cpu_seconds(pid), time.monotonic()
-        time.sleep(seconds)
-        return (kesrig.cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
-
     def run(self, samples):
         server = self.rig.start_ready_server("4")
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         print(f"server: wine launcher pid {server.proc.pid}, KES-Server.exe pid {pid}")
 
-        idle = self.cpu_share(pid)
+        idle = kesrig.cpu_share(pid, CPU_SECONDS)
 
         client, _ = self.rig.admit(server, "ABC")
         self.rig.wait_rows(server, ["ABC    (CONNECT)"])
@@ -97,7 +91,7 @@ class Measure:
             with lock:
                 delays.append(seen - state["sent_at"])
 
-        polled = self.cpu_share(pid)
+        polled = kesrig.cpu_share(pid, CPU_SECONDS)
 
         print(f'"navi" section sent -> text seen through the driver: {summary(delays)}')
         print(f"driver round trip of one `text` command:              {summary(round_trips)}")
@@ -107,17 +101,18 @@ class Measure:
               f" over {CPU_SECONDS:.0f} s")
 
 
-def run_measure(measure_class, name, description):
-    """The command line of a measurement: --samples, one rig, a screenshot when it fails."""
+def run_measure(measure_class, name, description, samples=50):
+    """The command line of a measurement (--samples, unless samples is None, for one that takes
+    no number of samples), one rig, a screenshot when it fails."""
     parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--samples", type=int, default=50)
+    if samples is not None:
+        parser.add_argument("--samples", type=int, default=samples)
     args = parser.parse_args()
     rig = kesrig.Rig(f"measure.{name}.measure")
     try:
-        measure_class(rig).run(args.samples)
+        measure_class(rig).run(**vars(args))
     except BaseException:
-        rig.failed = True
-        shot = rig.screenshot()
+        shot = rig.save_evidence()
         print(f"screenshot: {shot}", file=sys.stderr)
         raise
     finally:

@@ -19,7 +19,7 @@ import time
 import kesrig
 import measure_navigation
 from measure_navigation import summary
-from test_views import ELECTRICS, GPS, NAVIGATION, RADIO, SectionTap, gps_texts
+from test_views import ELECTRICS, GPS, NAVIGATION, RADIO, SectionTap, gps_texts, i32, on_off
 from waits import wait_for
 
 # Per view: its answer's tag, the control it sets last, how the tap stamps count n into the field
@@ -28,9 +28,9 @@ MARKERS = {
     GPS: (b"gpsd", 3044, lambda b, n: b[:32] + struct.pack("<d", n / 1000.0) + b[40:],
           lambda b: gps_texts(b)[3044]),  # "Mag Var:"
     RADIO: (b"radi", 1036, lambda b, n: b[:284] + struct.pack("<i", n % 2) + b[288:],
-            lambda b: "ON" if struct.unpack_from("<i", b, 284)[0] == 1 else "OFF"),  # ADF "Sound:"
+            lambda b: on_off(i32(b, 284))),  # ADF "Sound:"
     ELECTRICS: (b"elec", 1016, lambda b, n: b[:212] + struct.pack("<i", n % 2),
-                lambda b: "ON" if struct.unpack_from("<i", b, 212)[0] == 1 else "OFF"),
+                lambda b: on_off(i32(b, 212))),
     NAVIGATION: (b"navi", 1209, lambda b, n: b[:416] + struct.pack("<H", n % 1000) + b[418:],
                  lambda b: "%3d" % struct.unpack_from("<H", b, 416)[0]),  # "Reliability sense:"
 }
@@ -87,7 +87,7 @@ class Measure(measure_navigation.Measure):
                 round_trips.append(time.monotonic() - start)
             tags = [marker[0] for marker in MARKERS.values()]
             sections = sum(len(tap.forwarded(tag)) for tag in tags)
-            polled = self.cpu_share(pid)
+            polled = kesrig.cpu_share(pid, measure_navigation.CPU_SECONDS)
             sections = sum(len(tap.forwarded(tag)) for tag in tags) - sections
         finally:
             pilot.finish()

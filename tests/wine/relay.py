@@ -23,10 +23,12 @@ class Link:
 
 
 class Relay:
-    """Relays `pilots` connections to the server at server_port; pilots connect to `port`."""
+    """Relays `pilots` connections to the server at server_port; pilots connect to `port`.
+    body_sizes gives the body length of each section tag it lets through."""
 
-    def __init__(self, server_port, pilots=1):
+    def __init__(self, server_port, pilots=1, body_sizes=BODY_SIZES):
         self.server_port = server_port
+        self.body_sizes = body_sizes
         self.unknown = b""  # bytes that did not start a known section; that link stops there
         self._lock = threading.Lock()
         self.links = []
@@ -87,10 +89,10 @@ class Relay:
                         link.callsign = head[16:48].split(b"\0")[0].decode("latin-1")
                 while len(pending) >= 4:
                     tag = pending[:4]
-                    if tag not in BODY_SIZES:
+                    if tag not in self.body_sizes:
                         self.unknown = pending
                         raise ConnectionError(f"unknown section {tag!r}")
-                    size = BODY_SIZES[tag]
+                    size = self.body_sizes[tag]
                     if len(pending) < 4 + size:
                         break
                     body, pending = pending[4:4 + size], pending[4 + size:]

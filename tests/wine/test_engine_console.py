@@ -6,7 +6,6 @@ import os
 import signal
 
 import kesrig
-from waits import wait_for
 
 FAILURES_GENERATOR = 3022  # User Manager
 ENGINE = 1183  # launcher
@@ -20,12 +19,7 @@ START_2_STATUS = 1176
 class EngineConsoleTest(kesrig.KesTestCase):
     def setUp(self):
         super().setUp()
-        self.server = self.rig.start_ready_server("4")
-        self.pilot = self.rig.start_pilot(self.server, "ALPHA", "--engines", 4)
-        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
-        self.rig.select_row(self.server, 0)
-        self.panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON,
-                                          "User Manager")
+        self.server, self.pilot, self.panel = self.open_panel_for_pilot("--engines", 4)
         self.launcher = self.rig.open_dialog(self.panel, FAILURES_GENERATOR, "Controlls open")
         self.console = self.open_console()
 
@@ -42,16 +36,6 @@ class EngineConsoleTest(kesrig.KesTestCase):
         self.ui.click(self.console, mode)
         return self.ui.click(self.console, button)
 
-    def wait_status(self, control, text):
-        wait_for(lambda: self.ui.text(self.console, control) == text, 10,
-                 f"{text!r} in status {control}", seen=lambda: self.ui.text(self.console, control))
-
-    def answer_box(self, text, caption, icon):
-        box = self.rig.wait_msgbox(self.server.winpid)
-        self.assertEqual((box.text, box.caption, box.icon), (text, caption, icon))
-        self.ui.press(box.hwnd)
-        self.rig.wait_gone(box.hwnd)
-
     def test_a_forcing_holds_its_engine_until_the_pilot_releases_it(self):
         # The pilot is held still, so that the wait text stays until it answers.
         os.kill(self.pilot.proc.pid, signal.SIGSTOP)
@@ -60,22 +44,23 @@ class EngineConsoleTest(kesrig.KesTestCase):
             self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing, wait")
         finally:
             os.kill(self.pilot.proc.pid, signal.SIGCONT)
-        self.wait_status(ENGINE_3_STATUS, "Forced Failed")
+        self.wait_text(self.console, ENGINE_3_STATUS, "Forced Failed", 10)
 
         # A Set on the forced engine is refused and sends nothing.
         self.assertEqual(self.order(SET, FAIL_3), "pending")
-        self.answer_box("There is already a forcing on execution", "Info", "information")
+        self.answer_box(self.server, "There is already a forcing on execution", "Info",
+                        "information")
         self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forced Failed")
 
         # The Unforce goes out, the pilot's release clears the forcing, and the Set then goes.
         self.order(UNFORCE, FAIL_3)
-        self.wait_status(ENGINE_3_STATUS, "Unforced Failed")
+        self.wait_text(self.console, ENGINE_3_STATUS, "Unforced Failed", 10)
         self.assertEqual(self.order(SET, FAIL_3), "done")
-        self.wait_status(ENGINE_3_STATUS, "Failed")
+        self.wait_text(self.console, ENGINE_3_STATUS, "Failed", 10)
 
         # A start is Set whatever mode is checked.
         self.order(UNFORCE, START_2)
-        self.wait_status(START_2_STATUS, "Started")
+        self.wait_text(self.console, START_2_STATUS, "Started", 10)
 
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
@@ -94,7 +79,7 @@ class EngineConsoleTest(kesrig.KesTestCase):
         self.console = self.open_console()
         self.assertEqual(self.order(FORCE, FAIL_3), "pending")
         # The message has no caption of its own: Windows shows its "Error".
-        self.answer_box("User is actually disconnected", "Error", "warning")
+        self.answer_box(self.server, "User is actually disconnected", "Error", "warning")
         self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "")
 
     def test_engine_twice_opens_one_console_and_closing_the_launcher_closes_it(self):

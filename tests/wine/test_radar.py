@@ -15,7 +15,6 @@ import kesrig
 from relay import Relay
 from waits import wait_for
 
-RADAR_BUTTON = 1000
 PILOTS = 5
 # The symbol colours of the Radar's picture (radar/radar_picture.h): recent, stale, selected.
 SYMBOL, STALE, SELECTED = (0x30, 0xFF, 0x30), (0x9A, 0x9A, 0x9A), (0xFF, 0xE0, 0x20)
@@ -142,9 +141,9 @@ class RadarTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, [f"{c}    (CONNECT)" for c in calls])
         self.assertEqual(tap.count("KES1", b"navi"), 0, "navi asked with the Radar closed")
 
-        self.ui.command(server.main, RADAR_BUTTON)
+        self.ui.command(server.main, kesrig.RADAR_BUTTON)
         radar = self.rig.wait_window("Radar", "#32770", server.winpid)
-        self.ui.command(server.main, RADAR_BUTTON)  # a second press opens no second Radar
+        self.ui.command(server.main, kesrig.RADAR_BUTTON)  # a second press opens no second Radar
         _, _, outer_w, outer_h = self.ui.rect(radar)
         width, height = self.ui.client(radar)[2:]
         self.ui.move(radar, 10, 10, outer_w + 80, outer_h + 60)  # resizable
@@ -201,7 +200,7 @@ class RadarTest(kesrig.KesTestCase):
             self.assertEqual(tap.count(c, b"navi", since=closed + 0.3), 0,
                              f"navi asked of {c} after the Radar closed")
         # Once closed it opens again.
-        self.ui.command(server.main, RADAR_BUTTON)
+        self.ui.command(server.main, kesrig.RADAR_BUTTON)
         self.rig.wait_window("Radar", "#32770", server.winpid)
 
 

@@ -36,12 +36,7 @@ LINE = re.compile(r"(\d+)   (\d+\.\d\d)   (\d+\.\d\d)    (\d+):(\d+):(\d+)\.(\d+
 class RecorderTest(kesrig.KesTestCase):
     def setUp(self):
         super().setUp()
-        self.server = self.rig.start_ready_server("4")
-        self.pilot = self.rig.start_pilot(self.server, "ALPHA")
-        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
-        self.rig.select_row(self.server, 0)
-        self.panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON,
-                                          "User Manager")
+        self.server, self.pilot, self.panel = self.open_panel_for_pilot()
         self.recorder = self.open_recorder()
         self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "Regflt")
 
@@ -81,32 +76,12 @@ class RecorderTest(kesrig.KesTestCase):
         self.assertEqual(self.ui.click(self.recorder, REGISTER), "done")
         self.assertEqual(self.ui.text(self.recorder, STATUS), RECORDING)
 
-    def wait_status(self, text, timeout=15):
-        wait_for(lambda: self.ui.text(self.recorder, STATUS) == text, timeout, repr(text),
-                 seen=lambda: self.ui.text(self.recorder, STATUS))
-
-    def log_lines(self):
-        with open(self.log, "rb") as f:
-            text = f.read().decode("latin-1")
-        self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
-        return text.split("\r\n")[:-1]
-
-    def enabled(self, window, control):
-        child = next(c for c in self.ui.children(window) if c.id == control)
-        return self.ui.info(child.hwnd).enabled
-
-    def answer_box(self, text, caption, icon):
-        box = self.rig.wait_msgbox(self.server.winpid)
-        self.assertEqual((box.text, box.caption, box.icon), (text, caption, icon))
-        self.ui.press(box.hwnd)
-        self.rig.wait_gone(box.hwnd)
-
     def test_a_fix_number_recording_logs_what_the_pilot_sent(self):
         self.build_list()
         self.register(100, 20)
-        self.wait_status(READY)  # the pilot's "rege" after its 20th sample
+        self.wait_text(self.recorder, STATUS, READY)  # the pilot's "rege" after its 20th sample
 
-        lines = self.log_lines()
+        lines = self.log_lines(self.log)
         self.assertEqual(len(lines), 20)
         for line in lines:
             with self.subTest(line=line):
@@ -131,7 +106,7 @@ class RecorderTest(kesrig.KesTestCase):
     def test_reopened_during_a_recording_it_shows_the_recording_and_refuses_a_second(self):
         self.build_list()
         self.register(100, 100000)
-        wait_for(lambda: len(self.log_lines()) >= 3, 10, "the first lines of the log")
+        wait_for(lambda: len(self.log_lines(self.log)) >= 3, 10, "the first lines of the log")
         self.ui.click(self.recorder, kesrig.CLOSE)
         self.rig.wait_gone(self.recorder)
 
@@ -143,15 +118,16 @@ class RecorderTest(kesrig.KesTestCase):
                          {VAR_LIST: False, ADD_N: False, REGISTER: True})
 
         # A second Register leaves the running recording and its log alone.
-        before = len(self.log_lines())
+        before = len(self.log_lines(self.log))
         self.assertEqual(self.ui.click(self.recorder, REGISTER), "pending")
-        self.answer_box("Registration is actually running, stop register before a new one",
+        self.answer_box(self.server,
+                        "Registration is actually running, stop register before a new one",
                         "ERROR", "warning")
-        wait_for(lambda: len(self.log_lines()) > before + 3, 10, "the log to grow on")
-        self.assertTrue(all(LINE.fullmatch(line) for line in self.log_lines()))
+        wait_for(lambda: len(self.log_lines(self.log)) > before + 3, 10, "the log to grow on")
+        self.assertTrue(all(LINE.fullmatch(line) for line in self.log_lines(self.log)))
 
         self.ui.click(self.recorder, STOP)
-        self.wait_status(READY)
+        self.wait_text(self.recorder, STATUS, READY)
 
     def test_stop_register_ends_a_recording_in_condition_mode(self):
         self.add(TICK18_ROW, ADD_B)
@@ -170,11 +146,11 @@ class RecorderTest(kesrig.KesTestCase):
         self.ui.set_text(self.recorder, DELAY, "100")
         self.assertEqual(self.ui.click(self.recorder, REGISTER), "done")
         self.assertEqual(self.ui.text(self.recorder, STATUS), RECORDING)
-        wait_for(lambda: len(self.log_lines()) >= 5, 10, "lines of the recording")
+        wait_for(lambda: len(self.log_lines(self.log)) >= 5, 10, "lines of the recording")
 
         self.assertEqual(self.ui.click(self.recorder, STOP), "done")
-        self.wait_status(READY)  # "rego" answered with "rege"
-        ended = self.log_lines()
+        self.wait_text(self.recorder, STATUS, READY)  # "rego" answered with "rege"
+        ended = self.log_lines(self.log)
         self.assertTrue(all(re.fullmatch(r"\d+   ", line) for line in ended), ended[:3])
         # Back in Ready, Fix number: the list can be changed again, the log takes no more lines.
         self.assertTrue(self.enabled(self.recorder, ADD_N))
@@ -182,7 +158,7 @@ class RecorderTest(kesrig.KesTestCase):
         self.assertFalse(self.enabled(self.recorder, COND1_VAR))
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
-        self.assertEqual(self.log_lines(), ended)
+        self.assertEqual(self.log_lines(self.log), ended)
         self.assertEqual(stats["sent"]["regd"]["sections"], len(ended))
 
 

@@ -213,14 +213,11 @@ class SetupTest(kesrig.KesTestCase):
         program = self.assert_installed(r"C:\Programmi")
 
         # The installed server starts from its folder and admits a pilot.
-        port = kesrig.free_port()
-        self.rig.env["KES_PORT"] = str(port)
-        self.start("KES-Server.exe", self.unix(program))
-        main = self.rig.wait_window(kesrig.MAIN_TITLE, kesrig.MAIN_CLASS, timeout=30)
-        handle = type("InstalledServer", (), {"port": port})()
-        pilot = self.rig.start_pilot(handle, "ANNA")
-        wait_for(lambda: self.ui.items(main, "LISTBOX") == ["ANNA    (CONNECT)"], 30,
-                 "the pilot in the installed server's users list")
+        server = self.rig.start_server(kesrig.KEEP, program="KES-Server.exe",
+                                       cwd=self.unix(program))
+        self.rig.wait_main_window(server)
+        pilot = self.rig.start_pilot(server, "ANNA")
+        self.rig.wait_rows(server, ["ANNA    (CONNECT)"], 30)
         pilot.kill()
 
     def test_close_box_acts_as_cancel(self):

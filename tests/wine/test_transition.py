@@ -29,13 +29,8 @@ RECORD = re.compile(rf"Transition Num: 0  Num face: (\d+)  X: {NUMBER}  Y: {NUMB
 class TransitionTest(kesrig.KesTestCase):
     def setUp(self):
         super().setUp()
-        self.server = self.rig.start_ready_server("4")
         # Fast enough to leave the zone within seconds of its start inside it.
-        self.pilot = self.rig.start_pilot(self.server, "ALPHA", "--speed", "400")
-        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
-        self.rig.select_row(self.server, 0)
-        self.panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON,
-                                          "User Manager")
+        self.server, self.pilot, self.panel = self.open_panel_for_pilot("--speed", "400")
         self.window = self.rig.open_dialog(self.panel, TRANSITION_LOAD, "Transition")
         self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "transition.dat")
 
@@ -52,30 +47,16 @@ class TransitionTest(kesrig.KesTestCase):
         self.rig.wait_gone(dialog)
         return path
 
-    def wait_text(self, control, text, timeout=15):
-        wait_for(lambda: self.ui.text(self.window, control) == text, timeout, repr(text),
-                 seen=lambda: self.ui.text(self.window, control))
-
-    def enabled(self, control):
-        child = next(c for c in self.ui.children(self.window) if c.id == control)
-        return self.ui.info(child.hwnd).enabled
-
-    def records(self):
-        with open(self.log, "rb") as f:
-            text = f.read().decode("latin-1")
-        self.assertTrue(text == "" or text.endswith("\r\n"), repr(text[-40:]))
-        return text.split("\r\n")[:-1]
-
     def test_crossings(self):
         """The pilot crosses an uploaded zone, and the log holds its reports."""
         self.assertEqual(self.ui.text(self.window, TOT_TRANS), "Tot trans:   0")
         self.assertEqual(self.ui.text(self.window, STATE), "Transition: Deactive")
-        self.assertFalse(self.enabled(ADD_LOAD))
+        self.assertFalse(self.enabled(self.window, ADD_LOAD))
 
         path = self.choose_file("east-sector.zones", "e.zones")
         self.assertEqual(self.ui.text(self.window, PATH), path)
         self.assertEqual(self.ui.text(self.window, ZONE), "  1")
-        self.assertTrue(self.enabled(ADD_LOAD))
+        self.assertTrue(self.enabled(self.window, ADD_LOAD))
         for row in (PLANE_ALTITUDE_ROW, SYSTEM_TIME_ROW):
             self.ui.select(self.window, VAR_LIST, row)
             self.assertEqual(self.ui.click(self.window, ADD_N), "done")
@@ -83,15 +64,16 @@ class TransitionTest(kesrig.KesTestCase):
                          ["PLANE_ALTITUDE", "System Time"])
 
         self.assertEqual(self.ui.click(self.window, ADD_LOAD), "done")
-        self.wait_text(TOT_TRANS, "Tot trans:   1")  # the pilot's count after the upload
+        # The pilot's count after the upload.
+        self.wait_text(self.window, TOT_TRANS, "Tot trans:   1")
         self.ui.click(self.window, COLLISION)
         self.assertEqual(self.ui.click(self.window, ACTIVATE), "done")
-        self.wait_text(STATE, "Transition: Active")
+        self.wait_text(self.window, STATE, "Transition: Active")
 
-        wait_for(lambda: len(self.records()) >= 1, 60, "a crossing record")
+        wait_for(lambda: len(self.log_lines(self.log)) >= 1, 60, "a crossing record")
         self.assertEqual(self.ui.click(self.window, DEACTIVATE), "done")
-        self.wait_text(STATE, "Transition: Deactive")
-        records = self.records()
+        self.wait_text(self.window, STATE, "Transition: Deactive")
+        records = self.log_lines(self.log)
         for line in records:
             with self.subTest(line=line):
                 match = RECORD.fullmatch(line)
@@ -106,16 +88,17 @@ class TransitionTest(kesrig.KesTestCase):
 
         # The log was closed: a new activation opens it anew.
         self.assertEqual(self.ui.click(self.window, ACTIVATE), "done")
-        self.wait_text(STATE, "Transition: Active")
-        self.assertEqual(self.records(), [])
+        self.wait_text(self.window, STATE, "Transition: Active")
+        self.assertEqual(self.log_lines(self.log), [])
         self.ui.click(self.window, DEACTIVATE)
-        self.wait_text(STATE, "Transition: Deactive")
+        self.wait_text(self.window, STATE, "Transition: Deactive")
 
         self.assertEqual(self.ui.click(self.window, RESET), "done")
-        self.wait_text(TOT_TRANS, "Tot trans:   0")
+        self.wait_text(self.window, TOT_TRANS, "Tot trans:   0")
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
-        self.assertEqual(stats["sent"]["tran"]["sections"], len(records) + len(self.records()))
+        self.assertEqual(stats["sent"]["tran"]["sections"],
+                         len(records) + len(self.log_lines(self.log)))
         self.assertEqual(stats["received"]["loat"]["sections"], 1)
 
 

@@ -15,7 +15,7 @@ DEG = "\xb0"
 GPS = (3013, "GPS")
 RADIO = (3034, "Radio")
 ELECTRICS = (3027, "ELECTRICS")
-NAVIGATION = (1223, "Navigation")
+NAVIGATION = (kesrig.UM_NAVIGATION, "Navigation")
 POLL_ORDER = [b"radi", b"elec", b"gpso", b"navi"]
 
 
@@ -169,11 +169,11 @@ class SectionTap(Relay):
     set) and the arrival time of each request tag. While held it drops the pilot's snapshot
     sections, so that the views stay on the last ones forwarded."""
 
-    def __init__(self, server_port):
+    def __init__(self, server_port, body_sizes=BODY_SIZES):
         self.stamp = None
         self.held = False
-        self._bodies = {tag: [] for tag in BODY_SIZES}  # (time forwarded, body)
-        super().__init__(server_port)
+        self._bodies = {tag: [] for tag in body_sizes}  # (time forwarded, body)
+        super().__init__(server_port, body_sizes=body_sizes)
 
     def forward(self, link, tag, body):
         if self.held and tag != b"cont":

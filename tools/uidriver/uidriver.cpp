@@ -484,29 +484,37 @@ void cmdSelected(const Fields& f) {
     answer({"ok", number(static_cast<LRESULT>(row))});
 }
 
+// Makes row ROW the current row of the list box HWND CONTROL for the command of `usage`; row -1
+// clears the selection when `clearable`. False once the failure has been answered.
+bool setCurrentRow(const Fields& f, const char* usage, bool clearable, HWND& ctl) {
+    long row = 0;
+    if (!needArgs(f, 3, usage) || !controlArg(f, 1, ctl)) return false;
+    if (!parseNumber(f[3], row)) {
+        fail("bad row " + f[3]);
+        return false;
+    }
+    DWORD_PTR result = 0;
+    if (!sendTimed(ctl, LB_SETCURSEL, static_cast<WPARAM>(row), 0, kSendTimeoutMs, &result)) {
+        fail("timeout");
+        return false;
+    }
+    if (static_cast<LRESULT>(result) == LB_ERR && !(clearable && row == -1)) {
+        fail("no row " + f[3]);
+        return false;
+    }
+    return true;
+}
+
 void cmdSelect(const Fields& f) {
     HWND ctl = nullptr;
-    long row = 0;
-    if (!needArgs(f, 3, "select HWND CONTROL ROW") || !controlArg(f, 1, ctl)) return;
-    if (!parseNumber(f[3], row)) return fail("bad row " + f[3]);
-    DWORD_PTR result = 0;
-    if (!sendTimed(ctl, LB_SETCURSEL, static_cast<WPARAM>(row), 0, kSendTimeoutMs, &result))
-        return fail("timeout");
-    if (static_cast<LRESULT>(result) == LB_ERR && row != -1) return fail("no row " + f[3]);
-    answer({"ok"});
+    if (setCurrentRow(f, "select HWND CONTROL ROW", true, ctl)) answer({"ok"});
 }
 
 // Selects the row and tells the list's parent, as a click on the row does (LBN_SELCHANGE, posted
 // so that a handler which opens a modal box does not hold the driver).
 void cmdPick(const Fields& f) {
     HWND ctl = nullptr;
-    long row = 0;
-    if (!needArgs(f, 3, "pick HWND CONTROL ROW") || !controlArg(f, 1, ctl)) return;
-    if (!parseNumber(f[3], row)) return fail("bad row " + f[3]);
-    DWORD_PTR result = 0;
-    if (!sendTimed(ctl, LB_SETCURSEL, static_cast<WPARAM>(row), 0, kSendTimeoutMs, &result))
-        return fail("timeout");
-    if (static_cast<LRESULT>(result) == LB_ERR) return fail("no row " + f[3]);
+    if (!setCurrentRow(f, "pick HWND CONTROL ROW", false, ctl)) return;
     const int id = GetDlgCtrlID(ctl);
     if (!PostMessageA(GetParent(ctl), WM_COMMAND, MAKEWPARAM(id & 0xFFFF, LBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(ctl)))
