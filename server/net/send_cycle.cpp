@@ -25,10 +25,18 @@ bool sendToUser(UserSlot& slot, const void* bytes, int length) {
     return false;
 }
 
-SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
+SendResult beginSendCycle(UserSlot& slot) {
     if (slot.sendBusy.exchange(1) != 0) return SendResult::Busy;
+    if (slot.connState.load() == 1) return SendResult::Sent;
+    endSendCycle(slot);
+    return SendResult::Short;
+}
+
+SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
+    const SendResult cycle = beginSendCycle(slot);
+    if (cycle != SendResult::Sent) return cycle;
     const bool complete = sendToUser(slot, bytes, length);
-    slot.sendBusy.store(0);
+    endSendCycle(slot);
     return complete ? SendResult::Sent : SendResult::Short;
 }
 

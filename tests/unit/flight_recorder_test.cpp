@@ -516,6 +516,20 @@ TEST_F(FlightRecorderTest, StopRegisterSendsRego) {
     EXPECT_TRUE(w->boxes.empty());
 }
 
+// The closed socket's handle may by now be another user's: nothing goes out on it.
+TEST_F(FlightRecorderTest, StopRegisterToADisconnectedUserSendsNothing) {
+    slot().recordingActive = 1;
+    auto w = open();
+    slot().connState = 0;
+    w->command(IDC_FR_STOP);
+    EXPECT_EQ(received(), "");
+    ASSERT_EQ(w->boxes.size(), 1u);
+    EXPECT_EQ(w->boxes[0].text, "Cannot send all data to User");
+    EXPECT_EQ(w->boxes[0].caption, "Errore");
+    EXPECT_EQ(w->boxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(slot().sendBusy, 0);
+}
+
 TEST_F(FlightRecorderTest, RecordingEndedResetsOnlyTheWindowOfThatUser) {
     slot().recordingActive = 1;
     request().setMode(1);
