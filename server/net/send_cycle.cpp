@@ -1,6 +1,7 @@
 // sendAll and the sending cycle.
 #include "net/send_cycle.h"
 
+#include "platform/dialog_port.h"
 #include "platform/threads.h"
 
 int sendAll(SocketHandle s, const void* bytes, int length) {
@@ -38,6 +39,14 @@ SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
     const bool complete = sendToUser(slot, bytes, length);
     endSendCycle(slot);
     return complete ? SendResult::Sent : SendResult::Short;
+}
+
+void showSendFailure(DialogPort& port, SendResult result) {
+    if (result == SendResult::Busy)
+        port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
+                        MessageIcon::Warning);
+    else if (result == SendResult::Short)
+        port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
 }
 
 void waitForSendCycle(UserSlot& slot) {

@@ -4,6 +4,8 @@
 #include "platform/sockets.h"
 #include "shell/slot_table.h"
 
+class DialogPort;
+
 // Sends until every byte is gone or a send returns 0 or an error; returns the count sent.
 int sendAll(SocketHandle s, const void* bytes, int length);
 
@@ -23,6 +25,9 @@ SendResult beginSendCycle(UserSlot& slot);
 // connection (nothing sent), Short when the user is disconnected (nothing sent) or fewer than
 // `length` bytes went out (and the connection is ended, see sendToUser).
 SendResult sendInCycle(UserSlot& slot, const void* bytes, int length);
+
+// Tells the operator why a send did not go out: a box for Busy and for Short, none for Sent.
+void showSendFailure(DialogPort& port, SendResult result);
 
 // Takes the slot's sending cycle, waiting for a running one to end; endSendCycle gives it back.
 void waitForSendCycle(UserSlot& slot);

@@ -271,8 +271,8 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
     if (!openFlightLog(port)) return;
     s.recordSampleSize.store(sampleSize(r, s.recordVarCount));
     s.recordingActive.store(1);
-    sendToUser(port, "regs", 4);
-    sendToUser(port, r.bytes(), RecordingRequest::kSize);
+    sendAndReport(port, "regs", 4);
+    sendAndReport(port, r.bytes(), RecordingRequest::kSize);
     show(port, View::Recording);
 }
 
@@ -315,18 +315,13 @@ bool FlightRecorderDialog::openFlightLog(DialogPort& port) {
     return false;
 }
 
-void FlightRecorderDialog::sendToUser(DialogPort& port, const void* bytes, int length) {
-    const SendResult result = sendInCycle(slot(), bytes, length);
-    if (result == SendResult::Busy)
-        port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
-                        MessageIcon::Warning);
-    else if (result == SendResult::Short)
-        port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
+void FlightRecorderDialog::sendAndReport(DialogPort& port, const void* bytes, int length) {
+    showSendFailure(port, sendInCycle(slot(), bytes, length));
 }
 
 void FlightRecorderDialog::stopRegister(DialogPort& port) {
     port.setText(IDC_FR_STATUS, "CLOSING REGISTER");
-    sendToUser(port, "rego", 4);
+    sendAndReport(port, "rego", 4);
 }
 
 void FlightRecorderDialog::close(DialogPort& port) {
