@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "recorder/number_reading.h"
 #include "recorder/reference_position_dialog.h"
+#include "recorder/var_format.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
@@ -184,7 +185,7 @@ bool FlightRecorderDialog::onCommand(DialogPort& port, int commandId, int) {
 
 void FlightRecorderDialog::addVariable(DialogPort& port, int code) {
     UserSlot& s = slot();
-    if (s.recordVarCount >= RecordingRequest::kMaxVars) {
+    if (s.recordVarCount >= kMaxListVars) {
         port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
         return;
     }

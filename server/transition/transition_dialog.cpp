@@ -57,14 +57,16 @@ void showMessage(DialogPort& port, const TransitionMessage& m) {
     port.messageBox(m.text, "Error", m.icon);
 }
 
-}  // namespace
-
+// The zone the Transition window shows: transitionsHeld + shownZone of its slot, or -1 when the
+// window is closed or that number lies beyond the 128 zone entries.
 int shownZoneNumber(ServerState& state) {
     const TransitionWindowState& w = state.transitionWindow;
     if (state.dialogs.transition.load() == 0) return -1;
     const int zone = state.slots.slot(w.slot).transitionsHeld.load() + w.shownZone;
     return zone < kMaxZones ? zone : -1;
 }
+
+}  // namespace
 
 UserSlot& TransitionDialog::slot() {
     return state_.slots.slot(state_.transitionWindow.slot);
