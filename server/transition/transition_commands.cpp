@@ -37,8 +37,8 @@ TransitionMessage sendTag(UserSlot& s, const char* tag) {
 
 }  // namespace
 
-TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowState& file) {
-    UserSlot& s = state.slots.slot(slot);
+TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file) {
+    UserSlot& s = state.slots.slot(file.slot);
     const int first = s.transitionsHeld.load();
     std::string bytes;
     if (!files::readWholeFile(file.path, bytes))

@@ -57,6 +57,15 @@ void showMessage(DialogPort& port, const TransitionMessage& m) {
     port.messageBox(m.text, "Error", m.icon);
 }
 
+// A command that went out shows `sentText` in `controlId`; one that did not, its message.
+void showOutcome(DialogPort& port, const TransitionMessage& result, int controlId,
+                 const char* sentText) {
+    if (result.sent())
+        port.setText(controlId, sentText);
+    else
+        showMessage(port, result);
+}
+
 // The zone the Transition window shows: transitionsHeld + shownZone of its slot, or -1 when the
 // window is closed or that number lies beyond the 128 zone entries.
 int shownZoneNumber(ServerState& state) {
@@ -108,7 +117,6 @@ bool TransitionDialog::onCommand(DialogPort& port, int commandId, int) {
             return true;
         }
     }
-    TransitionMessage result;
     switch (commandId) {
         case IDC_TR_OPEN:
             openFile(port);
@@ -126,24 +134,17 @@ bool TransitionDialog::onCommand(DialogPort& port, int commandId, int) {
             openPrecision(port);
             return true;
         case IDC_TR_ADD_LOAD:
-            addLoad(port);
+            showOutcome(port, addLoad(state_, state_.transitionWindow), IDC_TR_TOT_TRANS,
+                        "Tot trans: Uploading");
             return true;
         case IDC_TR_ACTIVATE:
             activate(port);
             return true;
         case IDC_TR_RESET:
-            result = resetZones(slot());
-            if (result.sent())
-                port.setText(IDC_TR_TOT_TRANS, "Tot trans: Resetting");
-            else
-                showMessage(port, result);
+            showOutcome(port, resetZones(slot()), IDC_TR_TOT_TRANS, "Tot trans: Resetting");
             return true;
         case IDC_TR_DEACTIVATE:
-            result = deactivateCheck(slot());
-            if (result.sent())
-                port.setText(IDC_TR_STATE, "Transition: Deactivating");
-            else
-                showMessage(port, result);
+            showOutcome(port, deactivateCheck(slot()), IDC_TR_STATE, "Transition: Deactivating");
             return true;
         case IDC_TR_CLOSE:
             port.close();
@@ -234,24 +235,11 @@ void TransitionDialog::openPrecision(DialogPort& port) {
     });
 }
 
-void TransitionDialog::addLoad(DialogPort& port) {
-    const TransitionMessage result =
-        ::addLoad(state_, state_.transitionWindow.slot, state_.transitionWindow);
-    if (result.sent())
-        port.setText(IDC_TR_TOT_TRANS, "Tot trans: Uploading");
-    else
-        showMessage(port, result);
-}
-
 void TransitionDialog::activate(DialogPort& port) {
     std::int32_t mode = kSemispace;  // with no button checked
     for (const ModeButton& b : kModeButtons)
         if (port.isChecked(b.id)) mode = b.mode;
-    const TransitionMessage result = activateCheck(slot(), mode);
-    if (result.sent())
-        port.setText(IDC_TR_STATE, "Transition: Activating");
-    else
-        showMessage(port, result);
+    showOutcome(port, activateCheck(slot(), mode), IDC_TR_STATE, "Transition: Activating");
 }
 
 bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t) {

@@ -30,7 +30,6 @@ class TransitionDialog : public DialogLogic {
     void addVariable(DialogPort& port, int code);
     void removeVariable(DialogPort& port);
     void openPrecision(DialogPort& port);
-    void addLoad(DialogPort& port);
     void activate(DialogPort& port);
     void showZoneCount(DialogPort& port);
     void showCheckState(DialogPort& port);
