@@ -3,11 +3,7 @@
 #include "transition/transition_dialog.h"
 
 #include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "recorder/reference_position_dialog.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
@@ -200,17 +196,10 @@ void TransitionDialog::addVariable(DialogPort& port, int code) {
     const int zone = shownZoneNumber(state_);
     if (zone < 0) return;
     ZoneActionList& actions = slot().zoneActions[zone];
-    if (actions.actionCount >= kMaxListVars) {
-        port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
-        return;
-    }
-    const int row = port.listSelection(IDC_TR_VAR_LIST);
-    if (row < 0 || row == VariableCatalogue::kSeparatorRow ||
-        state_.dialogs.specialVarOptions.load() != 0)
-        return;
+    const int row = chooseCatalogueRow(port, state_, IDC_TR_VAR_LIST, actions.actionCount);
+    if (row < 0) return;
     const int id = VariableCatalogue::identifierOfRow(row);
     if (id < 0) code = kSpecialTypeWord;
-    if (id == kOrientedPositionId) openSpecialVarOptions(port, state_);
     actions.add(id, code);
     port.listAdd(IDC_TR_ACTION_LIST, VariableCatalogue::rowText(row));
 }
@@ -224,11 +213,8 @@ void TransitionDialog::removeVariable(DialogPort& port) {
 }
 
 void TransitionDialog::openPrecision(DialogPort& port) {
-    std::vector<std::string> positions;
-    for (int k = 0; k < port.listCount(IDC_TR_ACTION_LIST); ++k)
-        positions.push_back(port.listItemText(IDC_TR_ACTION_LIST, k));
     ServerState& state = state_;
-    openVarPrecision(port, state_, std::move(positions), [&state]() -> VarFormat* {
+    openVarPrecision(port, state_, IDC_TR_ACTION_LIST, [&state]() -> VarFormat* {
         const int zone = shownZoneNumber(state);
         if (zone < 0) return nullptr;
         return state.slots.slot(state.transitionWindow.slot).zoneFormats[zone].formats;
