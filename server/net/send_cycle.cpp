@@ -1,6 +1,7 @@
 // sendAll and the sending cycle.
 #include "net/send_cycle.h"
 
+#include "platform/dialog_port.h"
 #include "platform/threads.h"
 
 int sendAll(SocketHandle s, const void* bytes, int length) {
@@ -25,11 +26,27 @@ bool sendToUser(UserSlot& slot, const void* bytes, int length) {
     return false;
 }
 
-SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
+SendResult beginSendCycle(UserSlot& slot) {
     if (slot.sendBusy.exchange(1) != 0) return SendResult::Busy;
+    if (slot.connState.load() == 1) return SendResult::Sent;
+    endSendCycle(slot);
+    return SendResult::Short;
+}
+
+SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
+    const SendResult cycle = beginSendCycle(slot);
+    if (cycle != SendResult::Sent) return cycle;
     const bool complete = sendToUser(slot, bytes, length);
-    slot.sendBusy.store(0);
+    endSendCycle(slot);
     return complete ? SendResult::Sent : SendResult::Short;
+}
+
+void showSendFailure(DialogPort& port, SendResult result) {
+    if (result == SendResult::Busy)
+        port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
+                        MessageIcon::Warning);
+    else if (result == SendResult::Short)
+        port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
 }
 
 void waitForSendCycle(UserSlot& slot) {

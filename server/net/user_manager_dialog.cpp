@@ -90,11 +90,7 @@ void UserManagerDialog::goOut(DialogPort& port) {
         // A failed send takes the entry out again before telling the operator, so that the
         // user's disconnect leaves the slot waiting for RESUME.
         if (result != SendResult::Sent) goOutRemove(table, socket);
-        if (result == SendResult::Busy)
-            port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
-                            MessageIcon::Warning);
-        else if (result == SendResult::Short)
-            port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
+        showSendFailure(port, result);
     }
     port.close();
 }

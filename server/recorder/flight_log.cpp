@@ -344,14 +344,7 @@ void writeSampleLine(UserSlot& s, const unsigned char* body, int length) {
     // list, formats and reference point.
     if (!log.beginLine()) return;
     const RecordingRequest& request = s.recordingRequest;
-    const int count = request.varCount();
-    int used = 0;
-    for (int k = 0; k < count; ++k) {
-        const int id = request.varId(k), type = request.varType(k);
-        // A sample framed with an older list's size is not read past its end.
-        if (valueWidth(type, id) > length - used) break;
-        used += writeSampleValue(log, id, type, s.recordFormats[k], body + used, false,
-                                 s.referencePosition);
-    }
+    writeSampleValues(log, request, request.varCount(), s.recordFormats, body, length, false,
+                      s.referencePosition);
     log.endLine();
 }

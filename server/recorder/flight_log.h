@@ -1,15 +1,17 @@
 // The flight log writer: each "regd" sample becomes one text line of the user's flight log, and
-// "regs" and "rege" start and end the recording. Also the decoding and writing of one value, which
+// "regs" and "rege" start and end the recording. Also the decoding and writing of values, which
 // the transition log shares.
 #pragma once
 
 #include <cstdint>
 
+#include "recorder/var_format.h"
+#include "recorder/variable_catalogue.h"
+
 class LogStream;
 struct ReferencePosition;
 struct ServerState;
 struct UserSlot;
-struct VarFormat;
 
 // A double falls under the out-of-range rule when it lies beyond ±1e9 or strictly within ±1e-9
 // (zero included); it is then written in scientific notation where the rule applies.
@@ -39,6 +41,21 @@ OrientedPoint orientedPosition(double latitude, double longitude, double altitud
 int writeSampleValue(LogStream& out, int identifier, int valueType, const VarFormat& format,
                      const unsigned char* at, bool outOfRangeRule,
                      const ReferencePosition& reference);
+
+// Writes the first `count` values of `list` (anything with varId(k) and varType(k)), each with
+// its format, from a body of `length` bytes; stops at the first value the body has no room for,
+// so that a sample framed with an older list's size is not read past its end.
+template <class List>
+void writeSampleValues(LogStream& out, const List& list, int count, const VarFormat* formats,
+                       const unsigned char* body, int length, bool outOfRangeRule,
+                       const ReferencePosition& reference) {
+    int used = 0;
+    for (int k = 0; k < count; ++k) {
+        const int id = list.varId(k), type = list.varType(k);
+        if (valueWidth(type, id) > length - used) break;
+        used += writeSampleValue(out, id, type, formats[k], body + used, outOfRangeRule, reference);
+    }
+}
 
 // The intake's recording handlers, on the connection thread.
 // "regs": the client has started the recording.

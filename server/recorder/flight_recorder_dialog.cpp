@@ -4,13 +4,11 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "net/send_cycle.h"
 #include "platform/files.h"
 #include "recorder/number_reading.h"
-#include "recorder/reference_position_dialog.h"
+#include "recorder/var_format.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
@@ -184,17 +182,10 @@ bool FlightRecorderDialog::onCommand(DialogPort& port, int commandId, int) {
 
 void FlightRecorderDialog::addVariable(DialogPort& port, int code) {
     UserSlot& s = slot();
-    if (s.recordVarCount >= RecordingRequest::kMaxVars) {
-        port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
-        return;
-    }
-    const int row = port.listSelection(IDC_FR_VAR_LIST);
-    if (row < 0 || row == VariableCatalogue::kSeparatorRow ||
-        state_.dialogs.specialVarOptions.load() != 0)
-        return;
+    const int row = chooseCatalogueRow(port, state_, IDC_FR_VAR_LIST, s.recordVarCount);
+    if (row < 0) return;
     const int id = VariableCatalogue::identifierOfRow(row);
     if (id < 0) code = kSpecialTypeByte;
-    if (id == kOrientedPositionId) openSpecialVarOptions(port, state_);
     s.recordingRequest.setVar(s.recordVarCount, static_cast<std::int16_t>(id),
                               static_cast<std::uint8_t>(code));
     ++s.recordVarCount;
@@ -202,11 +193,8 @@ void FlightRecorderDialog::addVariable(DialogPort& port, int code) {
 }
 
 void FlightRecorderDialog::openPrecision(DialogPort& port) {
-    std::vector<std::string> positions;
-    for (int k = 0; k < port.listCount(IDC_FR_REGISTER_LIST); ++k)
-        positions.push_back(port.listItemText(IDC_FR_REGISTER_LIST, k));
     ServerState& state = state_;
-    openVarPrecision(port, state_, std::move(positions), [&state]() -> VarFormat* {
+    openVarPrecision(port, state_, IDC_FR_REGISTER_LIST, [&state]() -> VarFormat* {
         const int i = state.slots.selectedSlot.load();
         return state.slots.isAllocated(i) ? state.slots.slot(i).recordFormats : nullptr;
     });
@@ -271,8 +259,8 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
     if (!openFlightLog(port)) return;
     s.recordSampleSize.store(sampleSize(r, s.recordVarCount));
     s.recordingActive.store(1);
-    sendToUser(port, "regs", 4);
-    sendToUser(port, r.bytes(), RecordingRequest::kSize);
+    sendAndReport(port, "regs", 4);
+    sendAndReport(port, r.bytes(), RecordingRequest::kSize);
     show(port, View::Recording);
 }
 
@@ -315,18 +303,13 @@ bool FlightRecorderDialog::openFlightLog(DialogPort& port) {
     return false;
 }
 
-void FlightRecorderDialog::sendToUser(DialogPort& port, const void* bytes, int length) {
-    const SendResult result = sendInCycle(slot(), bytes, length);
-    if (result == SendResult::Busy)
-        port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
-                        MessageIcon::Warning);
-    else if (result == SendResult::Short)
-        port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
+void FlightRecorderDialog::sendAndReport(DialogPort& port, const void* bytes, int length) {
+    showSendFailure(port, sendInCycle(slot(), bytes, length));
 }
 
 void FlightRecorderDialog::stopRegister(DialogPort& port) {
     port.setText(IDC_FR_STATUS, "CLOSING REGISTER");
-    sendToUser(port, "rego", 4);
+    sendAndReport(port, "rego", 4);
 }
 
 void FlightRecorderDialog::close(DialogPort& port) {

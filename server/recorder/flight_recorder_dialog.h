@@ -33,7 +33,8 @@ class FlightRecorderDialog : public DialogLogic {
     void registerFlight(DialogPort& port);
     bool checkConditions(DialogPort& port);
     bool openFlightLog(DialogPort& port);
-    void sendToUser(DialogPort& port, const void* bytes, int length);
+    // One message in its own sending cycle; a box tells the operator when it did not go out.
+    void sendAndReport(DialogPort& port, const void* bytes, int length);
     void stopRegister(DialogPort& port);
     void close(DialogPort& port);
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "shell/display_text.h"
+
 namespace {
 
 bool isDigit(char c) {
@@ -13,9 +15,7 @@ bool isDigit(char c) {
 }  // namespace
 
 std::int32_t readWholeNumber(const std::string& text) {
-    const std::string head = text.substr(0, 31);
-    const long long v = std::strtoll(head.c_str(), nullptr, 10);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+    return readNumber(text.substr(0, 31));
 }
 
 double readDecimalNumber(const std::string& text) {

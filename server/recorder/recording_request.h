@@ -9,7 +9,6 @@
 class RecordingRequest {
   public:
     static constexpr int kSize = 456;
-    static constexpr int kMaxVars = 128;
 
     // The block as it goes on the wire.
     const unsigned char* bytes() const { return bytes_; }

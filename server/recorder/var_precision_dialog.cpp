@@ -66,3 +66,10 @@ void openVarPrecision(DialogOwner& owner, ServerState& state, std::vector<std::s
     openOnce<VarPrecisionDialog>(owner, state.dialogs.varPrecision, IDD_VAR_PRECISION,
                                  std::move(positions), std::move(table));
 }
+
+void openVarPrecision(DialogPort& port, ServerState& state, int listId, FormatTable table) {
+    std::vector<std::string> positions;
+    for (int k = 0; k < port.listCount(listId); ++k)
+        positions.push_back(port.listItemText(listId, k));
+    openVarPrecision(port, state, std::move(positions), std::move(table));
+}

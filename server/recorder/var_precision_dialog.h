@@ -39,3 +39,5 @@ class VarPrecisionDialog : public DialogLogic {
 // unless a "Set var prec" window is open already, for either list.
 void openVarPrecision(DialogOwner& owner, ServerState& state, std::vector<std::string> positions,
                       FormatTable table);
+// The same for the list box listId of `port`, whose item texts are the positions.
+void openVarPrecision(DialogPort& port, ServerState& state, int listId, FormatTable table);

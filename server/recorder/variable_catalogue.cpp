@@ -1,9 +1,12 @@
-// The variable catalogue: the 911 rows of "Var list" and what each row stands for.
+// The variable catalogue: the 911 rows of "Var list", what each row stands for, and choosing one.
 #include "recorder/variable_catalogue.h"
 
 #include <iterator>
 
 #include "platform/dialog_port.h"
+#include "recorder/reference_position_dialog.h"
+#include "recorder/var_format.h"
+#include "shell/server_state.h"
 
 namespace {
 
@@ -942,6 +945,20 @@ const char* VariableCatalogue::rowText(int row) {
 
 void VariableCatalogue::fill(DialogPort& port, int listId) {
     for (const char* text : kRowTexts) port.listAdd(listId, text);
+}
+
+int chooseCatalogueRow(DialogPort& port, ServerState& state, int varListId, int listedCount) {
+    if (listedCount >= kMaxListVars) {
+        port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
+        return -1;
+    }
+    const int row = port.listSelection(varListId);
+    if (row < 0 || row == VariableCatalogue::kSeparatorRow ||
+        state.dialogs.specialVarOptions.load() != 0)
+        return -1;
+    if (VariableCatalogue::identifierOfRow(row) == kOrientedPositionId)
+        openSpecialVarOptions(port, state);
+    return row;
 }
 
 int VariableCatalogue::identifierOfRow(int row) {

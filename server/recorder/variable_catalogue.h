@@ -1,8 +1,9 @@
 // The catalogue of simulator variables that can be recorded or reported: its rows, their
-// identifiers, the value types and their widths.
+// identifiers, the value types and their widths, and the type buttons' choice of a row.
 #pragma once
 
 class DialogPort;
+struct ServerState;
 
 // Value-type codes, set by the type button that moved a variable into a list. The special code
 // (System Time, Oriented Position) is 255 where a list keeps its codes as bytes and -1 where it
@@ -49,6 +50,12 @@ class VariableCatalogue {
     // "System Time" for -1, "Oriented Position" for -2; nullptr for 0 and identifiers outside.
     static const char* nameOfIdentifier(int identifier);
 };
+
+// A type button of a variable window: the catalogue row selected in list box varListId, for a
+// list that holds listedCount variables; -1 when none can be added. A full list (128) gets the
+// "Max parameter registration is 128" box; no selection, the separator row and an open "Special
+// Var Options" add nothing. Choosing Oriented Position opens "Special Var Options".
+int chooseCatalogueRow(DialogPort& port, ServerState& state, int varListId, int listedCount);
 
 // Bytes one value takes in a sample or crossing report, from its code and, for the special code,
 // its identifier (-1: 16, -2: 24). 0 for a code or special identifier outside the table.

@@ -1,23 +1,9 @@
 // The Server Option dialog: slot count and the four access limits.
 #include "shell/server_option_dialog.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 #include "resource.h"
 #include "shell/display_text.h"
 #include "shell/server_state.h"
-
-namespace {
-
-// atoi's reading (blanks, sign, digits up to the first other character, none gives 0), kept
-// within 32 bits where atoi itself would be undefined.
-std::int32_t readNumber(const std::string& text) {
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
-}
-
-}  // namespace
 
 void ServerOptionDialog::onInit(DialogPort& port) {
     port.setText(IDC_MAX_SLOTS_LABEL,

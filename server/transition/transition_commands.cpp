@@ -23,18 +23,8 @@ constexpr TransitionMessage kFileChanged = {
     "The transition zone file has changed since it was opened: open it again",
     MessageIcon::Warning};
 
-// Takes the slot's sending cycle: Busy when another sender has it; Short, with the cycle given
-// back, when the user is disconnected, for the closed socket's handle may by now be another
-// user's. Inside the cycle the connection cannot go.
-SendResult beginCycle(UserSlot& s) {
-    if (s.sendBusy.exchange(1) != 0) return SendResult::Busy;
-    if (s.connState.load() == 1) return SendResult::Sent;
-    endSendCycle(s);
-    return SendResult::Short;
-}
-
 TransitionMessage sendTag(UserSlot& s, const char* tag) {
-    switch (beginCycle(s)) {
+    switch (sendInCycle(s, tag, 4)) {
         case SendResult::Busy:
             return kBusy;
         case SendResult::Short:
@@ -42,15 +32,13 @@ TransitionMessage sendTag(UserSlot& s, const char* tag) {
         case SendResult::Sent:
             break;
     }
-    const bool sent = sendToUser(s, tag, 4);
-    endSendCycle(s);
-    return sent ? kSent : kShort;
+    return kSent;
 }
 
 }  // namespace
 
-TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowState& file) {
-    UserSlot& s = state.slots.slot(slot);
+TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file) {
+    UserSlot& s = state.slots.slot(file.slot);
     const int first = s.transitionsHeld.load();
     std::string bytes;
     if (!files::readWholeFile(file.path, bytes))
@@ -68,7 +56,7 @@ TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowSt
         s.zoneFormats[z].zoneSampleSize = s.zoneActions[z].sampleSize();
         s.zoneActions[z].encode(records + (z - first) * ZoneActionList::kWireSize);
     }
-    switch (beginCycle(s)) {
+    switch (beginSendCycle(s)) {
         case SendResult::Busy:
             return kBusy;
         case SendResult::Short:
@@ -94,7 +82,7 @@ TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowSt
 
 TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
     if (!openTransitionLog(s)) return kNoLog;
-    const SendResult cycle = beginCycle(s);
+    const SendResult cycle = beginSendCycle(s);
     if (cycle == SendResult::Sent && sendToUser(s, "actt", 4)) {
         unsigned char code[4];
         le::putI32(code, mode);

@@ -25,11 +25,11 @@ enum CheckMode : std::int32_t {
     kCollisionPrecheck = 3,
 };
 
-// Add load: computes the sample sizes of the file's zones (numbered from the slot's
-// transitionsHeld on), sends "loat" and starts the upload thread with the file and the zones'
-// action lists. Refuses a file that cannot be read again, or whose zone count is no longer the
-// one Open read.
-TransitionMessage addLoad(ServerState& state, int slot, const TransitionWindowState& file);
+// Add load to the window's slot (file.slot): computes the sample sizes of the file's zones
+// (numbered from the slot's transitionsHeld on), sends "loat" and starts the upload thread with
+// the file and the zones' action lists. Refuses a file that cannot be read again, or whose zone
+// count is no longer the one Open read.
+TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file);
 
 // Activate: opens the user's transition log, then sends "actt" and the check mode. When nothing
 // could be sent the log is closed again, so that the operator can retry.

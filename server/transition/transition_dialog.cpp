@@ -3,11 +3,7 @@
 #include "transition/transition_dialog.h"
 
 #include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "recorder/reference_position_dialog.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
@@ -57,14 +53,25 @@ void showMessage(DialogPort& port, const TransitionMessage& m) {
     port.messageBox(m.text, "Error", m.icon);
 }
 
-}  // namespace
+// A command that went out shows `sentText` in `controlId`; one that did not, its message.
+void showOutcome(DialogPort& port, const TransitionMessage& result, int controlId,
+                 const char* sentText) {
+    if (result.sent())
+        port.setText(controlId, sentText);
+    else
+        showMessage(port, result);
+}
 
+// The zone the Transition window shows: transitionsHeld + shownZone of its slot, or -1 when the
+// window is closed or that number lies beyond the 128 zone entries.
 int shownZoneNumber(ServerState& state) {
     const TransitionWindowState& w = state.transitionWindow;
     if (state.dialogs.transition.load() == 0) return -1;
     const int zone = state.slots.slot(w.slot).transitionsHeld.load() + w.shownZone;
     return zone < kMaxZones ? zone : -1;
 }
+
+}  // namespace
 
 UserSlot& TransitionDialog::slot() {
     return state_.slots.slot(state_.transitionWindow.slot);
@@ -106,7 +113,6 @@ bool TransitionDialog::onCommand(DialogPort& port, int commandId, int) {
             return true;
         }
     }
-    TransitionMessage result;
     switch (commandId) {
         case IDC_TR_OPEN:
             openFile(port);
@@ -124,24 +130,17 @@ bool TransitionDialog::onCommand(DialogPort& port, int commandId, int) {
             openPrecision(port);
             return true;
         case IDC_TR_ADD_LOAD:
-            addLoad(port);
+            showOutcome(port, addLoad(state_, state_.transitionWindow), IDC_TR_TOT_TRANS,
+                        "Tot trans: Uploading");
             return true;
         case IDC_TR_ACTIVATE:
             activate(port);
             return true;
         case IDC_TR_RESET:
-            result = resetZones(slot());
-            if (result.sent())
-                port.setText(IDC_TR_TOT_TRANS, "Tot trans: Resetting");
-            else
-                showMessage(port, result);
+            showOutcome(port, resetZones(slot()), IDC_TR_TOT_TRANS, "Tot trans: Resetting");
             return true;
         case IDC_TR_DEACTIVATE:
-            result = deactivateCheck(slot());
-            if (result.sent())
-                port.setText(IDC_TR_STATE, "Transition: Deactivating");
-            else
-                showMessage(port, result);
+            showOutcome(port, deactivateCheck(slot()), IDC_TR_STATE, "Transition: Deactivating");
             return true;
         case IDC_TR_CLOSE:
             port.close();
@@ -197,17 +196,10 @@ void TransitionDialog::addVariable(DialogPort& port, int code) {
     const int zone = shownZoneNumber(state_);
     if (zone < 0) return;
     ZoneActionList& actions = slot().zoneActions[zone];
-    if (actions.actionCount >= kMaxListVars) {
-        port.messageBox("Max parameter registration is 128", "Info", MessageIcon::Information);
-        return;
-    }
-    const int row = port.listSelection(IDC_TR_VAR_LIST);
-    if (row < 0 || row == VariableCatalogue::kSeparatorRow ||
-        state_.dialogs.specialVarOptions.load() != 0)
-        return;
+    const int row = chooseCatalogueRow(port, state_, IDC_TR_VAR_LIST, actions.actionCount);
+    if (row < 0) return;
     const int id = VariableCatalogue::identifierOfRow(row);
     if (id < 0) code = kSpecialTypeWord;
-    if (id == kOrientedPositionId) openSpecialVarOptions(port, state_);
     actions.add(id, code);
     port.listAdd(IDC_TR_ACTION_LIST, VariableCatalogue::rowText(row));
 }
@@ -221,35 +213,19 @@ void TransitionDialog::removeVariable(DialogPort& port) {
 }
 
 void TransitionDialog::openPrecision(DialogPort& port) {
-    std::vector<std::string> positions;
-    for (int k = 0; k < port.listCount(IDC_TR_ACTION_LIST); ++k)
-        positions.push_back(port.listItemText(IDC_TR_ACTION_LIST, k));
     ServerState& state = state_;
-    openVarPrecision(port, state_, std::move(positions), [&state]() -> VarFormat* {
+    openVarPrecision(port, state_, IDC_TR_ACTION_LIST, [&state]() -> VarFormat* {
         const int zone = shownZoneNumber(state);
         if (zone < 0) return nullptr;
         return state.slots.slot(state.transitionWindow.slot).zoneFormats[zone].formats;
     });
 }
 
-void TransitionDialog::addLoad(DialogPort& port) {
-    const TransitionMessage result =
-        ::addLoad(state_, state_.transitionWindow.slot, state_.transitionWindow);
-    if (result.sent())
-        port.setText(IDC_TR_TOT_TRANS, "Tot trans: Uploading");
-    else
-        showMessage(port, result);
-}
-
 void TransitionDialog::activate(DialogPort& port) {
     std::int32_t mode = kSemispace;  // with no button checked
     for (const ModeButton& b : kModeButtons)
         if (port.isChecked(b.id)) mode = b.mode;
-    const TransitionMessage result = activateCheck(slot(), mode);
-    if (result.sent())
-        port.setText(IDC_TR_STATE, "Transition: Activating");
-    else
-        showMessage(port, result);
+    showOutcome(port, activateCheck(slot(), mode), IDC_TR_STATE, "Transition: Activating");
 }
 
 bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t) {

@@ -30,7 +30,6 @@ class TransitionDialog : public DialogLogic {
     void addVariable(DialogPort& port, int code);
     void removeVariable(DialogPort& port);
     void openPrecision(DialogPort& port);
-    void addLoad(DialogPort& port);
     void activate(DialogPort& port);
     void showZoneCount(DialogPort& port);
     void showCheckState(DialogPort& port);
@@ -41,7 +40,3 @@ class TransitionDialog : public DialogLogic {
 
 // The User Manager's "Load" of its "Transition zone" group: opens the window unless it is open.
 void openTransition(DialogOwner& owner, ServerState& state);
-
-// The zone the Transition window shows: transitionsHeld + shownZone of its slot, or -1 when the
-// window is closed or that number lies beyond the 128 zone entries.
-int shownZoneNumber(ServerState& state);

@@ -6,7 +6,6 @@
 #include "intake/framing.h"
 #include "platform/files.h"
 #include "recorder/flight_log.h"
-#include "recorder/variable_catalogue.h"
 #include "shell/little_endian.h"
 #include "shell/slot_table.h"
 
@@ -52,15 +51,9 @@ int writeCrossingRecord(UserSlot& s, const unsigned char* section, int length) {
     writeCoordinate(log, "Z: ", le::getF64(section + 28));
     log.write("  Data  ");
     const ZoneActionList& actions = s.zoneActions[zone];
-    const ZoneFormat& formats = s.zoneFormats[zone];
-    int at = kTranHeaderSize;
-    for (int k = 0; k < actions.actionCount; ++k) {
-        const int id = actions.actionIds[k], type = actions.actionTypes[k];
-        // A report framed with an older list's size is not read past its end.
-        if (valueWidth(type, id) > length - at) break;
-        at += writeSampleValue(log, id, type, formats.formats[k], section + at, true,
-                               s.referencePosition);
-    }
+    writeSampleValues(log, actions, actions.actionCount, s.zoneFormats[zone].formats,
+                      section + kTranHeaderSize, length - kTranHeaderSize, true,
+                      s.referencePosition);
     log.endLine();
     return used;
 }

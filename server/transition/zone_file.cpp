@@ -1,8 +1,7 @@
 // Reading a transition file's zone count, and the refusals of a file that cannot be uploaded.
 #include "transition/zone_file.h"
 
-#include <cstdio>
-
+#include "platform/files.h"
 #include "shell/little_endian.h"
 
 namespace {
@@ -17,12 +16,9 @@ ZoneFileCheck checkCount(std::int32_t count, int zonesHeld) {
 }  // namespace
 
 ZoneFileCheck readZoneCount(const char* path, int zonesHeld, std::int32_t* count) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return ZoneFileCheck::CannotOpen;
-    char head[4];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    return checkZoneFile(std::string(head, got), zonesHeld, count);
+    std::string contents;
+    if (!files::readWholeFile(path, contents)) return ZoneFileCheck::CannotOpen;
+    return checkZoneFile(contents, zonesHeld, count);
 }
 
 ZoneFileCheck checkZoneFile(const std::string& contents, int zonesHeld, std::int32_t* count) {

@@ -28,12 +28,13 @@ enum class ZoneFileCheck {
     TooManyZones,   // the client's zones and the file's would not fit the 128 zone entries
 };
 
-// Reads the zone count of the file at `path` into *count and says whether the file can be
-// uploaded to a client that holds `zonesHeld` zones already.
-ZoneFileCheck readZoneCount(const char* path, int zonesHeld, std::int32_t* count);
-
-// The same test on the bytes of a whole file, as Add load reads it.
+// Reads the zone count from the bytes of a whole file into *count and says whether the file can
+// be uploaded to a client that holds `zonesHeld` zones already.
 ZoneFileCheck checkZoneFile(const std::string& contents, int zonesHeld, std::int32_t* count);
+
+// checkZoneFile on the file at `path`, read whole through files::readWholeFile as Add load reads
+// it; CannotOpen when it cannot be read.
+ZoneFileCheck readZoneCount(const char* path, int zonesHeld, std::int32_t* count);
 
 // The operator's message for a file that cannot be used; nullptr for a usable one.
 const char* zoneFileMessage(ZoneFileCheck check);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_dialog.h"
+#include "platform/files.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
 #include "test_client.h"
@@ -44,14 +45,10 @@ struct Operator {
     ~Operator() { closeWindow(); }
 
     UserSlot& slot() { return server.state.slots.slot(0); }
+    // The user's transition.dat, "" while there is none.
     std::string log() {
         std::string text;
-        std::FILE* f = std::fopen((std::string(slot().userDir) + "/transition.dat").c_str(), "rb");
-        if (f == nullptr) return text;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
+        files::readWholeFile(std::string(slot().userDir) + "/transition.dat", text);
         return text;
     }
 

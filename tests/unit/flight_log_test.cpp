@@ -11,6 +11,7 @@
 
 #include "fake_gui.h"
 #include "intake/intake.h"
+#include "log_line.h"
 #include "recorder/reference_position.h"
 #include "shell/log_stream.h"
 #include "shell/server_state.h"
@@ -131,16 +132,12 @@ TEST(FlightLog, OutOfRangeRule) {
 // What writeSampleValue writes for one value, and the bytes it says it used.
 std::pair<std::string, int> written(int id, int type, const VarFormat& format, const Bytes& value,
                                     bool rule = false, const ReferencePosition& ref = {}) {
-    TempDir dir;
-    LogStream out;
-    EXPECT_TRUE(out.open(dir.file("log").c_str()));
-    EXPECT_TRUE(out.beginLine());
-    Bytes padded = value + Bytes(24, '\x55');  // bytes after the value must not show
-    const int used = writeSampleValue(out, id, type, format, bytesOf(padded), rule, ref);
-    out.endLine();
-    out.close();
-    const std::string text = dir.read("log");
-    return {text.substr(0, text.size() - 2), used};
+    const Bytes padded = value + Bytes(24, '\x55');  // bytes after the value must not show
+    int used = 0;
+    const std::string text = logLine([&](LogStream& out) {
+        used = writeSampleValue(out, id, type, format, bytesOf(padded), rule, ref);
+    });
+    return {text, used};
 }
 
 TEST(FlightLog, WriteSampleValue) {

@@ -2,9 +2,7 @@
 // buttons, Register's steps and refusals, the request on the wire, Stop register, the end of a
 // recording and reopening.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -20,34 +18,17 @@
 #include "shell/little_endian.h"
 #include "shell/server_state.h"
 #include "temp_dir.h"
+#include "two_users.h"
 
 namespace {
 
-constexpr int kSlot = 1;
 constexpr WindowHandle kWindow = 0x3000;
 constexpr int kAltitudeRow = 72;  // PLANE_ALTITUDE, identifier 73
 
-// A server core with two connected users and the window opened for the selected one, slot 1,
-// whose folder is a temporary one and whose connection's other end the test reads.
-struct Recorder {
-    Recorder() {
-        EXPECT_TRUE(state.slots.create(2));
-        state.gui = &gui;
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(allocateSlot(state.slots, i, static_cast<SocketHandle>(pair[0])));
-            state.slots.slot(i).admitted = 1;
-            state.slots.slot(i).connState = 1;
-        }
-        std::strcpy(slot().userDir, dir.path.c_str());
-        state.slots.selectedSlot = kSlot;
-    }
-    ~Recorder() {
-        ::close(pair[0]);
-        ::close(pair[1]);
-    }
+// Two connected users and the window opened for the selected one.
+struct Recorder : TwoUsers {
+    Recorder() : TwoUsers(kWindow - 1) {}
 
-    UserSlot& slot() { return state.slots.slot(kSlot); }
     RecordingRequest& request() { return slot().recordingRequest; }
 
     // Opens the window as the User Manager does and runs it in a fake dialog.
@@ -55,22 +36,6 @@ struct Recorder {
         openFlightRecorder(owner, state);
         return std::make_unique<FakeDialog>(*owner.back().logic, owner.back().handle);
     }
-
-    // What the user's end of the connection has received so far.
-    std::string received() {
-        std::string all;
-        char buf[1024];
-        ssize_t n;
-        while ((n = ::recv(pair[1], buf, sizeof buf, MSG_DONTWAIT)) > 0)
-            all.append(buf, static_cast<std::size_t>(n));
-        return all;
-    }
-
-    TempDir dir;
-    ServerState state;
-    FakeGui gui{state};
-    int pair[2] = {-1, -1};
-    FakeOwner owner{kWindow - 1};
 };
 
 class FlightRecorderTest : public ::testing::Test, public Recorder {};
@@ -514,6 +479,20 @@ TEST_F(FlightRecorderTest, StopRegisterSendsRego) {
     EXPECT_EQ(received(), "rego");
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "CLOSING REGISTER");
     EXPECT_TRUE(w->boxes.empty());
+}
+
+// The closed socket's handle may by now be another user's: nothing goes out on it.
+TEST_F(FlightRecorderTest, StopRegisterToADisconnectedUserSendsNothing) {
+    slot().recordingActive = 1;
+    auto w = open();
+    slot().connState = 0;
+    w->command(IDC_FR_STOP);
+    EXPECT_EQ(received(), "");
+    ASSERT_EQ(w->boxes.size(), 1u);
+    EXPECT_EQ(w->boxes[0].text, "Cannot send all data to User");
+    EXPECT_EQ(w->boxes[0].caption, "Errore");
+    EXPECT_EQ(w->boxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(slot().sendBusy, 0);
 }
 
 TEST_F(FlightRecorderTest, RecordingEndedResetsOnlyTheWindowOfThatUser) {

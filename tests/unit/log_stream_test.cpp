@@ -12,26 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "log_line.h"
 #include "temp_dir.h"
 
 namespace {
 
 using Notation = LogStream::Notation;
-
-// What one line of `write` gives in the file.
-template <class Write>
-std::string line(Write write) {
-    TempDir dir;
-    LogStream out;
-    EXPECT_TRUE(out.open(dir.file("log").c_str()));
-    EXPECT_TRUE(out.beginLine());
-    write(out);
-    out.endLine();
-    out.close();
-    std::string text = dir.read("log");
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    return text.substr(0, text.size() - 2);
-}
 
 const double kReals[] = {
     0.0,
@@ -68,7 +54,7 @@ TEST(LogStream, RealsReadAsAnOutputStreamPrintsThem) {
             expected << (notation == Notation::Fixed ? std::fixed : std::scientific)
                      << std::setprecision(precision);
             for (double v : kReals) expected << v << ' ';
-            const std::string got = line([&](LogStream& out) {
+            const std::string got = logLine([&](LogStream& out) {
                 out.setNotation(notation);
                 out.setPrecision(precision);
                 for (double v : kReals) {
@@ -83,14 +69,14 @@ TEST(LogStream, RealsReadAsAnOutputStreamPrintsThem) {
 
 TEST(LogStream, PrecisionOutsideZeroToFifteenWritesFifteenDigits) {
     for (int precision : {16, 20, 32767, -1, -32768}) {
-        EXPECT_EQ(line([&](LogStream& out) {
+        EXPECT_EQ(logLine([&](LogStream& out) {
                       out.setPrecision(precision);
                       out.writeReal(1.0 / 3);
                   }),
                   "0.333333333333333")
             << precision;
     }
-    EXPECT_EQ(line([](LogStream& out) {
+    EXPECT_EQ(logLine([](LogStream& out) {
                   out.setNotation(Notation::Scientific);
                   out.setPrecision(20);
                   out.writeReal(-1234.5);
@@ -102,7 +88,7 @@ TEST(LogStream, IntegersAreDecimalWhateverTheNotation) {
     std::ostringstream expected;
     expected << std::scientific << std::setprecision(3) << 0 << ' ' << -2147483647 - 1 << ' '
              << 4711 << ' ' << 4294967295u << ' ' << UINT64_MAX;
-    EXPECT_EQ(line([](LogStream& out) {
+    EXPECT_EQ(logLine([](LogStream& out) {
                   out.setNotation(Notation::Scientific);
                   out.setPrecision(3);
                   out.writeInt(0);
@@ -120,7 +106,7 @@ TEST(LogStream, IntegersAreDecimalWhateverTheNotation) {
 
 TEST(LogStream, LinesLongerThanTheBufferArriveWhole) {
     std::string expected;
-    const std::string got = line([&](LogStream& out) {
+    const std::string got = logLine([&](LogStream& out) {
         out.setPrecision(15);
         for (int k = 0; k < 200; ++k) {
             out.writeReal(DBL_MAX);

@@ -4,15 +4,11 @@
 #include "transition/transition_dialog.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
@@ -22,13 +18,13 @@
 #include "shell/server_state.h"
 #include "temp_dir.h"
 #include "transition/zone_file.h"
+#include "two_users.h"
 #include "wire_bytes.h"
 
 namespace {
 
 using wire::i32;
 
-constexpr int kSlot = 1;
 constexpr WindowHandle kWindow = 0x5000;
 constexpr int kAltitudeRow = 72;  // PLANE_ALTITUDE, identifier 73
 
@@ -59,29 +55,13 @@ std::string zoneFile(std::int32_t count) {
     return i32(count) + "zone descriptions";
 }
 
-// A server core with two connected users and the window opened for the selected one, slot 1,
-// whose folder is a temporary one and whose connection's other end the test reads.
-struct Transition {
-    Transition() {
-        EXPECT_TRUE(state.slots.create(2));
-        state.gui = &gui;
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(allocateSlot(state.slots, i, static_cast<SocketHandle>(pair[0])));
-            state.slots.slot(i).admitted = 1;
-            state.slots.slot(i).connState = 1;
-        }
-        std::strcpy(slot().userDir, dir.path.c_str());
-        state.slots.selectedSlot = kSlot;
-    }
+// Two connected users and the window opened for the selected one.
+struct Transition : TwoUsers {
+    Transition() : TwoUsers(kWindow - 1) {}
     ~Transition() {
         // An upload thread still sending holds the slot's cycle.
-        waitUntil([this] { return slot().sendBusy.load() == 0; });
-        ::close(pair[0]);
-        if (pair[1] >= 0) ::close(pair[1]);
+        TestServer::waitFor([this] { return slot().sendBusy.load() == 0; });
     }
-
-    UserSlot& slot() { return state.slots.slot(kSlot); }
 
     std::unique_ptr<FakeDialog> open() {
         openTransition(owner, state);
@@ -98,32 +78,6 @@ struct Transition {
         w.command(IDC_TR_OPEN);
         return path;
     }
-
-    static bool waitUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
-    }
-
-    // What the user's end of the connection has received so far, waiting for at least n bytes.
-    std::string received(std::size_t n = 0) {
-        waitUntil([&] {
-            char buf[4096];
-            ssize_t got;
-            while ((got = ::recv(pair[1], buf, sizeof buf, MSG_DONTWAIT)) > 0)
-                all.append(buf, static_cast<std::size_t>(got));
-            return all.size() >= n;
-        });
-        return std::exchange(all, "");
-    }
-
-    TempDir dir;
-    ServerState state;
-    FakeGui gui{state};
-    int pair[2] = {-1, -1};
-    FakeOwner owner{kWindow - 1};
-    std::string all;
 };
 
 class TransitionDialogTest : public ::testing::Test, public Transition {};
@@ -337,7 +291,7 @@ TEST_F(TransitionDialogTest, AddLoadSendsTheFileAndTheActionListsOfItsZones) {
             << held;
         EXPECT_EQ(t.slot().zoneFormats[held].zoneSampleSize, 8);
         EXPECT_EQ(t.slot().zoneFormats[held + 1].zoneSampleSize, 0);
-        EXPECT_TRUE(Transition::waitUntil([&] { return t.slot().sendBusy == 0; }));
+        EXPECT_TRUE(TestServer::waitFor([&] { return t.slot().sendBusy == 0; }));
     }
 }
 
