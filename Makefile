@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win installer sanitizers fuzz bench zero-loss wine-template measure \
+.PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench zero-loss wine-template measure \
     measure-radar soak run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
@@ -30,9 +30,11 @@ sanitizers: deps
 	@cmake -S . -B $(TSAN) -DKES_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(TSAN) -j $(JOBS)
 
-fuzz: deps
+fuzz-build: deps
 	@cmake -S . -B $(FUZZ) -DKES_SANITIZE=fuzzer -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
 	@rm -rf $(FUZZ)/corpus && mkdir -p $(FUZZ)/corpus
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
@@ -75,16 +77,17 @@ build: native win
 installer: build
 	@cmake --build $(NATIVE) --target installable_set
 
-run: build
+# The builds' output goes to build/logs/build.log; a failing build prints its errors.
+QUIET_BUILD := scripts/quietly.sh build/logs/build.log
+run: deps
+	@$(QUIET_BUILD) Building $(MAKE) --no-print-directory build
 	@scripts/run-server.sh $(WIN)/bin/KES-Server.exe
 
-test: build installer sanitizers
-	cd $(WIN) && ctest --output-on-failure
-	cd $(NATIVE) && ctest --output-on-failure -LE wine -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -LE wine -j $(JOBS)
-	cd $(TSAN) && ctest --output-on-failure -L protocol -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz
-	cd $(NATIVE) && ctest --output-on-failure -L wine -j $(JOBS)
+# Every stage in order, each stage's output in build/logs/, one summary at the end.
+test: deps
+	@$(QUIET_BUILD) "Building the programs, the sanitizer builds and the fuzzer" \
+	    $(MAKE) --no-print-directory build installer sanitizers fuzz-build
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-tests.sh
 
 clean:
 	rm -rf build

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing KES needs from Debian's packages; quick when all is there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+# llvm brings llvm-symbolizer, which the sanitizers and the fuzzer need for readable stacks.
+packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick)
 
@@ -14,11 +16,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+log=build/logs/deps.log
+mkdir -p "$(dirname "$log")"
+echo "Installing: ${missing[*]} (output in $log)"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+if ! { $sudo apt-get update &&
+       DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+         "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 40 "$log"
+  echo "Installing the packages failed; the whole output is in $log" >&2
+  exit 1
+fi

@@ -365,6 +365,10 @@ TEST(PilotCommandLine, FlagsSetTheirFieldsAndBadOnesAreRefused) {
     EXPECT_EQ(c.pilot.strayEvery, 5);
     EXPECT_EQ(c.pilot.partialInit, 20);
     EXPECT_EQ(parseArgs({}, 4321).pilot.port, 4321);
+    // The help shows the port in force (from KES_PORT), not a fixed 23.
+    EXPECT_NE(helpText(4321).find("--port P"), std::string::npos);
+    EXPECT_NE(helpText(4321).find("[4321]"), std::string::npos);
+    EXPECT_EQ(helpText(4321).find("[23]"), std::string::npos);
     EXPECT_EQ(pilotNumber(c.pilot, 1, 3).callsign, "ABC2");
     EXPECT_EQ(pilotNumber(c.pilot, 0, 1).callsign, "ABC");
     for (const auto& bad : std::vector<std::vector<std::string>>{{"--port"},

@@ -162,3 +162,26 @@ TEST(PilotHandshake, QuitFromThePilotReleasesItsSlot) {
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows().empty(); }));
     EXPECT_EQ(findFreeSlot(server.state.slots), 0);
 }
+
+// Stopping a pilot (Ctrl-C) leaves with "quit" when asked to, freeing the slot; otherwise the
+// connection is only cut and the slot stays held for RESUME.
+TEST(PilotHandshake, StoppingLeavesWithQuitOrOnlyCutsTheConnection) {
+    for (const bool quitOnStop : {true, false}) {
+        TestServer server(1);
+        PilotOptions o = optionsFor(server, "ALPHA");
+        o.quitOnStop = quitOnStop;
+        Pilot p(o);
+        ASSERT_EQ(p.connect(), Outcome::Admitted);
+        p.start(-1);
+        ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
+        p.stop();
+        if (quitOnStop) {
+            EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows().empty(); }));
+            EXPECT_EQ(findFreeSlot(server.state.slots), 0);
+        } else {
+            EXPECT_TRUE(TestServer::waitFor(
+                [&] { return server.gui.rows() == Rows{"ALPHA    (DISCONNECT)"}; }));
+            EXPECT_EQ(findFreeSlot(server.state.slots), -1);
+        }
+    }
+}

@@ -19,7 +19,7 @@ START_2_STATUS = 1176
 class EngineConsoleTest(kesrig.KesTestCase):
     def setUp(self):
         super().setUp()
-        self.server, self.pilot, self.panel = self.open_panel_for_pilot("--engines", 4)
+        self.server, self.pilot, self.panel = self.open_panel_for_pilot("--engines", 4, "--drop")
         self.launcher = self.rig.open_dialog(self.panel, FAILURES_GENERATOR, "Controlls open")
         self.console = self.open_console()
 

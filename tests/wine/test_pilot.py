@@ -19,8 +19,9 @@ def number(text, unit):
 class PilotTest(kesrig.KesTestCase):
     def test_pilot_is_admitted_and_its_navigation_answers_fill_the_view(self):
         server = self.rig.start_ready_server("4")
-        # Stray bytes before every second section, for the Checksum Statistics.
-        pilot = self.rig.start_pilot(server, "ALPHA", "--stray-every", 2)
+        # Stray bytes before every second section, for the Checksum Statistics; at the end the
+        # connection is only cut, so the user stays listed.
+        pilot = self.rig.start_pilot(server, "ALPHA", "--stray-every", 2, "--drop")
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
 
         self.rig.select_row(server, 0)
@@ -61,16 +62,22 @@ class PilotTest(kesrig.KesTestCase):
         statistics = self.rig.open_dialog(panel, 1237, "Checksum Statistics")
         self.assertEqual(self.ui.text(statistics, 1236), "%8d" % stats["strayBytes"])
 
-    def test_three_pilots_in_one_process_give_three_rows(self):
+    def test_three_pilots_in_one_process_give_three_rows_and_leave_with_quit(self):
         server = self.rig.start_ready_server("4")
         pilot = self.rig.start_pilot(server, "P", "--pilots", 3)
-        self.rig.wait_rows(server, [f"P{k}    (CONNECT)" for k in (1, 2, 3)])
+        rows = [f"P{k}    (CONNECT)" for k in (1, 2, 3)]
+        self.rig.wait_rows(server, rows)
         self.rig.select_row(server, 1)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         self.assertEqual(self.ui.text(panel, 3004), "P2")
+        # Ended as by Ctrl-C: the pilots leave with "quit", so their slots are free ...
         code, stats = pilot.finish()
         self.assertEqual((code, stats["pilots"], stats["admitted"]), (0, 3, 3))
-        self.rig.wait_rows(server, [f"P{k}    (DISCONNECT)" for k in (1, 2, 3)])
+        self.rig.wait_rows(server, [])
+        # ... and the same command runs again with the same call-signs.
+        again = self.rig.start_pilot(server, "P", "--pilots", 3)
+        self.rig.wait_rows(server, rows)
+        self.assertEqual(again.finish()[0], 0)
 
 
 if __name__ == "__main__":

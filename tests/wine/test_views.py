@@ -243,7 +243,7 @@ class ViewsTest(kesrig.KesTestCase):
         server = self.rig.start_ready_server("4")
         tap = SectionTap(server.port)
         self.addCleanup(tap.close)
-        pilot = self.rig.start_pilot(server, "ALPHA", "--port", tap.port)
+        pilot = self.rig.start_pilot(server, "ALPHA", "--port", tap.port, "--drop")
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
         panel = self.open_panel(server)
         time.sleep(0.6)

@@ -1,11 +1,12 @@
 // kes-pilot: plays one or many pilots against a KES server from the command line.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "options.h"
@@ -13,9 +14,11 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-void onSignal(int) {
-    interrupted = 1;
+// Ctrl-C and SIGTERM are blocked in every thread and taken here, so that no send, receive or
+// wait of a pilot is cut short by them; waits up to waitMs for one.
+bool stopSignalled(const sigset_t& stopSignals, int waitMs) {
+    const timespec wait{0, waitMs * 1000000L};
+    return ::sigtimedwait(&stopSignals, nullptr, &wait) > 0;
 }
 
 int exitCodeOf(pilot::Outcome o) {
@@ -31,15 +34,19 @@ int main(int argc, char** argv) {
     const pilot::CliOptions cli =
         pilot::parseArgs(std::vector<std::string>(argv + 1, argv + argc), port);
     if (cli.help) {
-        std::fputs(pilot::helpText().c_str(), stdout);
+        std::fputs(pilot::helpText(port).c_str(), stdout);
         return 0;
     }
     if (!cli.error.empty()) {
         std::fprintf(stderr, "kes-pilot: %s (see --help)\n", cli.error.c_str());
         return 2;
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // before any thread, which inherits it
+    bool interrupted = false;
 
     std::mutex printing;
     auto print = [&printing](const std::string& line) {
@@ -55,6 +62,7 @@ int main(int argc, char** argv) {
         code = std::max(code, exitCodeOf(o));
         if (pilot::isAdmitted(o)) p->start(cli.durationS > 0 ? cli.durationS : -1);
         pilots.push_back(std::move(p));
+        interrupted = stopSignalled(stopSignals, 0);
     }
     // Wait until every pilot has ended or the program is interrupted.
     for (;;) {
@@ -63,7 +71,7 @@ int main(int argc, char** argv) {
             running |=
                 p->endReason() == pilot::EndReason::Running && pilot::isAdmitted(p->outcome());
         if (!running || interrupted) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        interrupted = stopSignalled(stopSignals, 50);
     }
     for (auto& p : pilots) {
         p->stop();

@@ -197,6 +197,13 @@ const std::vector<Flag>& flags() {
              c.pilot.quitAtEnd = true;
              return true;
          }},
+        {"--drop", nullptr, [](const C&) { return std::string("off"); },
+         "on Ctrl-C or SIGTERM only cut the connection (the server keeps the slot for RESUME) "
+         "instead of leaving with \"quit\"",
+         [](C& c, const std::string&) {
+             c.pilot.quitOnStop = false;
+             return true;
+         }},
         {"--seed", "N", [](const C& c) { return std::to_string(c.pilot.seed); },
          "seed of the fault modes (pilot k uses seed + k)",
          [](C& c, const std::string& v) {
@@ -251,6 +258,7 @@ const std::vector<Flag>& flags() {
 CliOptions parseArgs(const std::vector<std::string>& args, int portFallback) {
     CliOptions c;
     c.pilot.port = portFallback;
+    c.pilot.quitOnStop = true;  // the command line leaves with "quit" unless --drop
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Flag* flag = nullptr;
         for (const Flag& f : flags())
@@ -275,8 +283,8 @@ CliOptions parseArgs(const std::vector<std::string>& args, int portFallback) {
     return c;
 }
 
-std::string helpText() {
-    const CliOptions defaults = parseArgs({}, 23);
+std::string helpText(int portFallback) {
+    const CliOptions defaults = parseArgs({}, portFallback);
     std::string out =
         "kes-pilot: simulated pilots for the KES server.\n"
         "usage: kes-pilot --host H --port P --callsign C [--pilots N] [--duration S] [--stats] "

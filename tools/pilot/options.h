@@ -20,7 +20,8 @@ struct CliOptions {
 // Parses the arguments (without the program name); portFallback is the port used when --port is
 // not given (the caller takes it from KES_PORT or uses 23).
 CliOptions parseArgs(const std::vector<std::string>& args, int portFallback);
-std::string helpText();
+// The help text, with the defaults in force (the port is portFallback, as for parseArgs).
+std::string helpText(int portFallback);
 // The options of pilot k (0-based) of n: its own call-sign, seed and circuit.
 PilotOptions pilotNumber(const PilotOptions& base, int k, int n);
 

@@ -320,6 +320,21 @@ bool Pilot::sendQuit() {
     return sendSection(tagOnly("quit"));
 }
 
+// After "quit": no more from this side, and whatever the server still sends is read until it
+// closes (at most a second). Closing with unread bytes would reset the connection, and a reset
+// may throw away the "quit" before the server has read it.
+void Pilot::awaitServerClose() {
+    const int fd = fd_.load();
+    ::shutdown(fd, SHUT_WR);
+    const std::int64_t end = nowMs() + 1000;
+    for (std::int64_t left = 1000; left > 0; left = end - nowMs()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) return;
+        std::uint8_t buf[4096];
+        if (::recv(fd, buf, sizeof buf, 0) <= 0) return;
+    }
+}
+
 void Pilot::drop() {
     const int fd = fd_.load();
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
@@ -501,7 +516,10 @@ EndReason Pilot::run(double durationS) {
         }
         step(static_cast<int>(std::min<std::int64_t>(left, kTickMs)));
     }
-    if (end_.load() == EndReason::TimeOver && options_.quitAtEnd && fd_.load() >= 0) sendQuit();
+    const EndReason reason = end_.load();
+    const bool leaving = (reason == EndReason::TimeOver && options_.quitAtEnd) ||
+                         (reason == EndReason::Stopped && options_.quitOnStop);
+    if (leaving && fd_.load() >= 0 && sendQuit()) awaitServerClose();
     closeSocket();
     return end_.load();
 }

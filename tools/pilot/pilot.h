@@ -45,6 +45,9 @@ struct PilotOptions {
     bool countingTick = false;  // TICK18 counts the recording's samples (see SampleContext)
     // Send "quit" when the run's time is over.
     bool quitAtEnd = false;
+    // Send "quit" when stopped (Ctrl-C), as a client leaving the simulator does, so the server
+    // frees the slot; otherwise the connection is only cut and the slot stays for RESUME.
+    bool quitOnStop = false;
     // Faults and load.
     std::uint32_t seed = 1;
     bool split = false;           // every section in random pieces over separate sends
@@ -127,6 +130,7 @@ class Pilot {
     bool readExactly(std::uint8_t* out, std::size_t n, int timeoutMs);
     bool sendBytes(const std::uint8_t* p, std::size_t n);
     bool sendSection(const Bytes& section);
+    void awaitServerClose();
     void sendAck(std::uint16_t code, std::uint16_t param = 0);
     void handle(const Command& c);
     void tick();

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs every test stage of `make test` in order and prints one summary at the end. Each stage's
+# full output goes to build/logs/<stage>.log; a failing stage also prints its failure here.
+#
+#   scripts/run-tests.sh        (from `make test`, after the build; JOBS and FUZZ_SECONDS as there)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+LOGS=build/logs
+mkdir -p "$LOGS"
+
+rows=()
+total_passed=0
+total_failed=0
+
+# A ctest log without its passing lines: what a failure looks like in full.
+failure_lines() {
+  grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$1"
+}
+
+# stage NAME DIR CTEST-ARGS...: one ctest run in DIR.
+stage() {
+  local name=$1 dir=$2
+  shift 2
+  local log="$LOGS/$name.log" start=$SECONDS
+  echo "== $name"
+  (cd "$dir" && ctest --output-on-failure "$@") >"$log" 2>&1
+  local rc=$? secs=$((SECONDS - start))
+  local line total failed passed
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  if [ -z "$line" ]; then
+    total=0
+    failed=1
+  fi
+  passed=$((total - failed))
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  if [ "$rc" -eq 0 ] && [ "$failed" -eq 0 ]; then
+    rows+=("$(printf '%-8s passed  %6d tests  %5d s' "$name" "$total" "$secs")")
+  else
+    failure_lines "$log"
+    rows+=("$(printf '%-8s FAILED  %6d tests  %5d s  (%d failed; %s)' "$name" "$total" "$secs" \
+      "$failed" "$log")")
+  fi
+}
+
+# The intake fuzzer for FUZZ_SECONDS: its final statistics, and any finding in full.
+fuzz_stage() {
+  local log="$LOGS/fuzz.log" start=$SECONDS dir=build/fuzz
+  echo "== fuzz ($FUZZ_SECONDS s)"
+  rm -rf "$dir/corpus" && mkdir -p "$dir/corpus"
+  "$dir/bin/intake_fuzz" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+    -artifact_prefix="$dir/" "$dir/corpus" tests/fuzz/corpus >"$log" 2>&1
+  local rc=$? secs=$((SECONDS - start))
+  local runs
+  runs=$(sed -n -E 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log")
+  if [ "$rc" -eq 0 ]; then
+    grep '^stat::' "$log"
+    total_passed=$((total_passed + 1))
+    rows+=("$(printf '%-8s passed  %6d runs   %5d s' fuzz "${runs:-0}" "$secs")")
+  else
+    grep -v -E '^#[0-9]+\s' "$log"
+    total_failed=$((total_failed + 1))
+    rows+=("$(printf '%-8s FAILED  %6d runs   %5d s  (finding in %s)' fuzz "${runs:-0}" \
+      "$secs" "$log")")
+  fi
+}
+
+stage cross build/win
+stage native build/native -LE wine -j "$JOBS"
+stage asan build/asan -LE wine -j "$JOBS"
+stage tsan build/tsan -L protocol -j "$JOBS"
+fuzz_stage
+stage wine build/native -L wine -j "$JOBS"
+
+echo
+echo "stage    result   count          time"
+printf '%s\n' "${rows[@]}"
+echo "$total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]
