@@ -137,6 +137,22 @@ class SetupTest(kesrig.KesTestCase):
                           "VersionID": ("REG_DWORD", hex(10070304))})
         return program
 
+    def uninstall(self, program):
+        """Runs the installed Uinstall.exe, answers "Yes" and checks that nothing is left."""
+        uninstall = self.start("Uinstall.exe", self.unix(program))
+        question = self.rig.wait_msgbox()
+        self.assertEqual(question.icon, "question")
+        self.ui.press(question.hwnd, "Yes")
+        self.assertEqual(uninstall.wait(30), 0)
+        done = self.rig.wait_msgbox(timeout=30)
+        self.assertEqual(done.text, "KES Server has been removed from your computer")
+        self.ui.press(done.hwnd)
+        wait_for(lambda: not os.path.exists(self.unix(program)), 15, "the program folder to go")
+        self.assertFalse(os.path.exists(self.unix(program.rsplit("\\", 1)[0])))
+        self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
+        self.assertFalse(os.path.exists(self.unix(DESKTOP + r"\KES-Server.lnk")))
+        self.assertEqual(self.registry_values(), {})
+
     # the tests
 
     def test_nt4_shows_only_the_nt_message(self):
@@ -232,10 +248,10 @@ class SetupTest(kesrig.KesTestCase):
         self.set_windows_version("win7")
         self.install_with_defaults()
 
-    def test_whole_install_on_windows_10(self):
+    def test_whole_install_and_uninstall_on_windows_10(self):
         # Without a compatibility section in its manifest Setup is told 6.2, as on Windows 10.
         self.set_windows_version("win10")
-        self.install_with_defaults()
+        self.uninstall(self.install_with_defaults())
 
     def test_close_box_acts_as_cancel(self):
         self.set_windows_version("winxp")
@@ -271,20 +287,7 @@ class SetupTest(kesrig.KesTestCase):
                 self.finish(proc)
                 program = self.assert_installed(r"C:\Flight\Club")
         self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
-
-        uninstall = self.start("Uinstall.exe", self.unix(program))
-        question = self.rig.wait_msgbox()
-        self.assertEqual(question.icon, "question")
-        self.ui.press(question.hwnd, "Yes")
-        self.assertEqual(uninstall.wait(30), 0)
-        done = self.rig.wait_msgbox(timeout=30)
-        self.assertEqual(done.text, "KES Server has been removed from your computer")
-        self.ui.press(done.hwnd)
-        wait_for(lambda: not os.path.exists(self.unix(program)), 15, "the program folder to go")
-        self.assertFalse(os.path.exists(self.unix(r"C:\Flight\Club\LRK_PNW")))
-        self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
-        self.assertFalse(os.path.exists(self.unix(DESKTOP + r"\KES-Server.lnk")))
-        self.assertEqual(self.registry_values(), {})
+        self.uninstall(program)
 
     def test_truncated_payload_fails_loudly_and_registers_nothing(self):
         self.set_windows_version("winxp")
