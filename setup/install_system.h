@@ -28,6 +28,11 @@ class InstallSystem {
     // was written and the file was closed without an error.
     virtual bool writeFile(const std::string& path, const char* data, std::size_t size) = 0;
 
+    // Take back what a refused installation made: deleteFile deletes one file, removeFolder one
+    // empty folder; each true when it is gone.
+    virtual bool deleteFile(const std::string& path) = 0;
+    virtual bool removeFolder(const std::string& path) = 0;
+
     // The shell's folder `which` for every user; false when the shell has none.
     virtual bool shellFolder(ShellFolder which, std::string& path) = 0;
 

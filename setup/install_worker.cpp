@@ -1,6 +1,6 @@
-// The install worker's steps. Every read, write and size of the payload is checked, every folder
-// of the path is created, and the shortcuts go into the shell's common folders; a failure says
-// which file or shortcut failed.
+// The install worker's steps. Every read, write and size of the payload is checked and every file
+// of it looked at before anything is written, every folder of the path is created, and the
+// shortcuts go into the shell's common folders; a failure says which file or shortcut failed.
 #include "install_worker.h"
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "payload_check.h"
 #include "payload_layout.h"
 #include "shortcuts.h"
 
@@ -41,10 +42,30 @@ std::string damagedPayload(const PayloadEntry& entry) {
            " from data.dat: the file is damaged or incomplete";
 }
 
-// The programs out of Data.dat, each read and write checked: the payload's size first, so that a
+// What this run created, so that a refused installation leaves nothing behind.
+struct MadeHere {
+    std::vector<std::string> folders, files;
+};
+
+// Deletes the files and then the folders (deepest first) that this run created.
+void undoInstall(InstallSystem& system, const MadeHere& made) {
+    for (auto file = made.files.rbegin(); file != made.files.rend(); ++file)
+        system.deleteFile(*file);
+    for (auto folder = made.folders.rbegin(); folder != made.folders.rend(); ++folder)
+        system.removeFolder(*folder);
+}
+
+// Reads the next entry into the buffer and checks that it is what that file must be; the error
+// text when it cannot be read or is not.
+std::string readEntry(InstallSystem& system, const PayloadEntry& entry, char* buffer) {
+    if (!readExactly(system, buffer, entry.size)) return damagedPayload(entry);
+    const std::string fault = payloadEntryFault(entry, buffer, entry.size);
+    return fault.empty() ? "" : "The source file data.dat is damaged: " + fault;
+}
+
+// The payload's size and every entry, read through once before anything is written, so that a
 // wrong Data.dat writes nothing.
-bool copyPayload(InstallSystem& system, InstallView& view, const std::string& programFolder,
-                 char* buffer) {
+bool checkPayload(InstallSystem& system, InstallView& view, char* buffer) {
     const std::int64_t size = system.payloadSize();
     if (size >= 0 && size < std::int64_t{kPayloadSize}) {
         view.showError(damagedPayload(kPayloadEntries[payloadEntryAt(size)]));
@@ -55,11 +76,31 @@ bool copyPayload(InstallSystem& system, InstallView& view, const std::string& pr
         return false;
     }
     for (const PayloadEntry& entry : kPayloadEntries) {
-        if (!readExactly(system, buffer, entry.size)) {
-            view.showError(damagedPayload(entry));
+        const std::string error = readEntry(system, entry, buffer);
+        if (!error.empty()) {
+            view.showError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The programs out of Data.dat, from its start again, each read, check and write checked.
+bool copyPayload(InstallSystem& system, InstallView& view, const std::string& payloadPath,
+                 const std::string& programFolder, char* buffer, MadeHere& made) {
+    system.closePayload();
+    if (!system.openPayload(payloadPath)) {
+        view.showError("Cannot open source file data.dat");
+        return false;
+    }
+    for (const PayloadEntry& entry : kPayloadEntries) {
+        const std::string error = readEntry(system, entry, buffer);
+        if (!error.empty()) {
+            view.showError(error);
             return false;
         }
         const std::string path = joinPath(programFolder, entry.name);
+        made.files.push_back(path);  // also a file cut short by a failed write
         if (!system.writeFile(path, buffer, entry.size)) {
             view.showError("Cannot write the file " + path);
             return false;
@@ -117,49 +158,59 @@ void registerInstallation(InstallSystem& system, InstallView& view,
 
 }  // namespace
 
-bool createFolderPath(InstallSystem& system, const std::string& path) {
+bool createFolderPath(InstallSystem& system, const std::string& path,
+                      std::vector<std::string>* created) {
     const std::size_t root = rootLength(path);
     for (std::size_t at = root; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '\\') continue;
         if (at == root) continue;  // an empty part: the root itself or a doubled separator
         const std::string folder = path.substr(0, at);
-        if (folder.back() != '\\' && !system.folderExists(folder)) system.createFolder(folder);
+        if (folder.back() == '\\' || system.folderExists(folder)) continue;
+        if (system.createFolder(folder) && created != nullptr) created->push_back(folder);
     }
     return path.size() <= root ? true : system.folderExists(path);
 }
 
 void runInstall(InstallState& state, InstallSystem& system, InstallView& view) {
+    // A failure below that leaves no usable installation ends the installer and takes away what
+    // this run made.
+    MadeHere made;
+    auto fail = [&](const std::string& error) {
+        if (!error.empty()) view.showError(error);
+        undoInstall(system, made);
+        view.endInstaller();
+    };
+
     // The program folder, with every missing folder above it.
     const std::string company = joinPath(state.installFolder, "LRK_PNW");
     const std::string programFolder = joinPath(company, "KES");
-    if (!createFolderPath(system, programFolder)) {
-        view.showError("Cannot create the program directory");
-        view.endInstaller();
+    if (!createFolderPath(system, programFolder, &made.folders)) {
+        fail("Cannot create the program directory");
         return;
     }
     state.installFolder = programFolder;
     view.setFileProgress(5);
 
-    // The payload, opened and copied into the program folder.
-    if (!system.openPayload(joinPath(state.sourceFolder, "Data.dat"))) {
-        view.showError("Cannot open source file data.dat");
-        view.endInstaller();
+    // The payload, opened, checked whole and copied into the program folder.
+    const std::string payloadPath = joinPath(state.sourceFolder, "Data.dat");
+    if (!system.openPayload(payloadPath)) {
+        fail("Cannot open source file data.dat");
         return;
     }
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (buffer == nullptr) {
         system.closePayload();
-        view.showError("Not enough memory to install the program files");
-        view.endInstaller();
+        fail("Not enough memory to install the program files");
         return;
     }
     view.setFileProgress(20);
     view.setStatus("Installing File:");
-    const bool copied = copyPayload(system, view, programFolder, buffer.get());
+    const bool copied = checkPayload(system, view, buffer.get()) &&
+                        copyPayload(system, view, payloadPath, programFolder, buffer.get(), made);
     system.closePayload();
     buffer.reset();
     if (!copied) {
-        view.endInstaller();
+        fail("");
         return;
     }
     view.setFileProgress(100);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "install_state.h"
 #include "install_system.h"
@@ -9,10 +10,13 @@
 constexpr const char* kShortcutArguments = "Larkfield & Pinewing program";
 constexpr unsigned kVersionId = 10070304;
 
-// Creates every missing folder of path, from its root down; true when path exists afterwards.
-bool createFolderPath(InstallSystem& system, const std::string& path);
+// Creates every missing folder of path, from its root down, adding each one made to `created`
+// (when given); true when path exists afterwards.
+bool createFolderPath(InstallSystem& system, const std::string& path,
+                      std::vector<std::string>* created = nullptr);
 
 // The worker's steps after its start-up wait, on the worker's thread. On success the page
 // number becomes the finish page and the view hears finished(); on a failure that leaves no
-// usable installation it shows the failure and ends the installer, registering nothing.
+// usable installation (a damaged Data.dat among them) it shows the failure, deletes the files and
+// folders it made, registers nothing and ends the installer.
 void runInstall(InstallState& state, InstallSystem& system, InstallView& view);

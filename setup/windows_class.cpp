@@ -13,6 +13,10 @@ int classifyWindows(const OsVersion& version) {
         if (version.major == 3) return 1351;
         if (version.major == 4) return 1400;
         if (version.major == 5) return version.minor == 0 ? 2000 : 2010;
+        // Vista and every later NT install like XP, through the shell's common folders. The
+        // minor version is not looked at: without a compatibility section in the manifest,
+        // Windows 8.1 and later report 6.2.
+        if (version.major >= 6) return 2010;
     }
     return 800;
 }

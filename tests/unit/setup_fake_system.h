@@ -7,7 +7,28 @@
 #include <vector>
 
 #include "install_system.h"
+#include "payload_layout.h"
 #include "uninstall/uninstall_steps.h"
+
+// A sound Data.dat: each file starts as its kind of file must ("MZ" and a PE header, a slot
+// count, "%PDF-"), and every byte after those starts tells its entry and position apart; `seed`
+// makes another one. A shorter size cuts it.
+inline std::string soundPayload(std::size_t size = kPayloadSize, unsigned seed = 0) {
+    std::string payload(kPayloadSize, '\0');
+    for (std::size_t k = 0; k < payload.size(); ++k)
+        payload[k] = static_cast<char>((k * 7 + k / 251 + seed * 13) & 0xFF);
+    const std::string program = std::string("MZ") + std::string(0x3A, '\x90') +
+                                std::string("\x80\0\0\0", 4) + std::string(0x40, '\x90') +
+                                std::string("PE\0\0\x4c\x01", 6);
+    for (const PayloadEntry& entry : kPayloadEntries) {
+        const std::string head = entry.kind == PayloadKind::Program     ? program
+                                 : entry.kind == PayloadKind::SlotCount ? std::string("63\n")
+                                                                        : std::string("%PDF-1.4\n");
+        payload.replace(entry.offset, head.size(), head);
+    }
+    payload.resize(size, '\x5a');
+    return payload;
+}
 
 struct FakeLink {
     std::string target, arguments, workingFolder;
@@ -96,9 +117,8 @@ class FakeInstallSystem : public InstallSystem, public UninstallSystem {
     }
     bool removeFolder(const std::string& path) override {
         const std::string inside = path + "\\";
-        for (const auto* names : {&folders, &readOnly})
-            for (const std::string& name : *names)
-                if (name.rfind(inside, 0) == 0) return false;
+        for (const std::string& name : folders)
+            if (name.rfind(inside, 0) == 0) return false;
         for (const auto& file : files)
             if (file.first.rfind(inside, 0) == 0) return false;
         for (const auto& link : links)

@@ -21,7 +21,7 @@ class NullView : public InstallView {
 class UninstallTest : public ::testing::Test {
   protected:
     UninstallTest() {
-        system.payload.assign(kPayloadSize, 'k');
+        system.payload = soundPayload();
         InstallState state;
         NullView view;
         runInstall(state, system, view);

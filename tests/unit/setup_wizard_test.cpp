@@ -19,12 +19,26 @@ TEST(WindowsClass, EveryVersionHasItsClass) {
         OsVersion version;
         int expected;
     } cases[] = {
-        {{true, OsFamily::Windows9x, 4, 0}, 950},   {{true, OsFamily::Windows9x, 4, 10}, 980},
-        {{true, OsFamily::Windows9x, 4, 90}, 999},  {{true, OsFamily::Windows9x, 4, 3}, 800},
-        {{true, OsFamily::WindowsNT, 3, 51}, 1351}, {{true, OsFamily::WindowsNT, 4, 0}, 1400},
-        {{true, OsFamily::WindowsNT, 5, 0}, 2000},  {{true, OsFamily::WindowsNT, 5, 1}, 2010},
-        {{true, OsFamily::WindowsNT, 5, 2}, 2010},  {{true, OsFamily::WindowsNT, 6, 1}, 800},
-        {{true, OsFamily::Other, 5, 1}, 800},       {{false, OsFamily::WindowsNT, 5, 1}, 800},
+        {{true, OsFamily::Windows9x, 4, 0}, 950},
+        {{true, OsFamily::Windows9x, 4, 10}, 980},
+        {{true, OsFamily::Windows9x, 4, 90}, 999},
+        {{true, OsFamily::Windows9x, 4, 3}, 800},
+        {{true, OsFamily::WindowsNT, 3, 51}, 1351},
+        {{true, OsFamily::WindowsNT, 4, 0}, 1400},
+        {{true, OsFamily::WindowsNT, 5, 0}, 2000},
+        {{true, OsFamily::WindowsNT, 5, 1}, 2010},
+        {{true, OsFamily::WindowsNT, 5, 2}, 2010},
+        // Vista, 7, 8, 8.1 and 10 (which report 6.2 without a compatibility manifest), 11.
+        {{true, OsFamily::WindowsNT, 6, 0}, 2010},
+        {{true, OsFamily::WindowsNT, 6, 1}, 2010},
+        {{true, OsFamily::WindowsNT, 6, 2}, 2010},
+        {{true, OsFamily::WindowsNT, 6, 3}, 2010},
+        {{true, OsFamily::WindowsNT, 10, 0}, 2010},
+        {{true, OsFamily::WindowsNT, 11, 0}, 2010},
+        {{true, OsFamily::Other, 5, 1}, 800},
+        {{false, OsFamily::WindowsNT, 5, 1}, 800},
+        {{false, OsFamily::WindowsNT, 10, 0}, 800},
+        {{true, OsFamily::Other, 10, 0}, 800},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(classifyWindows(c.version), c.expected)

@@ -2,6 +2,8 @@
 // shortcuts, the registry, the progress shown, and every failure it reports.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "install_worker.h"
 #include "payload_layout.h"
 #include "setup_fake_system.h"
@@ -23,13 +25,6 @@ class RecordingView : public InstallView {
     int finishedCalls = 0;
 };
 
-// A payload whose every byte tells its entry and position apart.
-std::string makePayload(std::size_t size = kPayloadSize) {
-    std::string payload(size, '\0');
-    for (std::size_t k = 0; k < size; ++k) payload[k] = static_cast<char>((k * 7 + k / 251) & 0xFF);
-    return payload;
-}
-
 const std::string kProgram = "C:\\Programmi\\LRK_PNW\\KES";
 
 class WorkerTest : public ::testing::Test {
@@ -37,7 +32,8 @@ class WorkerTest : public ::testing::Test {
     WorkerTest() {
         state.sourceFolder = "D:\\Setup";
         state.pageNumber = kInstallingPage;
-        system.payload = makePayload();
+        system.payload = soundPayload();
+        foldersBefore = system.folders;
     }
     void install() { runInstall(state, system, view); }
     // Nothing of a failed installation is registered and the finish page is not reached.
@@ -50,11 +46,15 @@ class WorkerTest : public ::testing::Test {
         EXPECT_TRUE(system.numbers.empty());
         EXPECT_TRUE(system.links.empty());
         EXPECT_EQ(std::count(view.statuses.begin(), view.statuses.end(), "Completed"), 0);
+        // Nothing is left half-installed: no file, and no folder this run made.
+        EXPECT_TRUE(system.files.empty());
+        EXPECT_EQ(system.folders, foldersBefore);
     }
 
     InstallState state;
     FakeInstallSystem system;
     RecordingView view;
+    std::set<std::string> foldersBefore;
 };
 
 TEST_F(WorkerTest, DefaultInstallationCreatesTheMissingFoldersAndWritesTheFiveFilesInOrder) {
@@ -116,8 +116,7 @@ TEST_F(WorkerTest, AChosenFolderEndingInABackslashGetsOneSeparator) {
 
 TEST_F(WorkerTest, InstallingTwiceOverwritesTheFilesAndShortcuts) {
     install();
-    system.payload = makePayload();
-    std::reverse(system.payload.begin(), system.payload.end());
+    system.payload = soundPayload(kPayloadSize, 1);
     RecordingView second;
     InstallState again;
     again.sourceFolder = "D:\\Setup";
@@ -143,7 +142,7 @@ TEST_F(WorkerTest, AShortPayloadNamesTheIncompleteFileAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         FakeInstallSystem fresh;
-        fresh.payload = makePayload(c.size);
+        fresh.payload = soundPayload(c.size);
         RecordingView shown;
         InstallState s;
         s.pageNumber = kInstallingPage;
@@ -160,10 +159,93 @@ TEST_F(WorkerTest, AShortPayloadNamesTheIncompleteFileAndWritesNothing) {
 }
 
 TEST_F(WorkerTest, ALongerPayloadIsRefused) {
-    system.payload = makePayload(kPayloadSize + 1);
+    system.payload = soundPayload(kPayloadSize + 1);
     install();
     expectFailedLoudly("The source file data.dat is damaged: it is longer than the program files");
     EXPECT_TRUE(system.files.empty());
+}
+
+// Each file damaged in turn: refused before anything is written, naming the file.
+TEST_F(WorkerTest, ADamagedFileInThePayloadIsRefusedByNameAndNothingIsInstalled) {
+    const struct {
+        std::size_t entry, at;
+        std::string bytes;
+        const char* fault;
+    } cases[] = {
+        {0, 0, "\xE2\xDA\x86", "Uinstall.exe is not a Windows program"},
+        {0, 0x3C, std::string("\xF0\xFF\xFF\xFF", 4), "Uinstall.exe is not a Windows program"},
+        {0, 0x3C, std::string("\0\0\0\0", 4), "Uinstall.exe is not a Windows program"},
+        {1, 0, "abc", "Vslot.dat holds no slot count"},
+        {1, 0, std::string(3, '\0'), "Vslot.dat holds no slot count"},
+        {1, 0, "000", "Vslot.dat holds no slot count"},
+        {1, 1, "x", "Vslot.dat holds no slot count"},
+        {2, 0, "%PS", "Tab.pdf is not a PDF document"},
+        {3, 4, "?", "Server.pdf is not a PDF document"},
+        {4, 0, "\xE2\xDA\x86", "KES-Server.exe is not a Windows program"},
+        {4, 0x80, "NE", "KES-Server.exe is not a Windows program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault + (" at " + std::to_string(c.at)));
+        FakeInstallSystem fresh;
+        fresh.payload = soundPayload();
+        fresh.payload.replace(kPayloadEntries[c.entry].offset + c.at, c.bytes.size(), c.bytes);
+        const std::set<std::string> before = fresh.folders;
+        RecordingView shown;
+        InstallState s;
+        s.pageNumber = kInstallingPage;
+        runInstall(s, fresh, shown);
+        EXPECT_EQ(shown.errors,
+                  std::vector<std::string>{std::string("The source file data.dat is damaged: ") +
+                                           c.fault});
+        EXPECT_TRUE(fresh.files.empty());
+        EXPECT_EQ(fresh.folders, before);
+        EXPECT_TRUE(fresh.links.empty());
+        EXPECT_TRUE(fresh.strings.empty() && fresh.numbers.empty() && fresh.keys.empty());
+        EXPECT_TRUE(shown.ended);
+        EXPECT_EQ(shown.finishedCalls, 0);
+        EXPECT_EQ(s.pageNumber.load(), kInstallingPage);
+    }
+}
+
+TEST_F(WorkerTest, RandomBytesOfTheRightSizeAreRefused) {
+    for (std::size_t k = 0; k < system.payload.size(); ++k)
+        system.payload[k] = static_cast<char>((k * 2654435761u) >> 13);
+    install();
+    expectFailedLoudly(
+        "The source file data.dat is damaged: Uinstall.exe is not a Windows program");
+}
+
+TEST_F(WorkerTest, ADamagedPayloadLeavesAnEarlierInstallationAsItWas) {
+    install();
+    const auto installed = system.files;
+    const auto folders = system.folders;
+    system.payload = soundPayload(kPayloadSize, 2);
+    system.payload[kPayloadEntries[4].offset] = 'X';  // the last file: the others are sound
+    RecordingView shown;
+    InstallState second;
+    runInstall(second, system, shown);
+    ASSERT_EQ(shown.errors.size(), 1u);
+    EXPECT_EQ(system.files, installed);
+    EXPECT_EQ(system.folders, folders);
+    EXPECT_TRUE(shown.ended);
+}
+
+TEST_F(WorkerTest, PaddedFilesAreInstalled) {
+    // What the payload tool makes of small files: each followed by zero bytes up to its size.
+    std::string payload(kPayloadSize, '\0');
+    const std::string program =
+        std::string("MZ") + std::string(0x3A, '\0') + std::string("\x40\0\0\0PE\0\0", 8);
+    for (const PayloadEntry& entry : kPayloadEntries) {
+        const std::string head = entry.kind == PayloadKind::Program     ? program
+                                 : entry.kind == PayloadKind::SlotCount ? std::string("7")
+                                                                        : std::string("%PDF-1.4");
+        payload.replace(entry.offset, head.size(), head);
+    }
+    system.payload = payload;
+    install();
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(system.files[kProgram + "\\Vslot.dat"], std::string("7\0\0", 3));
+    EXPECT_EQ(view.finishedCalls, 1);
 }
 
 TEST_F(WorkerTest, AReadErrorNamesTheFileBeingRead) {

@@ -137,6 +137,22 @@ class SetupTest(kesrig.KesTestCase):
                           "VersionID": ("REG_DWORD", hex(10070304))})
         return program
 
+    def uninstall(self, program):
+        """Runs the installed Uinstall.exe, answers "Yes" and checks that nothing is left."""
+        uninstall = self.start("Uinstall.exe", self.unix(program))
+        question = self.rig.wait_msgbox()
+        self.assertEqual(question.icon, "question")
+        self.ui.press(question.hwnd, "Yes")
+        self.assertEqual(uninstall.wait(30), 0)
+        done = self.rig.wait_msgbox(timeout=30)
+        self.assertEqual(done.text, "KES Server has been removed from your computer")
+        self.ui.press(done.hwnd)
+        wait_for(lambda: not os.path.exists(self.unix(program)), 15, "the program folder to go")
+        self.assertFalse(os.path.exists(self.unix(program.rsplit("\\", 1)[0])))
+        self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
+        self.assertFalse(os.path.exists(self.unix(DESKTOP + r"\KES-Server.lnk")))
+        self.assertEqual(self.registry_values(), {})
+
     # the tests
 
     def test_nt4_shows_only_the_nt_message(self):
@@ -220,6 +236,23 @@ class SetupTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, ["ANNA    (CONNECT)"], 30)
         pilot.kill()
 
+    def install_with_defaults(self):
+        proc = self.start_setup()
+        self.through_to_destination()
+        self.go(4)
+        self.go(5)
+        self.finish(proc)
+        return self.assert_installed(r"C:\Programmi")
+
+    def test_whole_install_on_windows_7(self):
+        self.set_windows_version("win7")
+        self.install_with_defaults()
+
+    def test_whole_install_and_uninstall_on_windows_10(self):
+        # Without a compatibility section in its manifest Setup is told 6.2, as on Windows 10.
+        self.set_windows_version("win10")
+        self.uninstall(self.install_with_defaults())
+
     def test_close_box_acts_as_cancel(self):
         self.set_windows_version("winxp")
         proc = self.start_setup()
@@ -254,20 +287,7 @@ class SetupTest(kesrig.KesTestCase):
                 self.finish(proc)
                 program = self.assert_installed(r"C:\Flight\Club")
         self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
-
-        uninstall = self.start("Uinstall.exe", self.unix(program))
-        question = self.rig.wait_msgbox()
-        self.assertEqual(question.icon, "question")
-        self.ui.press(question.hwnd, "Yes")
-        self.assertEqual(uninstall.wait(30), 0)
-        done = self.rig.wait_msgbox(timeout=30)
-        self.assertEqual(done.text, "KES Server has been removed from your computer")
-        self.ui.press(done.hwnd)
-        wait_for(lambda: not os.path.exists(self.unix(program)), 15, "the program folder to go")
-        self.assertFalse(os.path.exists(self.unix(r"C:\Flight\Club\LRK_PNW")))
-        self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
-        self.assertFalse(os.path.exists(self.unix(DESKTOP + r"\KES-Server.lnk")))
-        self.assertEqual(self.registry_values(), {})
+        self.uninstall(program)
 
     def test_truncated_payload_fails_loudly_and_registers_nothing(self):
         self.set_windows_version("winxp")
@@ -286,7 +306,27 @@ class SetupTest(kesrig.KesTestCase):
         self.assertEqual(proc.wait(30), 0)
         self.assertEqual(self.registry_values(), {})
         self.assertIsNone(self.ui.find("Finish"))
-        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi\LRK_PNW\KES\Uinstall.exe")))
+        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
+
+    def test_damaged_payload_is_refused_by_name_and_leaves_nothing(self):
+        self.set_windows_version("winxp")
+        with open(os.path.join(self.media, "Data.dat"), "r+b") as f:
+            f.seek(2095117)  # KES-Server.exe
+            f.write(bytes([0xE2, 0xDA, 0x86]))
+        proc = self.start_setup()
+        self.through_to_destination()
+        self.go(4)
+        self.go(5)
+        box = self.rig.wait_msgbox(timeout=30)
+        self.assertEqual((box.caption, box.text, box.icon),
+                         ("Error", "The source file data.dat is damaged: KES-Server.exe is not a"
+                          " Windows program", "error"))
+        self.ui.press(box.hwnd)
+        self.assertEqual(proc.wait(30), 0)
+        self.assertEqual(self.registry_values(), {})
+        self.assertIsNone(self.ui.find("Finish"))
+        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
+        self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
 
 
 if __name__ == "__main__":

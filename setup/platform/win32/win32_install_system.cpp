@@ -54,6 +54,14 @@ bool Win32InstallSystem::writeFile(const std::string& path, const char* data, st
     return wrote && closed;
 }
 
+bool Win32InstallSystem::deleteFile(const std::string& path) {
+    return DeleteFileA(path.c_str()) != 0;
+}
+
+bool Win32InstallSystem::removeFolder(const std::string& path) {
+    return RemoveDirectoryA(path.c_str()) != 0;
+}
+
 bool Win32InstallSystem::shellFolder(ShellFolder which, std::string& path) {
     return shellFolderPath(which, path);
 }

@@ -14,6 +14,8 @@ class Win32InstallSystem : public InstallSystem {
     std::int64_t readPayload(char* buffer, std::size_t size) override;
     void closePayload() override;
     bool writeFile(const std::string& path, const char* data, std::size_t size) override;
+    bool deleteFile(const std::string& path) override;
+    bool removeFolder(const std::string& path) override;
     bool shellFolder(ShellFolder which, std::string& path) override;
     bool createShortcut(const std::string& target, const std::string& arguments,
                         const std::string& linkPath, const std::string& workingFolder) override;

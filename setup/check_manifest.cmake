@@ -1,0 +1,15 @@
+# Fails unless FILE keeps the PE subsystem version 4.0 (Windows 98 and NT 4 load it) and carries
+# the manifest that asks for administrator rights.
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND ${OBJDUMP} -p "${FILE}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${FILE}")
+endif()
+if(NOT dump MATCHES "MajorSubsystemVersion[ \t]+4\n" OR NOT dump MATCHES "MinorSubsystemVersion[ \t]+0\n")
+  message(FATAL_ERROR "${FILE} does not keep the subsystem version 4.0")
+endif()
+file(STRINGS "${FILE}" level REGEX "requestedExecutionLevel level=\"requireAdministrator\"")
+if(NOT level)
+  message(FATAL_ERROR "${FILE} has no manifest asking for administrator rights")
+endif()
+message(STATUS "${FILE}: subsystem 4.0, runs as administrator")
