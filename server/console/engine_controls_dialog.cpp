@@ -4,7 +4,7 @@
 #include "console/engine_acknowledgement.h"
 #include "console/send_engine_command.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

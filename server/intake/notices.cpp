@@ -2,7 +2,7 @@
 #include "intake/notices.h"
 
 #include "platform/gui_port.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

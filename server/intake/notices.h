@@ -2,17 +2,9 @@
 // thread shows them one at a time, and a notice raised again before it was dismissed is shown once.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "shell/slots/notice_board.h"
 
 struct ServerState;
-
-enum NoticeId { kNoticeBadCommand, kNoticeCount };
-
-struct NoticeBoard {
-    std::atomic<std::int32_t> pending[kNoticeCount] = {};
-    bool showing = false;  // GUI thread only
-};
 
 // Any thread: marks the notice pending and, unless it already was, wakes the GUI thread.
 void raiseNotice(ServerState& state, NoticeId id);

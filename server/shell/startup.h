@@ -1,7 +1,7 @@
 // The portable steps of start-up and shutdown; the Win32 entry point runs them in order.
 #pragma once
 
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 // Start-up steps 1 to 3: reads Vslot.dat from the current directory and creates the slot table.
 // Returns 0 to go on, or the program's exit code (-1) after telling the operator why.

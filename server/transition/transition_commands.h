@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/window_messages.h"
+#include "dialog/window_messages.h"
 
 struct ServerState;
 struct TransitionWindowState;

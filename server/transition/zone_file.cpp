@@ -1,8 +1,8 @@
 // Reading a transition file's zone count, and the refusals of a file that cannot be uploaded.
 #include "transition/zone_file.h"
 
+#include "base/little_endian.h"
 #include "platform/files.h"
-#include "shell/little_endian.h"
 
 namespace {
 

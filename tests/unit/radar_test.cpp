@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "fake_radar.h"
 #include "intake/snapshots.h"
 #include "platform/threads.h"
 #include "radar/radar_scope.h"
-#include "radar/radar_track.h"
 #include "radar/radar_view.h"
 #include "resource.h"
-#include "shell/little_endian.h"
-#include "shell/server_state.h"
+#include "shell/slots/radar_track.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

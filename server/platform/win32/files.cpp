@@ -1,7 +1,7 @@
 // Win32 implementation of the files seam.
 #include "platform/files.h"
 
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 
 namespace files {
 

@@ -1,7 +1,7 @@
 // The main window procedure: each message handed to a small handler that calls into the core.
 #include "shell/main_window.h"
 
-#include "platform/win32/dialog_host.h"
+#include "dialog/win32/dialog_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/radar_host.h"
