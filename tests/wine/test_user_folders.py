@@ -84,8 +84,9 @@ class LongStartFolderTest(kesrig.KesTestCase):
 
     def test_the_open_file_dialog_moves_no_folder_or_log(self):
         """After the Transition window's open-file dialog chose a zone file in another folder, a
-        new user's folder, transition.dat and Regflt are still made in the start folder."""
-        folder = self.start_folder(180)
+        new user's folder, transition.dat and Regflt are still made in the start folder. Both
+        logs' paths are longer than the ANSI functions take."""
+        folder = self.start_folder(230)
         server, _, panel = self.open_panel_for_pilot(cwd=folder)
         zones = os.path.join(self.rig.dir, "zones")
         os.mkdir(zones)
