@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/files.h"
+
 bool LogStream::open(const char* path) {
     SpinGuard guard(busy_);
     closeLocked();
     // Binary, so that the CR LF of every line reaches the file as it is.
-    file_ = std::fopen(path, "wb");
+    file_ = files::openForWriting(path);
     // The stream's own buffer is the only one: each line is one write to the file.
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
