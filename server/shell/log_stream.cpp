@@ -49,7 +49,7 @@ void LogStream::endLine() {
     write("\r\n");
     writeOut();
     if (failed_) {
-        // Whatever part of the line reached the file goes again: the file ends on the last line
+        // The bytes of the line that reached the file go again: the file ends on the last line
         // end, and a reader never meets half a line.
         file_->truncate(whole_);
         unreported_.store(true);
