@@ -1,4 +1,4 @@
-// The files seam: folders, whole-file reads, log files, the current directory.
+// The files seam: folders, whole-file reads, the current directory.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +14,6 @@ bool createDirectory(const std::string& path);
 
 // Reads the whole file; false when it cannot be opened.
 bool readWholeFile(const std::string& path, std::string& contents);
-
-// Creates or empties the file and opens it for binary writing; nullptr when it cannot be opened.
-std::FILE* openForWriting(const std::string& path);
 
 // The process's current directory as a full path, however long, or "" when it cannot be read.
 std::string currentDirectory();

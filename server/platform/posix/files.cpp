@@ -28,10 +28,6 @@ bool readWholeFile(const std::string& path, std::string& contents) {
     return true;
 }
 
-std::FILE* openForWriting(const std::string& path) {
-    return std::fopen(path.c_str(), "wb");
-}
-
 std::string currentDirectory() {
     // The buffer grows until the whole path fits.
     std::string dir(256, '\0');
