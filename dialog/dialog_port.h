@@ -57,7 +57,8 @@ class DialogPort : public DialogOwner {
     // The common open-file dialog, modal and owned by this dialog: no file-type filter, the flags
     // OFN_FILEMUSTEXIST, OFN_PATHMUSTEXIST and OFN_SHOWHELP, and `path` (`size` characters, its
     // NUL included) as its path buffer: it holds the previous choice when the dialog opens and the
-    // operator's choice after "Open"; "Cancel" leaves it as it was.
+    // operator's choice after "Open"; "Cancel" leaves it as it was. The process's current folder
+    // does not change.
     virtual void openFileDialog(char* path, int size) = 0;
 
     // Destroys this dialog; onDestroy runs before the call returns.

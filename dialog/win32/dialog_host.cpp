@@ -80,7 +80,8 @@ class Win32DialogPort : public DialogPort {
         ofn.hwndOwner = hwnd_;
         ofn.lpstrFile = path;
         ofn.nMaxFile = static_cast<DWORD>(size);
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP;
+        // The process's current folder stays where it was, whichever folder the operator browses.
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR;
         GetOpenFileNameA(&ofn);
     }
 

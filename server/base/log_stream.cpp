@@ -7,11 +7,16 @@
 
 bool LogStream::open(const char* path) {
     SpinGuard guard(busy_);
+    // The file open before is closed first, so that the same path may be opened again.
     closeLocked();
-    // Binary, so that the CR LF of every line reaches the file as it is.
-    file_ = std::fopen(path, "wb");
-    // The stream's own buffer is the only one: each line is one write to the file.
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+    file_ = createOutputFile(path);
+    return file_ != nullptr;
+}
+
+bool LogStream::open(std::unique_ptr<OutputFile> file) {
+    SpinGuard guard(busy_);
+    closeLocked();
+    file_ = std::move(file);
     return file_ != nullptr;
 }
 
@@ -26,10 +31,11 @@ bool LogStream::isOpen() {
 }
 
 void LogStream::closeLocked() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
+    file_.reset();
     failed_ = false;
     used_ = 0;
+    whole_ = 0;
+    lineOut_ = 0;
 }
 
 bool LogStream::beginLine() {
@@ -42,11 +48,24 @@ bool LogStream::beginLine() {
 void LogStream::endLine() {
     write("\r\n");
     writeOut();
+    if (failed_) {
+        // The bytes of the line that reached the file go again: the file ends on the last line
+        // end, and a reader never meets half a line.
+        file_->truncate(whole_);
+        unreported_.store(true);
+    } else {
+        whole_ += lineOut_;
+    }
+    lineOut_ = 0;
     busy_.unlock();
 }
 
 void LogStream::writeOut() {
-    if (used_ != 0 && !failed_ && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    if (used_ != 0 && !failed_) {
+        const std::size_t n = file_->write(buffer_, used_);
+        lineOut_ += n;
+        if (n != used_) failed_ = true;
+    }
     used_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include "console/engine_acknowledgement.h"
 #include "console/send_engine_command.h"
 #include "resource.h"
+#include "shell/slots/forcing_table.h"
 #include "shell/slots/server_state.h"
 
 namespace {
@@ -53,6 +54,28 @@ CommandMode checkedMode(const DialogPort& port) {
     return CommandMode::Set;
 }
 
+// What a status text shows at opening for a forcing the client still holds (a Force sent and
+// not yet released): the button whose forcing it is, the one to press with Unforce.
+struct HeldForcing {
+    std::int32_t (ForcingTable::*flags)[4];
+    int firstStatusId;
+    const char* text;
+};
+
+constexpr HeldForcing kHeldForcings[] = {
+    {&ForcingTable::failForced, IDC_EC_ENGINE_STATUS_1, "Forcing held (Fail)"},
+    {&ForcingTable::unfailForced, IDC_EC_ENGINE_STATUS_1, "Forcing held (Unfail)"},
+    {&ForcingTable::openForced, IDC_EC_VALVE_STATUS_1, "Forcing held (Open)"},
+    {&ForcingTable::closeForced, IDC_EC_VALVE_STATUS_1, "Forcing held (Close)"},
+};
+
+void showHeldForcings(DialogPort& port, const ForcingTable& table) {
+    for (const HeldForcing& held : kHeldForcings) {
+        for (int i = 0; i < 4; ++i)
+            if ((table.*held.flags)[i] != 0) port.setText(held.firstStatusId + i, held.text);
+    }
+}
+
 }  // namespace
 
 void EngineControlsDialog::onInit(DialogPort& port) {
@@ -64,6 +87,8 @@ void EngineControlsDialog::onInit(DialogPort& port) {
     port.setChecked(IDC_EC_SET, true);
     port.setChecked(IDC_EC_FORCE, false);
     port.setChecked(IDC_EC_UNFORCE, false);
+    // The forcings outlive the console: without this a held one would show only as a refusal.
+    showHeldForcings(port, state_.slots.slot(slot_).forcing);
 }
 
 bool EngineControlsDialog::onCommand(DialogPort& port, int commandId, int) {

@@ -26,11 +26,19 @@ class ServerIntake : public IntakeHandlers {
     }
     void recordingStarted(int slot) override { ::recordingStarted(state_.slots.slot(slot)); }
     void recordingEnded(int slot) override { ::recordingEnded(state_, slot); }
+    // A log that could not be written (a full disk) is told to the operator once, without
+    // holding this thread.
     void sample(int slot, const unsigned char* body, int length) override {
-        writeSampleLine(state_.slots.slot(slot), body, length);
+        UserSlot& s = state_.slots.slot(slot);
+        writeSampleLine(s, body, length);
+        if (s.flightLogFile.takeWriteFailure())
+            raiseUserNotice(state_, kNoticeFlightLogWrite, s.callsign);
     }
     void crossing(int slot, const unsigned char* section, int length) override {
-        writeCrossingRecord(state_.slots.slot(slot), section, length);
+        UserSlot& s = state_.slots.slot(slot);
+        writeCrossingRecord(s, section, length);
+        if (s.transitionLogFile.takeWriteFailure())
+            raiseUserNotice(state_, kNoticeTransitionLogWrite, s.callsign);
     }
     void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }

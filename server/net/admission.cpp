@@ -1,7 +1,6 @@
 // The admission handshakes: greeting, the first message read as it arrives, and the reply.
 #include "net/admission.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/fixed_text.h"
@@ -83,8 +82,7 @@ class Handshake {
         std::memcpy(s.callsign, callsign, sizeof callsign);
         const char sep = files::pathSeparator();
         const std::string prefix = state_.serverDir + sep + "UserData" + sep;
-        const std::string dir = chooseUserFolder(prefix, userFolderName(callsign));
-        std::snprintf(s.userDir, sizeof s.userDir, "%s", dir.c_str());
+        s.userDir = chooseUserFolder(prefix, userFolderName(callsign));
         copyWireText(s.userType, buf_ + kUserType, kUserTypeSize);
         s.transferRate = transferRate;
         s.bufferSize = bufferSize;

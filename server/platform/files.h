@@ -1,6 +1,7 @@
 // The files seam: folders, whole-file reads, the current directory.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace files {
@@ -14,7 +15,7 @@ bool createDirectory(const std::string& path);
 // Reads the whole file; false when it cannot be opened.
 bool readWholeFile(const std::string& path, std::string& contents);
 
-// The process's current directory, or "" when it cannot be read.
+// The process's current directory as a full path, however long, or "" when it cannot be read.
 std::string currentDirectory();
 
 }  // namespace files

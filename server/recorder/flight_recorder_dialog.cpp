@@ -46,6 +46,18 @@ void refuse(DialogPort& port, const char* text) {
     port.messageBox(text, "ERROR", MessageIcon::Error);
 }
 
+// "regs" and the request block to the slot's user.
+SendResult sendRequest(UserSlot& s) {
+    const SendResult cycle = beginSendCycle(s);
+    if (cycle != SendResult::Sent) return cycle;
+    // "regs" and its block in one cycle, so that no other sender's bytes (a poll request) come
+    // between them.
+    const bool sent = sendToUser(s, "regs", 4) &&
+                      sendToUser(s, s.recordingRequest.bytes(), RecordingRequest::kSize);
+    endSendCycle(s);
+    return sent ? SendResult::Sent : SendResult::Short;
+}
+
 }  // namespace
 
 UserSlot& FlightRecorderDialog::slot() {
@@ -258,9 +270,18 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
     }
     if (!openFlightLog(port)) return;
     s.recordSampleSize.store(sampleSize(r, s.recordVarCount));
+    // Set before the request goes out: the client's "regs", and even its "rege", may come back
+    // before the send returns.
     s.recordingActive.store(1);
-    sendAndReport(port, "regs", 4);
-    sendAndReport(port, r.bytes(), RecordingRequest::kSize);
+    const SendResult sent = sendRequest(s);
+    if (sent != SendResult::Sent) {
+        // The client has not the whole request: no recording runs, and the window stays ready
+        // for the next Register.
+        s.recordingActive.store(0);
+        s.flightLogFile.close();
+        showSendFailure(port, sent);
+        return;
+    }
     show(port, View::Recording);
 }
 
@@ -303,13 +324,18 @@ bool FlightRecorderDialog::openFlightLog(DialogPort& port) {
     return false;
 }
 
-void FlightRecorderDialog::sendAndReport(DialogPort& port, const void* bytes, int length) {
-    showSendFailure(port, sendInCycle(slot(), bytes, length));
-}
-
 void FlightRecorderDialog::stopRegister(DialogPort& port) {
+    UserSlot& s = slot();
+    // A disconnected client can neither hear "rego" nor answer "rege": the recording ends here,
+    // and a RESUME finds no log waiting.
+    if (s.connState.load() != 1) {
+        s.flightLogFile.close();
+        s.recordingActive.store(0);
+        showReady(port);
+        return;
+    }
     port.setText(IDC_FR_STATUS, "CLOSING REGISTER");
-    sendAndReport(port, "rego", 4);
+    showSendFailure(port, sendInCycle(s, "rego", 4));
 }
 
 void FlightRecorderDialog::close(DialogPort& port) {
@@ -321,11 +347,15 @@ void FlightRecorderDialog::close(DialogPort& port) {
 
 bool FlightRecorderDialog::onRecordingEnded(DialogPort& port, int slot) {
     if (slot != slot_) return true;  // another user's recording: this window does not show it
+    showReady(port);
+    return true;
+}
+
+void FlightRecorderDialog::showReady(DialogPort& port) {
     port.setChecked(IDC_FR_FIX_NUMBER, true);
     port.setChecked(IDC_FR_CONDITION, false);
-    this->slot().recordingRequest.setMode(0);
+    slot().recordingRequest.setMode(0);
     show(port, View::ReadyFixNumber);
-    return true;
 }
 
 void openFlightRecorder(DialogOwner& owner, ServerState& state) {

@@ -33,9 +33,9 @@ class FlightRecorderDialog : public DialogLogic {
     void registerFlight(DialogPort& port);
     bool checkConditions(DialogPort& port);
     bool openFlightLog(DialogPort& port);
-    // One message in its own sending cycle; a box tells the operator when it did not go out.
-    void sendAndReport(DialogPort& port, const void* bytes, int length);
     void stopRegister(DialogPort& port);
+    // Ready, Fix number: after the recording ended.
+    void showReady(DialogPort& port);
     void close(DialogPort& port);
 
     ServerState& state_;

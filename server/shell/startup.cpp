@@ -12,9 +12,17 @@
 #include "shell/slot_count.h"
 #include "views/poll_thread.h"
 
+void resolveServerDir(ServerState& state) {
+    std::string dir = files::currentDirectory();
+    const bool known = !dir.empty();
+    // A root ("C:\", "/") loses its separator, which every name built on it adds again.
+    if (known && dir.back() == files::pathSeparator()) dir.pop_back();
+    state.serverDir = known ? std::move(dir) : std::string(1, '.');
+}
+
 int loadSlotTable(ServerState& state) {
     std::string text;
-    if (!files::readWholeFile("Vslot.dat", text)) {
+    if (!files::readWholeFile(state.serverDir + files::pathSeparator() + "Vslot.dat", text)) {
         state.gui->messageBox("Cannot open Vslot.dat", "Errore", MessageIcon::Error);
         return -1;
     }
@@ -31,10 +39,6 @@ int loadSlotTable(ServerState& state) {
 
 void prepareBuffers(ServerState& state) {
     state.recvBuffer = new unsigned char[kRecvBufferSize]();
-    // The user folders are built on serverDir; a directory too long for it is reached through
-    // the relative "." instead, which names the same place since the server never changes it.
-    std::string dir = files::currentDirectory();
-    state.serverDir = dir.empty() || dir.size() > 128 ? "." : dir;
 }
 
 void createUserDataFolder(ServerState& state) {

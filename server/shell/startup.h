@@ -3,14 +3,19 @@
 
 #include "shell/slots/server_state.h"
 
-// Start-up steps 1 to 3: reads Vslot.dat from the current directory and creates the slot table.
-// Returns 0 to go on, or the program's exit code (-1) after telling the operator why.
+// First of all: serverDir, the current directory at start as a full path of any length, without
+// a closing separator. Every file the server reads or writes is named from it, so nothing moves
+// when the current directory changes later. "." only when the directory cannot be read.
+void resolveServerDir(ServerState& state);
+
+// Start-up steps 1 to 3: reads Vslot.dat from serverDir and creates the slot table. Returns 0 to
+// go on, or the program's exit code (-1) after telling the operator why.
 int loadSlotTable(ServerState& state);
 
-// Start-up steps 5 and 6: the receive buffer and serverDir.
+// Start-up step 5: the receive buffer.
 void prepareBuffers(ServerState& state);
 
-// Start-up step 9: the "UserData" folder in the current directory (an existing one is fine).
+// Start-up step 9: the "UserData" folder in serverDir (an existing one is fine).
 void createUserDataFolder(ServerState& state);
 
 // The listening port: KES_PORT's value when it is a port number, else 23.

@@ -48,6 +48,17 @@ TEST(Handshake, InitUserInSmallPiecesIsAdmittedWithItsData) {
     EXPECT_TRUE(server.folderExists("ABC"));
 }
 
+TEST(Handshake, TheUsersFolderKeepsAServerFolderOfAnyLength) {
+    // Beyond MAX_PATH and beyond the user record's old 256 characters.
+    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    TestServer server(1, deep);
+    ASSERT_GT(server.dir.size(), 400u);
+    auto client = admitted(server, "ABC");
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
+    EXPECT_EQ(server.state.slots.slot(0).userDir, server.dir + "/UserData/ABC");
+    EXPECT_TRUE(server.folderExists("ABC"));
+}
+
 TEST(Handshake, TextsThatFillTheirFieldsAreKeptWhole) {
     TestServer server(1);
     std::string m = initUser("");

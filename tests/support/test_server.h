@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +22,14 @@
 
 class TestServer {
   public:
-    explicit TestServer(int slots) {
+    // The server's folder is a new temporary one, or `subfolder` (a relative path) inside it.
+    explicit TestServer(int slots, const std::string& subfolder = "") {
         char pattern[] = "/tmp/kes-server-XXXXXX";
-        dir = mkdtemp(pattern);
+        root_ = dir = mkdtemp(pattern);
+        if (!subfolder.empty()) {
+            dir += "/" + subfolder;
+            std::filesystem::create_directories(dir);
+        }
         state.slots.create(slots);
         state.gui = &gui;
         state.recvBuffer = new unsigned char[kRecvBufferSize]();
@@ -41,7 +47,7 @@ class TestServer {
             thread_.join();
             stopServer(state);
         }
-        std::string cmd = "rm -rf " + dir;
+        std::string cmd = "rm -rf " + root_;
         if (std::system(cmd.c_str()) != 0) std::abort();
     }
 
@@ -74,6 +80,7 @@ class TestServer {
     int port = 0;
 
   private:
+    std::string root_;
     std::thread thread_;
     bool stopped_ = false;
 };

@@ -27,7 +27,7 @@ struct TwoUsers {
             state.slots.slot(i).admitted = 1;
             state.slots.slot(i).connState = 1;
         }
-        std::strcpy(slot().userDir, dir.path.c_str());
+        slot().userDir = dir.path;
         state.slots.selectedSlot = kSlot;
     }
     ~TwoUsers() {

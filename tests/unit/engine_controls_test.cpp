@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +312,36 @@ TEST_F(EngineControlsTest, EachUserKeepsItsOwnForcingsAcrossItsConsoles) {
     ASSERT_EQ(console->boxes.size(), 1u);
     EXPECT_EQ(console->boxes[0].text, "There is already a forcing on execution");
     EXPECT_TRUE(received(1).empty());
+}
+
+// A Force that the client never released (the pilot dropped before acknowledging) still
+// refuses Set on its engine or valve: the console shows it when it opens, and only there.
+TEST_F(EngineControlsTest, AReopenedConsoleShowsTheForcingsItsUserHolds) {
+    openConsole();
+    checkMode(IDC_EC_FORCE);
+    console->command(IDC_EC_FAIL_3);
+    console->command(IDC_EC_VALVE_CLOSE_1);
+    ASSERT_TRUE(console->boxes.empty());
+    closeAll();
+    user().forcing.unfailForced[1] = 1;
+    user().forcing.openForced[3] = 1;
+
+    openConsole();
+    EXPECT_EQ(console->texts, (std::map<int, std::string>{
+                                  {IDC_EC_ENGINE_STATUS_2, "Forcing held (Unfail)"},
+                                  {IDC_EC_ENGINE_STATUS_3, "Forcing held (Fail)"},
+                                  {IDC_EC_VALVE_STATUS_1, "Forcing held (Close)"},
+                                  {IDC_EC_VALVE_STATUS_4, "Forcing held (Open)"},
+                              }));
+    EXPECT_TRUE(console->isChecked(IDC_EC_SET));
+    console->command(IDC_EC_UNFAIL_3);
+    ASSERT_EQ(console->boxes.size(), 1u);
+    EXPECT_EQ(console->boxes[0].text, "There is already a forcing on execution");
+    closeAll();
+
+    // Another user's console shows none of them.
+    openConsole(1);
+    EXPECT_TRUE(console->texts.empty());
 }
 
 TEST_F(EngineControlsTest, ADisconnectClosesTheConsoleAndLaterAcknowledgementsAreDropped) {

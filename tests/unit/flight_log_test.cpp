@@ -11,7 +11,9 @@
 
 #include "base/log_stream.h"
 #include "fake_gui.h"
+#include "filling_file.h"
 #include "intake/intake.h"
+#include "intake/notices.h"
 #include "log_line.h"
 #include "shell/slots/reference_position.h"
 #include "shell/slots/server_state.h"
@@ -328,6 +330,67 @@ TEST_F(IntakeFixture, FailedWritesDoNotStopTheOtherUsersLines) {
     }
     const std::string log = dir.read("B");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+}
+
+// A disk that fills up mid-recording: the log ends on the last line that fitted whole, and the
+// operator is told once, on the GUI thread, which user's log it is; the transition log likewise.
+TEST_F(IntakeFixture, LogThatCannotBeWrittenEndsOnALineEndAndIsToldOnce) {
+    recordExample(1, "unused");
+    std::strcpy(slot(1).callsign, "ALPHA");
+    std::strcpy(slot(0).callsign, "BRAVO");
+    const std::size_t line = 40 + 2;  // the example line and its CR LF
+    FillingDisk flightDisk(2 * line + 13);
+    ASSERT_TRUE(slot(1).flightLogFile.open(flightDisk.file()));
+    FillingDisk transitionDisk(10);
+    ASSERT_TRUE(slot(0).transitionLogFile.open(transitionDisk.file()));
+    const Bytes crossing = "tran" + i32(0) + i32(1) + f64(1) + f64(2) + f64(3);
+    for (int k = 0; k < 5; ++k) {
+        receive(1, exampleSample(k));
+        receive(0, crossing);
+    }
+    EXPECT_EQ(*flightDisk.contents,
+              "0   1523.40   122.50    14:5:9.37   \r\n1   1523.40   122.50    14:5:9.37   \r\n");
+    EXPECT_EQ(*transitionDisk.contents, "");
+    EXPECT_TRUE(gui.boxes().empty());  // nothing waited on the connection thread
+    EXPECT_EQ(gui.wakes(), 2);
+    showPendingNotices(state);
+    const auto boxes = gui.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    std::vector<std::string> texts = {boxes[0].text, boxes[1].text};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Server cannot write the registration file of user ALPHA",
+                                        "Server cannot write the transition file of user BRAVO"}));
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+    }
+    // The logs stay failed: no more lines, no more notices, until Register opens a new one.
+    receive(1, exampleSample(9));
+    showPendingNotices(state);
+    EXPECT_EQ(gui.boxes().size(), 2u);
+    EXPECT_EQ(gui.wakes(), 2);
+}
+
+// A notice about a user is copied when raised: it names the user after the slot is gone, each
+// user's notice is pending apart, and a raise while one is pending is that same notice.
+TEST_F(IntakeFixture, UserNoticesArePendingForEachUserApart) {
+    raiseUserNotice(state, kNoticeFlightLogWrite, "ALPHA");
+    raiseUserNotice(state, kNoticeFlightLogWrite, "ALPHA");
+    raiseUserNotice(state, kNoticeFlightLogWrite, "BRAVO");
+    raiseUserNotice(state, kNoticeTransitionLogWrite, "ALPHA");
+    releaseSlot(state.slots, gui, 1, ReleaseWay::Quit);
+    EXPECT_EQ(gui.wakes(), 3);
+    showPendingNotices(state);
+    std::vector<std::string> texts;
+    for (const auto& box : gui.boxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Server cannot write the registration file of user ALPHA",
+                                        "Server cannot write the registration file of user BRAVO",
+                                        "Server cannot write the transition file of user ALPHA"}));
+    raiseUserNotice(state, kNoticeFlightLogWrite, "ALPHA");  // dismissed: shown again
+    showPendingNotices(state);
+    EXPECT_EQ(gui.boxes().size(), 4u);
 }
 
 }  // namespace

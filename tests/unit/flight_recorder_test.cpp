@@ -450,25 +450,75 @@ TEST_F(FlightRecorderTest, SecondRegisterWhileRecordingIsRefusedAndKeepsTheLog) 
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
 }
 
-TEST_F(FlightRecorderTest, BusySendingCyclesAreReportedAndRegisterGoesOn) {
+// A Register whose request did not reach the client leaves no recording running: the window
+// stays ready, the log is closed, and the next Register goes out.
+TEST_F(FlightRecorderTest, RegisterThatDidNotGoOutLeavesNoRecordingRunning) {
+    struct Case {
+        const char* what;
+        std::function<void(Recorder&)> fault;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"busy", [](Recorder& t) { t.slot().sendBusy = 1; },
+         "Sending cycle is actually busy wait a moment and retry", "Error"},
+        {"short",
+         [](Recorder& t) {
+             ::close(t.pair[1]);  // the connection is gone: the send falls short
+             t.pair[1] = -1;
+         },
+         "Cannot send all data to User", "Errore"},
+    };
+    for (const Case& c : cases) {
+        Recorder t;
+        auto w = t.open();
+        add(*w, 0, IDC_FR_ADD_B);
+        w->texts[IDC_FR_DELAY] = "100";
+        w->texts[IDC_FR_MEASURE] = "3";
+        c.fault(t);
+        w->command(IDC_FR_REGISTER);
+        ASSERT_EQ(w->boxes.size(), 1u) << c.what;  // one request, one cycle, one box
+        EXPECT_EQ(w->boxes[0].text, c.text) << c.what;
+        EXPECT_EQ(w->boxes[0].caption, c.caption) << c.what;
+        EXPECT_EQ(w->boxes[0].icon, MessageIcon::Warning) << c.what;
+        EXPECT_EQ(t.slot().recordingActive, 0) << c.what;
+        EXPECT_FALSE(t.slot().flightLogFile.isOpen()) << c.what;
+        EXPECT_EQ(w->getText(IDC_FR_STATUS), "READY TO REGISTER") << c.what;
+        EXPECT_TRUE(w->isEnabled(IDC_FR_ADD_N)) << c.what;
+        EXPECT_EQ(t.slot().sendBusy, c.what == std::string("busy") ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(FlightRecorderTest, RegisterAfterABusyCycleGoesOut) {
     auto w = open();
     add(*w, 0, IDC_FR_ADD_B);
     w->texts[IDC_FR_DELAY] = "100";
     w->texts[IDC_FR_MEASURE] = "3";
     slot().sendBusy = 1;
     w->command(IDC_FR_REGISTER);
-    ASSERT_EQ(w->boxes.size(), 2u);  // one for each cycle
-    for (const auto& box : w->boxes) {
-        EXPECT_EQ(box.text, "Sending cycle is actually busy wait a moment and retry");
-        EXPECT_EQ(box.caption, "Error");
-        EXPECT_EQ(box.icon, MessageIcon::Warning);
-    }
+    ASSERT_EQ(w->boxes.size(), 1u);
+    EXPECT_EQ(received(), "");
+    slot().sendBusy = 0;
+    w->command(IDC_FR_REGISTER);
+    EXPECT_EQ(w->boxes.size(), 1u);  // no refusal this time
+    const std::string wire = received(4 + 456);
+    ASSERT_EQ(wire.size(), 4u + 456u);
+    EXPECT_EQ(wire.substr(0, 4), "regs");
     EXPECT_EQ(slot().recordingActive, 1);
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
+    EXPECT_TRUE(slot().flightLogFile.isOpen());
+}
+
+TEST_F(FlightRecorderTest, StopRegisterOnABusySlotKeepsTheRecording) {
+    slot().recordingActive = 1;
+    auto w = open();
+    slot().sendBusy = 1;
     w->command(IDC_FR_STOP);
-    EXPECT_EQ(w->boxes.size(), 3u);
+    ASSERT_EQ(w->boxes.size(), 1u);
+    EXPECT_EQ(w->boxes[0].text, "Sending cycle is actually busy wait a moment and retry");
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "CLOSING REGISTER");
     EXPECT_FALSE(w->isEnabled(IDC_FR_VAR_LIST));  // still recording
+    EXPECT_EQ(slot().recordingActive, 1);
     EXPECT_EQ(received(), "");
 }
 
@@ -481,18 +531,31 @@ TEST_F(FlightRecorderTest, StopRegisterSendsRego) {
     EXPECT_TRUE(w->boxes.empty());
 }
 
-// The closed socket's handle may by now be another user's: nothing goes out on it.
-TEST_F(FlightRecorderTest, StopRegisterToADisconnectedUserSendsNothing) {
-    slot().recordingActive = 1;
+// A disconnected client can answer no "rego": Stop register ends the recording here, and sends
+// nothing on the closed socket, whose handle may by now be another user's.
+TEST_F(FlightRecorderTest, StopRegisterOnADisconnectedUserEndsTheRecordingWithoutSending) {
     auto w = open();
+    add(*w, 0, IDC_FR_ADD_B);
+    w->texts[IDC_FR_DELAY] = "100";
+    w->texts[IDC_FR_MEASURE] = "3";
+    w->command(IDC_FR_REGISTER);
+    ASSERT_TRUE(w->boxes.empty());
+    received(4 + 456);
     slot().connState = 0;
     w->command(IDC_FR_STOP);
+    EXPECT_TRUE(w->boxes.empty());
     EXPECT_EQ(received(), "");
-    ASSERT_EQ(w->boxes.size(), 1u);
-    EXPECT_EQ(w->boxes[0].text, "Cannot send all data to User");
-    EXPECT_EQ(w->boxes[0].caption, "Errore");
-    EXPECT_EQ(w->boxes[0].icon, MessageIcon::Warning);
     EXPECT_EQ(slot().sendBusy, 0);
+    EXPECT_EQ(slot().recordingActive, 0);
+    EXPECT_FALSE(slot().flightLogFile.isOpen());
+    expectState(*w, readyFixNumberEnabled(), {IDC_FR_COND1_VALUE, IDC_FR_COND2_VALUE},
+                "READY TO REGISTER", "stopped");
+    EXPECT_TRUE(w->isChecked(IDC_FR_FIX_NUMBER));
+    // Back with the user, the operator records again.
+    slot().connState = 1;
+    w->command(IDC_FR_REGISTER);
+    EXPECT_TRUE(w->boxes.empty());
+    EXPECT_EQ(received(4 + 456).substr(0, 4), "regs");
 }
 
 TEST_F(FlightRecorderTest, RecordingEndedResetsOnlyTheWindowOfThatUser) {

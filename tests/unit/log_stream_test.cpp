@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "filling_file.h"
 #include "log_line.h"
 #include "temp_dir.h"
 
@@ -165,6 +166,40 @@ TEST(LogStream, FailedWriteDropsTheLinesThatFollowUntilReopened) {
     out.write("kept");
     out.endLine();
     EXPECT_EQ(dir.read("log"), "kept\r\n");
+}
+
+// A disk that fills up: the line that does not fit leaves nothing of itself in the file, which
+// ends on the line before; the failure is taken once; lines after it are dropped.
+TEST(LogStream, LineThatDoesNotFitLeavesTheFileOnItsLastLineEnd) {
+    const std::string first = "123   10:0:7.5   \r\n";
+    const std::string longLine(3 * 4096, 'x');  // written out in pieces before its end
+    const struct {
+        const char* what;
+        std::string line;
+        std::size_t room;  // bytes the disk takes in all
+    } cases[] = {
+        {"torn in a number", "789   10:0:8.25   ", first.size() + 13},
+        {"all but its line end", "789   10:0:8.25   ", first.size() + 18},
+        {"only its first piece", longLine, first.size() + 4096},
+        {"nothing of it", "789   ", first.size()},
+    };
+    for (const auto& c : cases) {
+        FillingDisk disk(c.room);
+        LogStream out;
+        ASSERT_TRUE(out.open(disk.file()));
+        ASSERT_TRUE(out.beginLine());
+        out.write(first.substr(0, first.size() - 2));
+        out.endLine();
+        EXPECT_FALSE(out.takeWriteFailure()) << c.what;
+        ASSERT_TRUE(out.beginLine());
+        out.write(c.line);
+        out.endLine();
+        EXPECT_EQ(*disk.contents, first) << c.what;
+        EXPECT_TRUE(out.takeWriteFailure()) << c.what;
+        EXPECT_FALSE(out.takeWriteFailure()) << c.what;  // told once
+        EXPECT_FALSE(out.beginLine()) << c.what;
+        EXPECT_FALSE(out.takeWriteFailure()) << c.what;
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ Bytes tran(int zone, int face, double x, double y, double z, const Bytes& values
 // A slot whose folder is a temporary one, with its transition log open there.
 struct Slot {
     Slot() {
-        std::strcpy(slot->userDir, dir.path.c_str());
+        slot->userDir = dir.path;
         EXPECT_TRUE(openTransitionLog(*slot));
     }
     // Writes the sections as the intake would and gives back the whole log.

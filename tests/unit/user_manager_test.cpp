@@ -28,7 +28,7 @@ class UserManagerTest : public ::testing::Test {
         std::strcpy(s.aircraftMaker, "Cessna");
         std::strcpy(s.aircraftModel, "172");
         std::strcpy(s.engineType, "piston");
-        std::strcpy(s.userDir, "C:\\KES\\UserData\\ABC");
+        s.userDir = "C:\\KES\\UserData\\ABC";
         s.bufferSize = 102399;
         s.transferRate = 5000;
         s.engineCount = 2;

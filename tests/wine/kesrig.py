@@ -247,8 +247,8 @@ class Rig:
 
     # servers and clients
 
-    def write_vslot(self, text):
-        path = os.path.join(self.run_dir, "Vslot.dat")
+    def write_vslot(self, text, folder=None):
+        path = os.path.join(folder or self.run_dir, "Vslot.dat")
         if text is None:
             if os.path.exists(path):
                 os.remove(path)
@@ -257,10 +257,10 @@ class Rig:
                 f.write(text)
 
     def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None):
-        """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is the run
+        """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is that
         folder's Vslot.dat text, None for no file and KEEP to leave the file as it is."""
         if vslot is not KEEP:
-            self.write_vslot(vslot)
+            self.write_vslot(vslot, cwd)
         server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port(),
                         program, cwd)
         self.servers.append(server)
@@ -288,8 +288,8 @@ class Rig:
         server.winpid, server.main = w.pid, w.hwnd
         return w.hwnd
 
-    def start_ready_server(self, vslot="4"):
-        server = self.start_server(vslot)
+    def start_ready_server(self, vslot="4", cwd=None):
+        server = self.start_server(vslot, cwd=cwd)
         self.wait_main_window(server)
         return server
 
@@ -429,10 +429,11 @@ class KesTestCase(unittest.TestCase):
 
     # The steps and the checks many tests share
 
-    def open_panel_for_pilot(self, *pilot_args):
-        """A ready server with kes-pilot ALPHA (given the extra args) listed and selected, and its
-        User Manager open; returns (server, pilot, panel)."""
-        server = self.rig.start_ready_server("4")
+    def open_panel_for_pilot(self, *pilot_args, cwd=None):
+        """A ready server (started in cwd, the run folder by default) with kes-pilot ALPHA (given
+        the extra args) listed and selected, and its User Manager open; returns (server, pilot,
+        panel)."""
+        server = self.rig.start_ready_server("4", cwd)
         pilot = self.rig.start_pilot(server, "ALPHA", *pilot_args)
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
         self.rig.select_row(server, 0)

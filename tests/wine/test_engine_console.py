@@ -1,6 +1,7 @@
 """Wine tests of the engine console with kes-pilot, as an operator uses it: an order's wait text
-and the pilot's acknowledgement, the refusal while a forcing holds, a disconnected pilot, and the
-launcher and the console opening once and closing together."""
+and the pilot's acknowledgement, the refusal while a forcing holds, a disconnected pilot, a forcing
+that outlived its pilot shown when the console opens again, and the launcher and the console
+opening once and closing together."""
 
 import os
 import signal
@@ -81,6 +82,19 @@ class EngineConsoleTest(kesrig.KesTestCase):
         # The message has no caption of its own: Windows shows its "Error".
         self.answer_box(self.server, "User is actually disconnected", "Error", "warning")
         self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "")
+
+    def test_a_reopened_console_shows_the_forcing_a_dropped_pilot_holds(self):
+        # The pilot never acknowledges the Force: held still, then gone.
+        os.kill(self.pilot.proc.pid, signal.SIGSTOP)
+        self.assertEqual(self.order(FORCE, FAIL_3), "done")
+        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing, wait")
+        self.pilot.kill()
+        self.rig.wait_rows(self.server, ["ALPHA    (DISCONNECT)"])
+        self.rig.wait_gone(self.console)
+
+        self.console = self.open_console()
+        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing held (Fail)")
+        self.assertEqual(self.ui.text(self.console, START_2_STATUS), "")
 
     def test_engine_twice_opens_one_console_and_closing_the_launcher_closes_it(self):
         self.assertEqual(self.ui.click(self.launcher, ENGINE), "done")

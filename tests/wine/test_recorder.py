@@ -1,7 +1,8 @@
 """Wine tests of the flight recorder with kes-pilot, as an operator uses it: a list built in the
 "Flight recorder on file" window and its formats set in "Set var prec", a Fix number recording
 whose flight log agrees with what the pilot sent, the window reopened during a recording, a second
-Register refused, and Stop register ending a recording in Condition mode."""
+Register refused, Stop register ending a recording in Condition mode, and Stop register on a pilot
+that dropped."""
 
 import math
 import os
@@ -36,7 +37,7 @@ LINE = re.compile(r"(\d+)   (\d+\.\d\d)   (\d+\.\d\d)    (\d+):(\d+):(\d+)\.(\d+
 class RecorderTest(kesrig.KesTestCase):
     def setUp(self):
         super().setUp()
-        self.server, self.pilot, self.panel = self.open_panel_for_pilot()
+        self.server, self.pilot, self.panel = self.open_panel_for_pilot("--drop")
         self.recorder = self.open_recorder()
         self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "Regflt")
 
@@ -160,6 +161,27 @@ class RecorderTest(kesrig.KesTestCase):
         self.assertEqual(code, 0)
         self.assertEqual(self.log_lines(self.log), ended)
         self.assertEqual(stats["sent"]["regd"]["sections"], len(ended))
+
+    def test_stop_register_on_a_dropped_pilot_ends_the_recording_here(self):
+        self.add(TICK18_ROW, ADD_B)
+        self.register(100, 100000)
+        wait_for(lambda: len(self.log_lines(self.log)) >= 3, 10, "the first lines of the log")
+        code, _ = self.pilot.finish()  # gone without a "rege"
+        self.assertEqual(code, 0)
+        self.rig.wait_rows(self.server, ["ALPHA    (DISCONNECT)"])
+        self.assertTrue(self.ui.exists(self.recorder))  # the recorder stays for a RESUME
+        self.assertEqual(self.ui.text(self.recorder, STATUS), RECORDING)
+
+        # No "rego" can reach the pilot: the recording ends here, without a message.
+        self.assertEqual(self.ui.click(self.recorder, STOP), "done")
+        self.assertEqual(self.ui.text(self.recorder, STATUS), READY)
+        self.assertTrue(self.enabled(self.recorder, ADD_N))
+        self.assertTrue(all(re.fullmatch(r"\d+   ", line) for line in self.log_lines(self.log)))
+        # Nothing runs any more: a new Register meets the disconnected user, not the old
+        # recording.
+        self.assertEqual(self.ui.click(self.recorder, REGISTER), "pending")
+        self.answer_box(self.server, "User is actually disconnected", "ERROR", "warning")
+        self.assertEqual(self.ui.text(self.recorder, STATUS), READY)
 
 
 if __name__ == "__main__":

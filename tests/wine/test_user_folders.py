@@ -1,9 +1,21 @@
-"""Wine tests of the users' folders under UserData: their names and where they are made."""
+"""Wine tests of the users' folders under UserData: their names and where they are made, also
+from a start folder with a long path and after the Transition window's open-file dialog has
+chosen a zone file in another folder."""
 
 import os
+import shutil
 
 import kesrig
+import test_recorder
+import test_transition
 from waits import wait_for
+
+UM_USER_DIR = 3015  # User Manager: "USER DIR:"
+
+
+def windows_path(path):
+    """The path as the server sees it under Wine: on drive Z:, with backslashes."""
+    return "Z:" + path.replace("/", "\\")
 
 
 class UserFoldersTest(kesrig.KesTestCase):
@@ -40,6 +52,78 @@ class UserFoldersTest(kesrig.KesTestCase):
                 self.assertEqual(self.folders() - before, {folder})
         self.assertEqual(set(os.listdir(self.rig.dir)), outside_before)
         self.assertEqual(set(os.listdir(self.rig.run_dir)), {"Vslot.dat", "UserData"})
+
+
+class LongStartFolderTest(kesrig.KesTestCase):
+    def start_folder(self, length):
+        """A new folder inside the test's own whose Windows path is `length` characters long."""
+        path = os.path.realpath(self.rig.dir)
+        while length - len(windows_path(path)) > 101:
+            path = os.path.join(path, "d" * 100)
+        path = os.path.join(path, "e" * (length - len(windows_path(path)) - 1))
+        os.makedirs(path)
+        self.assertEqual(len(windows_path(path)), length)
+        return path
+
+    def test_the_folders_are_made_in_a_long_start_folder(self):
+        """Beyond 128 characters and up to the longest current folder Windows allows (258), where
+        the user's folder's own path no longer fits the ANSI functions' 248."""
+        for length in (129, 200, 258):
+            with self.subTest(length=length):
+                folder = self.start_folder(length)
+                server = self.rig.start_ready_server("4", folder)
+                self.rig.admit(server, "ABC")
+                self.rig.wait_rows(server, ["ABC    (CONNECT)"])
+                self.assertEqual(os.listdir(os.path.join(folder, "UserData")), ["ABC"])
+                self.rig.select_row(server, 0)
+                panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON,
+                                             "User Manager")
+                self.assertEqual(self.ui.text(panel, UM_USER_DIR),
+                                 windows_path(folder) + "\\UserData\\ABC")
+                server.stop()
+
+    def test_the_open_file_dialog_moves_no_folder_or_log(self):
+        """After the Transition window's open-file dialog chose a zone file in another folder, a
+        new user's folder, transition.dat and Regflt are still made in the start folder. Both
+        logs' paths are longer than the ANSI functions take."""
+        folder = self.start_folder(230)
+        server, _, panel = self.open_panel_for_pilot(cwd=folder)
+        zones = os.path.join(self.rig.dir, "zones")
+        os.mkdir(zones)
+        shutil.copy(os.path.join(test_transition.EXAMPLES, "east-sector.zones"), zones)
+        path = windows_path(os.path.join(zones, "east-sector.zones"))
+        window = self.rig.open_dialog(panel, test_transition.TRANSITION_LOAD, "Transition")
+        self.assertEqual(self.ui.click(window, test_transition.OPEN), "pending")
+        dialog = self.rig.wait_window("Open", "#32770", server.winpid)
+        # As an operator browses: into the folder first (where the dialog may make the folder it
+        # shows the process's current folder), then the file.
+        self.ui.set_text(dialog, test_transition.FILE_NAME, windows_path(zones))
+        self.ui.click(dialog, 1)
+        self.ui.set_text(dialog, test_transition.FILE_NAME, "east-sector.zones")
+        self.ui.click(dialog, 1)
+        self.rig.wait_gone(dialog)
+        self.assertEqual(self.ui.text(window, test_transition.PATH), path)
+
+        self.rig.admit(server, "BRAVO")
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)", "BRAVO    (CONNECT)"])
+        user_data = os.path.join(folder, "UserData")
+        self.assertEqual(sorted(os.listdir(user_data)), ["ALPHA", "BRAVO"])
+
+        self.assertEqual(self.ui.click(window, test_transition.ACTIVATE), "done")
+        self.wait_text(window, test_transition.STATE, "Transition: Active")
+        self.assertTrue(os.path.isfile(os.path.join(user_data, "ALPHA", "transition.dat")))
+
+        recorder = self.rig.open_dialog(panel, test_recorder.FLIGHT_RECORDER,
+                                        "Flight recorder on file")
+        self.ui.select(recorder, test_recorder.VAR_LIST, test_recorder.TICK18_ROW)
+        self.assertEqual(self.ui.click(recorder, test_recorder.ADD_B), "done")
+        self.ui.set_text(recorder, test_recorder.DELAY, "100")
+        self.ui.set_text(recorder, test_recorder.MEASURE, "2")
+        self.assertEqual(self.ui.click(recorder, test_recorder.REGISTER), "done")
+        regflt = os.path.join(user_data, "ALPHA", "Regflt")
+        wait_for(lambda: os.path.isfile(regflt) and len(self.log_lines(regflt)) == 2, 15,
+                 "two samples in Regflt")
+        self.assertEqual(os.listdir(zones), ["east-sector.zones"])
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace files {
@@ -28,8 +29,16 @@ bool readWholeFile(const std::string& path, std::string& contents) {
 }
 
 std::string currentDirectory() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+    // The buffer grows until the whole path fits.
+    std::string dir(256, '\0');
+    for (;;) {
+        if (::getcwd(dir.data(), dir.size()) != nullptr) {
+            dir.resize(dir.find('\0'));
+            return dir;
+        }
+        if (errno != ERANGE) return "";
+        dir.resize(dir.size() * 2);
+    }
 }
 
 }  // namespace files

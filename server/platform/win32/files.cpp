@@ -1,21 +1,39 @@
 // Win32 implementation of the files seam.
 #include "platform/files.h"
 
+#include <cstdio>
+
 #include "dialog/win32/windows_headers.h"
+#include "platform/win32/long_path.h"
 
 namespace files {
+
+namespace {
+
+HANDLE openForReading(const std::string& path) {
+    const std::wstring wide = longPathForm(path);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (!wide.empty())
+        return CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
 
 char pathSeparator() {
     return '\\';
 }
 
 bool createDirectory(const std::string& path) {
+    const std::wstring wide = longPathForm(path);
+    if (!wide.empty()) return CreateDirectoryW(wide.c_str(), nullptr);
     return CreateDirectoryA(path.c_str(), nullptr);
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = openForReading(path);
     if (file == INVALID_HANDLE_VALUE) return false;
     contents.clear();
     char chunk[4096];

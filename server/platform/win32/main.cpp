@@ -60,6 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     state.gui = &gui;
     state.port = portFromEnvironment(std::getenv("KES_PORT"));
 
+    resolveServerDir(state);  // before anything names a file
     if (const int rc = loadSlotTable(state); rc != 0) return rc;
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "base/log_stream.h"
 #include "base/spin_lock.h"
@@ -72,7 +73,9 @@ struct UserSlot {
     ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
     ReferencePosition referencePosition;
-    char userDir[256] = {};
+    // The full path of the user's folder, as long as serverDir makes it. Written at admission,
+    // before `admitted`; unchanged afterwards.
+    std::string userDir;
     LogStream flightLogFile;
     LogStream transitionLogFile;
     SnapshotAreas snapshots;
