@@ -30,8 +30,8 @@ struct Handshakes {
 };
 
 // Accepts one connection on the listening socket and greets it; it then waits in `handshakes`
-// (which must have room) for its first message.
-void acceptConnection(ServerState& state, Handshakes& handshakes);
+// (which must have room) for its first message. False when nothing could be accepted.
+bool acceptConnection(ServerState& state, Handshakes& handshakes);
 
 // The pending connection's socket is readable: reads once and, when the first message is whole,
 // admits, resumes or refuses. Returns true while the handshake goes on; false when it ended (the

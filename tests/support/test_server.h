@@ -1,5 +1,5 @@
 // A server core on loopback for the protocol tests: its own state, a fake gui port, the real
-// connection thread.
+// connection thread (or, with Loop::ByTest, a listening server whose turns the test runs itself).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@
 
 class TestServer {
   public:
-    explicit TestServer(int slots) {
+    enum class Loop { Thread, ByTest };
+
+    explicit TestServer(int slots, Loop loop = Loop::Thread) {
         char pattern[] = "/tmp/kes-server-XXXXXX";
         dir = mkdtemp(pattern);
         state.slots.create(slots);
@@ -33,12 +35,12 @@ class TestServer {
         port = sock::localPort(state.listenSocket);
         createUserDataFolder(state);
         state.connectionRun = 1;
-        thread_ = std::thread(connectionThreadBody, &state);
+        if (loop == Loop::Thread) thread_ = std::thread(connectionThreadBody, &state);
     }
     ~TestServer() {
         if (!stopped_) {
             state.connectionRun = 0;
-            thread_.join();
+            if (thread_.joinable()) thread_.join();
             stopServer(state);
         }
         std::string cmd = "rm -rf " + dir;
