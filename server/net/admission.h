@@ -20,9 +20,10 @@ struct PendingHandshake {
     unsigned char buf[kFirstReadMax] = {};
 };
 
-// The handshakes under way; the connection thread's own. More than one wait holds, so that a
-// flood of connections that never speak is taken in (and dropped after its 3 s) in a few turns
-// rather than 63 at a time behind the listen backlog.
+// The handshakes under way; the connection thread's own. It holds more than one wait can watch
+// (the handshakes beyond the wait's 64 sockets are looked at in waits of their own), so that a
+// flood of connections that never speak is taken in at once (and dropped after its 3 s) rather
+// than 63 at a time behind the listen backlog.
 struct Handshakes {
     static constexpr int kMax = 256;
     PendingHandshake entries[kMax];

@@ -23,9 +23,10 @@ struct Outcome {
     Clock::duration greetedIn{}, answeredIn{};
 };
 
-// `clients` clients, each on a thread of its own, connect and send INITUSER at the same moment;
-// each keeps its connection until all have their answer.
-std::vector<Outcome> burst(TestServer& server, int clients) {
+// `clients` clients, each on a thread of its own, connect and (unless `silent`) send INITUSER at
+// the same moment; each keeps its connection until all have their answer (a silent one, until
+// all are greeted).
+std::vector<Outcome> burst(TestServer& server, int clients, bool silent = false) {
     std::vector<Outcome> out(static_cast<std::size_t>(clients));
     std::latch start(clients), done(clients);
     std::vector<std::thread> threads;
@@ -35,10 +36,10 @@ std::vector<Outcome> burst(TestServer& server, int clients) {
             start.arrive_and_wait();
             const auto since = Clock::now();
             TestClient c(server.port);
-            c.send(initUser(numbered("B", k)));
+            if (!silent) c.send(initUser(numbered("B", k)));
             o.greeting = c.greeting();
             o.greetedIn = Clock::now() - since;
-            o.reply = c.read(8);
+            if (!silent) o.reply = c.read(8);
             o.answeredIn = Clock::now() - since;
             done.arrive_and_wait();
         });
@@ -72,6 +73,18 @@ TEST(ConnectionBurst, EveryClientIsGreetedAtOnceAndAnsweredWithinTwoSeconds) {
     // The 50 users all went into the list; the 13 refused ones left nothing behind.
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 50; }));
     EXPECT_EQ(findFreeSlot(server.state.slots), -1);
+}
+
+// Clients that connect together and say nothing are greeted together too (a backlog of 10 left
+// a third of 40 such clients waiting a second for the system's retry).
+TEST(ConnectionBurst, SilentClientsAreAllGreetedAtOnce) {
+    TestServer server(4);
+    const std::vector<Outcome> out = burst(server, 40, true);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(out[k].greeting, std::string(kGreeting, kGreetingSize));
+        EXPECT_LT(out[k].greetedIn, std::chrono::seconds(1));
+    }
 }
 
 // The turns run by the test: the clients' connections and INITUSERs are all there before the
