@@ -21,10 +21,6 @@ std::vector<std::string> userListRows(SlotTable& table) {
     return rows;
 }
 
-void refreshUserList(ServerState& state) {
-    state.gui->refreshUserList();
-}
-
 void markUserListStale(ServerState& state) {
     state.slots.userListStale.store(1);
 }
