@@ -14,6 +14,8 @@ struct NoticeText {
 
 constexpr NoticeText kNotices[kNoticeCount] = {
     {"Server bad user command process", "Error", MessageIcon::Error},
+    {"A user reported more than 128 transition zones: the count was ignored", "Error",
+     MessageIcon::Warning},
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 struct ServerState;
 
-enum NoticeId { kNoticeBadCommand, kNoticeCount };
+enum NoticeId { kNoticeBadCommand, kNoticeBadZoneCount, kNoticeCount };
 
 struct NoticeBoard {
     std::atomic<std::int32_t> pending[kNoticeCount] = {};
