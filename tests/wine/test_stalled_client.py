@@ -9,7 +9,7 @@ import time
 
 import kesrig
 from kesclient import resume
-from test_transition import ADD_LOAD, FILE_NAME, OPEN, TRANSITION_LOAD
+from test_transition import ADD_LOAD, FILE_NAME, OPEN, TOT_TRANS, TRANSITION_LOAD
 
 
 def largest_zone_file():
@@ -21,6 +21,7 @@ def largest_zone_file():
 
 
 BUSY = "Sending cycle is actually busy wait a moment and retry"
+UPLOAD_FAILED = "Error during data trasmission"
 
 
 class StalledClientTest(kesrig.KesTestCase):
@@ -62,7 +63,11 @@ class StalledClientTest(kesrig.KesTestCase):
         # A send gives up after 3 s and says so; the connection is ended.
         box = self.upload_until_a_send_gives_up(server, window)
         self.assertEqual(box.caption, "Error")
-        self.assertIn(box.text, ("Error during data trasmission", "Error during data transfer"))
+        self.assertIn(box.text, (UPLOAD_FAILED, "Error during data transfer"))
+        # A failed upload shows the count held again; a failed "loat" leaves the text of the
+        # upload before it, which the stalled pilot never confirmed.
+        shown = "Tot trans:   0" if box.text == UPLOAD_FAILED else "Tot trans: Uploading"
+        self.assertEqual(self.ui.text(window, TOT_TRANS), shown)
         self.ui.press(box.hwnd)
         self.rig.wait_rows(server, ["STALL    (DISCONNECT)"], timeout=10)
         self.assertLess(time.monotonic() - since, 15)
@@ -79,6 +84,7 @@ class StalledClientTest(kesrig.KesTestCase):
         again.send(resume(key, "STALL"))
         self.assertEqual(again.read(10), b"resume_okk")
         self.rig.wait_rows(server, ["STALL    (CONNECT)"])
+        self.assertEqual(self.ui.text(window, TOT_TRANS), shown)
 
 
 if __name__ == "__main__":

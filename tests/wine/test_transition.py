@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import struct
+import time
 
 import kesrig
 from waits import wait_for
@@ -166,6 +167,38 @@ class TransitionTest(kesrig.KesTestCase):
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
         self.assertEqual(stats["received"]["loat"]["sections"], 1)
+
+
+class ClientZoneCountTest(kesrig.KesTestCase):
+    def test_a_count_beyond_128_is_said_once_and_the_count_kept(self):
+        """A client's zone count beyond 128 shows one message however often it comes, and the
+        window keeps the last sound count; the next sound count shows again."""
+        server = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, ["ABC    (CONNECT)"])
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        window = self.rig.open_dialog(panel, TRANSITION_LOAD, "Transition")
+
+        def zones_held(n):
+            return b"cont" + struct.pack("<I", (1024 + 4) | n << 16)
+
+        client.send(zones_held(2))
+        self.wait_text(window, TOT_TRANS, "Tot trans:   2")
+        client.send(zones_held(65535) + zones_held(129))
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.text, box.caption, box.icon),
+                         ("A user reported more than 128 transition zones: the count was ignored",
+                          "Error", "warning"))
+        client.send(zones_held(300))
+        time.sleep(0.5)
+        self.assertEqual(len([w for w in self.ui.windows(server.winpid)
+                              if w.cls == "#32770" and w.title == "Error"]), 1)
+        self.assertEqual(self.ui.text(window, TOT_TRANS), "Tot trans:   2")
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+        client.send(zones_held(128))
+        self.wait_text(window, TOT_TRANS, "Tot trans: 128")
 
 
 if __name__ == "__main__":
