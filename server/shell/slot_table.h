@@ -64,6 +64,9 @@ struct UserSlot {
     std::int32_t tranHeaderPending = 0;
     std::atomic<std::int32_t> sendBusy{0};
     std::atomic<std::int32_t> transitionsHeld{0};
+    // Zones of the last upload, numbered from transitionsHeld on, that the client has neither
+    // confirmed nor refused yet: their action lists stay until its count arrives.
+    std::atomic<std::int32_t> zonesUploaded{0};
     std::atomic<std::int32_t> recordSampleSize{0};  // written at Register, read by the framing
     std::int32_t recordVarCount = 0;
     unsigned char pendingBuf[kPendingBufSize] = {};
