@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -126,7 +127,14 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     if (pending->kindHandle != nullptr)
         record->logic->registerWindow(*pending->kindHandle, toHandle(hwnd));
     ++record->running;
-    record->logic->onInit(record->port);
+    // No exception may leave through CreateDialogParam's frames: a dialog that cannot be built
+    // for want of memory says so and goes.
+    try {
+        record->logic->onInit(record->port);
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(hwnd);
+        DestroyWindow(hwnd);
+    }
     endHandler(record);
     return TRUE;
 }
@@ -141,11 +149,17 @@ INT_PTR onDestroy(HWND hwnd, DialogRecord* record) {
     return FALSE;
 }
 
-// Runs one handler of the record's logic; the record outlives the handler.
+// Runs one handler of the record's logic; the record outlives the handler. An operator action
+// that runs out of memory fails with a message instead of ending the server.
 template <typename Handler>
-INT_PTR run(DialogRecord* record, Handler handler) {
+INT_PTR run(HWND hwnd, DialogRecord* record, Handler handler) {
     ++record->running;
-    const bool handled = handler(*record->logic, record->port);
+    bool handled = true;
+    try {
+        handled = handler(*record->logic, record->port);
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(hwnd);
+    }
     endHandler(record);
     return handled;
 }
@@ -156,20 +170,20 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     switch (message) {
         case WM_COMMAND:
-            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
                 return logic.onCommand(port, LOWORD(wParam), HIWORD(wParam));
             });
         case WM_SLOT_NOTIFY:
-            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
                 return logic.onSlotNotify(port, static_cast<std::uintptr_t>(wParam),
                                           static_cast<std::intptr_t>(lParam));
             });
         case WM_RECORDING_ENDED:
-            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
                 return logic.onRecordingEnded(port, static_cast<int>(wParam));
             });
         case WM_SNAPSHOT_READY:
-            return run(record, [&](DialogLogic& logic, DialogPort& port) {
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
                 return logic.onSnapshotReady(port);
             });
         case WM_DESTROY:
@@ -180,6 +194,10 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 }  // namespace
+
+void showOutOfMemory(HWND owner) {
+    MessageBoxA(owner, kOutOfMemoryText, "Error", MB_OK | MB_ICONERROR);
+}
 
 UINT messageBoxIconFlag(MessageIcon icon) {
     switch (icon) {

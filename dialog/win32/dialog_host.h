@@ -11,6 +11,10 @@
 WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
                         std::atomic<WindowHandle>* kindHandle);
 
+// Shown when an operator action fails for want of memory; the server runs on.
+constexpr const char* kOutOfMemoryText = "Not enough memory to carry out this command";
+void showOutOfMemory(HWND owner);
+
 // MB_ICON... flag for a message box icon.
 UINT messageBoxIconFlag(MessageIcon icon);
 

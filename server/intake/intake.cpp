@@ -19,9 +19,11 @@ class ServerIntake : public IntakeHandlers {
         storeSnapshot(state_, slot, kind, body);
     }
     // A transition notice changes the slot's mirror of the client before the Transition
-    // window, if open, shows it.
+    // window, if open, shows it. An impossible zone count is the client's error: said once
+    // while it is on screen, and the window shows the count kept.
     void acknowledgement(int slot, std::uint32_t value) override {
-        applyTransitionAcknowledgement(state_.slots.slot(slot), value);
+        if (!applyTransitionAcknowledgement(state_.slots.slot(slot), value))
+            raiseNotice(state_, kNoticeBadZoneCount);
         routeAcknowledgement(state_, slot, value);
     }
     void recordingStarted(int slot) override { ::recordingStarted(state_.slots.slot(slot)); }

@@ -19,6 +19,8 @@ constexpr NoticeText kNotices[kNoticeCount] = {
     {"Server bad user command process", "Error", MessageIcon::Error},
     {"Server cannot write the registration file of user ", "Error", MessageIcon::Error},
     {"Server cannot write the transition file of user ", "Error", MessageIcon::Error},
+    {"A user reported more than 128 transition zones: the count was ignored", "Error",
+     MessageIcon::Warning},
 };
 
 bool showUserNotices(ServerState& state) {

@@ -40,7 +40,7 @@ class Handshake {
     void refuse(const char* reply, int length) {
         if (length > 0) sendAll(socket_, reply, length);
         drop();
-        refreshUserList(state_);
+        markUserListStale(state_);
     }
 
     // Bytes that came after the first message are the start of the user's stream.
@@ -93,7 +93,7 @@ class Handshake {
         resetFraming(s);
         s.connState.store(1);
         s.admitted.store(1);
-        refreshUserList(state_);
+        markUserListStale(state_);
         handOnRest(slot_, kSize);
     }
 
@@ -124,6 +124,9 @@ class Handshake {
             }
         }
         if (s == nullptr) return refuse("resume_err", 10);
+        // A new connection starts a new stream: a section the dropped connection left half done
+        // is lost with it, and must not swallow the first bytes of this one.
+        resetFraming(*s);
         if (wasConnected) {
             // The earlier connection is replaced; it is no longer watched, so close it here.
             goOutRemove(table, old);
@@ -133,7 +136,7 @@ class Handshake {
         const bool complete = sendToUser(*s, "resume_okk", 10);
         endSendCycle(*s);
         if (!complete) return;
-        refreshUserList(state_);
+        markUserListStale(state_);
         handOnRest(slot, kSize);
     }
 
@@ -153,19 +156,20 @@ int firstMessageSize(unsigned char first) {
 
 }  // namespace
 
-void acceptConnection(ServerState& state, Handshakes& handshakes) {
+bool acceptConnection(ServerState& state, Handshakes& handshakes) {
     const SocketHandle socket = sock::accept(state.listenSocket);
-    if (socket == kNoSocket) return;
+    if (socket == kNoSocket) return false;
     sock::setSendTimeout(socket, kSendTimeoutMs);
     // No sending cycle: no other sender knows this connection yet.
     if (sendAll(socket, kGreeting, kGreetingSize) != kGreetingSize) {
         sock::close(socket);
-        return;
+        return true;
     }
     PendingHandshake& p = handshakes.entries[handshakes.count++];
     p.socket = socket;
     p.deadline = threads::monotonicMs() + kHandshakeLimitMs;
     p.held = 0;
+    return true;
 }
 
 bool continueHandshake(ServerState& state, PendingHandshake& p) {

@@ -20,9 +20,10 @@ struct PendingHandshake {
     unsigned char buf[kFirstReadMax] = {};
 };
 
-// The handshakes under way; the connection thread's own. More than one wait holds, so that a
-// flood of connections that never speak is taken in (and dropped after its 3 s) in a few turns
-// rather than 63 at a time behind the listen backlog.
+// The handshakes under way; the connection thread's own. It holds more than one wait can watch
+// (the handshakes beyond the wait's 64 sockets are looked at in waits of their own), so that a
+// flood of connections that never speak is taken in at once (and dropped after its 3 s) rather
+// than 63 at a time behind the listen backlog.
 struct Handshakes {
     static constexpr int kMax = 256;
     PendingHandshake entries[kMax];
@@ -30,8 +31,8 @@ struct Handshakes {
 };
 
 // Accepts one connection on the listening socket and greets it; it then waits in `handshakes`
-// (which must have room) for its first message.
-void acceptConnection(ServerState& state, Handshakes& handshakes);
+// (which must have room) for its first message. False when nothing could be accepted.
+bool acceptConnection(ServerState& state, Handshakes& handshakes);
 
 // The pending connection's socket is readable: reads once and, when the first message is whole,
 // admits, resumes or refuses. Returns true while the handshake goes on; false when it ended (the

@@ -129,11 +129,23 @@ void handleDisconnect(ServerState& state, int i) {
         return;
     }
     closeSlotWindows(state.slots, *state.gui, i, 1, 31);
-    refreshUserList(state);
+    markUserListStale(state);
 }
 
-bool connectionTurn(ServerState& state, Handshakes& handshakes) {
-    endBrokenConnections(state);
+namespace {
+
+// Every connection waiting in the listen backlog is taken in, while the handshake table has
+// room, so that a burst of clients is greeted at once rather than one a turn. The listener
+// readable in the turn's wait holds at least one; a wait that does not block tells of the next.
+void acceptPending(ServerState& state, Handshakes& handshakes) {
+    while (handshakes.count < Handshakes::kMax && acceptConnection(state, handshakes)) {
+        bool more = false;
+        if (sock::selectReadable(&state.listenSocket, 1, 0, &more) <= 0 || !more) return;
+    }
+}
+
+// The turn up to its end: the wait, the users' data, the handshakes and the new connections.
+bool waitAndServe(ServerState& state, Handshakes& handshakes) {
     int waitMs = expireHandshakes(handshakes, 250);
     ReadSet set;
     const int watched = buildReadSet(state, handshakes, set);
@@ -172,7 +184,18 @@ bool connectionTurn(ServerState& state, Handshakes& handshakes) {
     }
     continueHandshakes(state, handshakes, handshakeReadable);
     if (set.count > 0 && set.slotOf[0] == kListener && readable[0])
-        acceptConnection(state, handshakes);
+        acceptPending(state, handshakes);
+    return true;
+}
+
+}  // namespace
+
+bool connectionTurn(ServerState& state, Handshakes& handshakes) {
+    if (!waitAndServe(state, handshakes)) return false;
+    endBrokenConnections(state);
+    // One rebuild of the users list shows every admission, refusal, RESUME, disconnect and
+    // release of the turn.
+    refreshStaleUserList(state);
     return true;
 }
 

@@ -8,8 +8,10 @@ struct ServerState;
 constexpr int kReadSetMax = 64;
 
 // One turn of the loop: one wait over the listener, the users and the handshakes under way, then
-// a receive from each readable user, the readable handshakes moved on and at most one new
-// connection accepted. Returns false when the loop must end (wait failed).
+// a receive from each readable user, the readable handshakes moved on, every pending new
+// connection accepted (while the handshake table has room), the connections a sender found broken
+// ended, and at most one refresh of the users list for all of it. Returns false when the loop
+// must end (wait failed).
 bool connectionTurn(ServerState& state, Handshakes& handshakes);
 
 // Runs turns while state.connectionRun is 1. `arg` is the ServerState.

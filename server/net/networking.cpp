@@ -18,7 +18,7 @@ bool startNetworking(ServerState& state) {
         gui.messageBox("Error bind socket", "ERRORE", MessageIcon::Error);
         usable = false;
     }
-    if (!sock::listen(listening, 10)) {
+    if (!sock::listen(listening)) {
         gui.messageBox("Error listen check your connection", "ERROR", MessageIcon::Error);
         usable = false;
     }

@@ -21,6 +21,14 @@ std::vector<std::string> userListRows(SlotTable& table) {
     return rows;
 }
 
-void refreshUserList(ServerState& state) {
+void markUserListStale(ServerState& state) {
+    state.slots.userListStale.store(1);
+}
+
+bool refreshStaleUserList(ServerState& state) {
+    // Cleared before the rows are built: a change made meanwhile marks the list again and is
+    // shown by the next turn's refresh.
+    if (state.slots.userListStale.exchange(0) == 0) return false;
     state.gui->refreshUserList();
+    return true;
 }

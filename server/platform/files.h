@@ -1,7 +1,7 @@
 // The files seam: folders, whole-file reads, the current directory.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
 namespace files {
@@ -14,6 +14,19 @@ bool createDirectory(const std::string& path);
 
 // Reads the whole file; false when it cannot be opened.
 bool readWholeFile(const std::string& path, std::string& contents);
+
+// What a bounded read of a whole file found.
+enum class FileRead {
+    Read,        // contents holds the whole file
+    CannotOpen,  // the file cannot be opened or read
+    TooLarge,    // the file holds more than the limit; nothing was allocated for it
+    NoMemory,    // the memory for its bytes cannot be had
+};
+
+// Reads the whole file when it holds at most maxBytes. The size is checked before any memory is
+// taken for the contents, and again while reading, so a file that grows meanwhile is refused too.
+// Allocation failures come back as NoMemory, never as an exception.
+FileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::string& contents);
 
 // The process's current directory as a full path, however long, or "" when it cannot be read.
 std::string currentDirectory();

@@ -18,7 +18,9 @@ SocketHandle createTcp();
 // Binds to the port on every local IPv4 address; false on failure.
 bool bindAny(SocketHandle s, int port);
 
-bool listen(SocketHandle s, int backlog);
+// Listens with the longest backlog the system allows (SOMAXCONN), so that a burst of clients
+// waits in the system's queue rather than having its connection attempts dropped.
+bool listen(SocketHandle s);
 
 // Accepts one pending connection, or kNoSocket.
 SocketHandle accept(SocketHandle listening);

@@ -5,7 +5,6 @@
 
 #include "base/little_endian.h"
 #include "net/cycle/send_cycle.h"
-#include "platform/files.h"
 #include "shell/slots/server_state.h"
 #include "transition/transition_log.h"
 #include "transition/zone_file.h"
@@ -13,13 +12,13 @@
 
 namespace {
 
-constexpr TransitionMessage kSent = {nullptr, MessageIcon::Warning};
-constexpr TransitionMessage kBusy = {"Sending cycle is actually busy wait a moment and retry",
-                                     MessageIcon::Warning};
-constexpr TransitionMessage kShort = {"Error during data transfer", MessageIcon::Warning};
-constexpr TransitionMessage kNoLog = {"Error during creation of transition zone file",
-                                      MessageIcon::Error};
-constexpr TransitionMessage kFileChanged = {
+const TransitionMessage kSent = {"", MessageIcon::Warning};
+const TransitionMessage kBusy = {"Sending cycle is actually busy wait a moment and retry",
+                                 MessageIcon::Warning};
+const TransitionMessage kShort = {"Error during data transfer", MessageIcon::Warning};
+const TransitionMessage kNoLog = {"Error during creation of transition zone file",
+                                  MessageIcon::Error};
+const TransitionMessage kFileChanged = {
     "The transition zone file has changed since it was opened: open it again",
     MessageIcon::Warning};
 
@@ -41,11 +40,10 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     UserSlot& s = state.slots.slot(file.slot);
     const int first = s.transitionsHeld.load();
     std::string bytes;
-    if (!files::readWholeFile(file.path, bytes))
-        return {zoneFileMessage(ZoneFileCheck::CannotOpen), MessageIcon::Warning};
-    std::int32_t count = 0;
-    const ZoneFileCheck check = checkZoneFile(bytes, first, &count);
-    if (check != ZoneFileCheck::Usable) return {zoneFileMessage(check), MessageIcon::Warning};
+    // Read and checked again: the file may have changed since Open.
+    const ZoneFileResult check = readZoneFile(file.path, first, bytes);
+    if (!check.usable()) return {zoneFileMessage(check), MessageIcon::Warning};
+    const std::int32_t count = check.count;
     // The client takes the count from the file, the server sends as many action lists as Open
     // read: the two must agree, or the client reads the upload wrongly.
     if (count != file.fileZoneCount) return kFileChanged;
@@ -70,7 +68,10 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     }
     // The cycle passes to the upload thread, which gives it back: no other sender can come
     // between "loat" and the file, and the slot is not freed while the upload runs.
-    if (!startUpload(state, s, std::move(bytes))) {
+    // Set before the thread starts: the client's count may arrive as soon as the bytes are out.
+    s.zonesUploaded.store(count);
+    if (!startUpload(state, file.slot, std::move(bytes))) {
+        s.zonesUploaded.store(0);
         // The client waits for a file that will not come: end the connection, as a short send
         // does.
         sock::shutdown(s.socket.load());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dialog/window_messages.h"
 
@@ -9,12 +10,12 @@ struct ServerState;
 struct TransitionWindowState;
 struct UserSlot;
 
-// What a command tells the operator: nothing (text nullptr) when it went out, otherwise a
-// message box with caption "Error".
+// What a command tells the operator: nothing (text empty) when it went out, otherwise a message
+// box with caption "Error".
 struct TransitionMessage {
-    const char* text;
-    MessageIcon icon;
-    bool sent() const { return text == nullptr; }
+    std::string text;
+    MessageIcon icon = MessageIcon::Warning;
+    bool sent() const { return text.empty(); }
 };
 
 // Check modes sent after "actt".
@@ -27,8 +28,9 @@ enum CheckMode : std::int32_t {
 
 // Add load to the window's slot (file.slot): computes the sample sizes of the file's zones
 // (numbered from the slot's transitionsHeld on), sends "loat" and starts the upload thread with
-// the file and the zones' action lists. Refuses a file that cannot be read again, or whose zone
-// count is no longer the one Open read.
+// the file and the zones' action lists; until the client's count arrives, the slot's
+// zonesUploaded keeps their lists. Refuses, sending nothing, a file that cannot be read again,
+// fails the layout check, or whose zone count is no longer the one Open read.
 TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file);
 
 // Activate: opens the user's transition log, then sends "actt" and the check mode. When nothing

@@ -3,6 +3,7 @@
 #include "transition/transition_dialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/display_text.h"
 #include "recorder/var_precision_dialog.h"
@@ -51,7 +52,7 @@ constexpr int kFileControls[] = {IDC_TR_ADD_N,
                                  IDC_TR_DEACTIVATE};
 
 void showMessage(DialogPort& port, const TransitionMessage& m) {
-    port.messageBox(m.text, "Error", m.icon);
+    port.messageBox(m.text.c_str(), "Error", m.icon);
 }
 
 // A command that went out shows `sentText` in `controlId`; one that did not, its message.
@@ -70,6 +71,12 @@ int shownZoneNumber(ServerState& state) {
     if (state.dialogs.transition.load() == 0) return -1;
     const int zone = state.slots.slot(w.slot).transitionsHeld.load() + w.shownZone;
     return zone < kMaxZones ? zone : -1;
+}
+
+// The first zone whose action list Open and Close may empty: neither held by the client nor
+// waiting for its count after an upload.
+int firstUnheldZone(const UserSlot& s) {
+    return s.transitionsHeld.load() + s.zonesUploaded.load();
 }
 
 }  // namespace
@@ -158,21 +165,22 @@ void TransitionDialog::openFile(DialogPort& port) {
     std::memcpy(previous, w.path, sizeof previous);
     port.openFileDialog(w.path, kZonePathSize);
     if (w.path[0] != '\0') {
-        std::int32_t count = 0;
-        const ZoneFileCheck check = readZoneCount(w.path, s.transitionsHeld.load(), &count);
-        if (check != ZoneFileCheck::Usable) {
+        std::string contents;
+        const ZoneFileResult check = readZoneFile(w.path, s.transitionsHeld.load(), contents);
+        if (!check.usable()) {
             // Refused: the window, the zones and the file chosen before stay as they were.
             std::memcpy(w.path, previous, sizeof previous);
-            port.messageBox(zoneFileMessage(check), "Error", MessageIcon::Warning);
+            port.messageBox(zoneFileMessage(check).c_str(), "Error", MessageIcon::Warning);
             return;
         }
-        w.fileZoneCount = count;
+        w.fileZoneCount = check.count;
         w.shownZone = 0;
     }
-    port.listReset(IDC_TR_ACTION_LIST);
-    clearZoneActions(s.zoneActions, s.transitionsHeld.load());
+    clearZoneActions(s.zoneActions, firstUnheldZone(s));
+    showActionList(port);
     port.setText(IDC_TR_PATH, w.path);
     if (w.path[0] == '\0') return;
+    fileOpen_ = true;
     port.setText(IDC_TR_ZONE, formatNumber("%3d", 1));
     setFileControls(port, true);
 }
@@ -183,6 +191,10 @@ void TransitionDialog::page(DialogPort& port, int step) {
     if (next < 0 || next >= w.fileZoneCount) return;
     w.shownZone = next;
     port.setText(IDC_TR_ZONE, formatNumber("%3d", next + 1));
+    showActionList(port);
+}
+
+void TransitionDialog::showActionList(DialogPort& port) {
     port.listReset(IDC_TR_ACTION_LIST);
     const int zone = shownZoneNumber(state_);
     if (zone < 0) return;
@@ -229,7 +241,7 @@ void TransitionDialog::activate(DialogPort& port) {
     showOutcome(port, activateCheck(slot(), mode), IDC_TR_STATE, "Transition: Activating");
 }
 
-bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t) {
+bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (wParam) {
         case kCheckSwitchedOff:
         case kCheckSwitchedOn:
@@ -238,6 +250,11 @@ bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std
         case kZonesForgotten:
         case kZonesHeld:
             showZoneCount(port);
+            // The page now stands for another zone of the slot: show that zone's list.
+            if (fileOpen_) showActionList(port);
+            return true;
+        case kUploadFailed:
+            if (lParam == state_.transitionWindow.slot) showZoneCount(port);
             return true;
         default:
             return false;
@@ -245,7 +262,7 @@ bool TransitionDialog::onSlotNotify(DialogPort& port, std::uintptr_t wParam, std
 }
 
 void TransitionDialog::onDestroy() {
-    if (registered_) clearZoneActions(slot().zoneActions, slot().transitionsHeld.load());
+    if (registered_) clearZoneActions(slot().zoneActions, firstUnheldZone(slot()));
 }
 
 void openTransition(DialogOwner& owner, ServerState& state) {

@@ -3,7 +3,7 @@
 
 #include "shell/slots/slot_table.h"
 
-void applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
+bool applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
     const std::uint32_t ackCode = value & 0xFFFFu;
     const std::uint32_t ackParam = value >> 16;
     // The transition window's acknowledgements are those above 1024.
@@ -17,11 +17,16 @@ void applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
             break;
         case 1024 + kZonesForgotten:
             s.transitionsHeld.store(0);
+            s.zonesUploaded.store(0);
             break;
         case 1024 + kZonesHeld:
+            // An answer all the same: the upload's zones are confirmed by nothing.
+            s.zonesUploaded.store(0);
+            if (ackParam > static_cast<std::uint32_t>(kMaxZones)) return false;
             s.transitionsHeld.store(static_cast<std::int32_t>(ackParam));
             break;
         default:
             break;
     }
+    return true;
 }

@@ -1,44 +1,87 @@
-// Reading a transition file's zone count, and the refusals of a file that cannot be uploaded.
+// Reading a transition file and checking it against the zone layout, and the refusals of a file
+// that cannot be uploaded.
 #include "transition/zone_file.h"
 
 #include "base/little_endian.h"
 #include "platform/files.h"
+#include "transition/zone_layout.h"
+
+static_assert(zoneLayout::kMaxFileZones == kMaxZones);
 
 namespace {
 
-ZoneFileCheck checkCount(std::int32_t count, int zonesHeld) {
-    if (count < 0) return ZoneFileCheck::NegativeCount;
-    // Written so that neither sum can overflow: both sides stay within 0 to 128 + count.
-    if (zonesHeld > kMaxZones || count > kMaxZones - zonesHeld) return ZoneFileCheck::TooManyZones;
-    return ZoneFileCheck::Usable;
+ZoneFileResult verdict(ZoneFileCheck check, std::int32_t count = 0, int zone = 0,
+                       std::int32_t vertices = 0) {
+    return {check, count, zone, vertices};
 }
 
 }  // namespace
 
-ZoneFileCheck readZoneCount(const char* path, int zonesHeld, std::int32_t* count) {
-    std::string contents;
-    if (!files::readWholeFile(path, contents)) return ZoneFileCheck::CannotOpen;
-    return checkZoneFile(contents, zonesHeld, count);
+ZoneFileResult checkZoneFile(const std::string& contents, int zonesHeld) {
+    using namespace zoneLayout;
+    if (contents.size() < kCountBytes) return verdict(ZoneFileCheck::TooShort);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(contents.data());
+    const std::size_t size = contents.size();
+    const std::int32_t count = le::getI32(bytes);
+    if (count < 0) return verdict(ZoneFileCheck::NegativeCount, count);
+    // Written so that neither sum can overflow: both sides stay within 0 to 128 + count.
+    if (zonesHeld > kMaxZones || count > kMaxZones - zonesHeld)
+        return verdict(ZoneFileCheck::TooManyZones, count);
+    std::size_t at = kCountBytes;
+    for (int z = 0; z < count; ++z) {
+        if (size - at < static_cast<std::size_t>(kHeaderBytes))
+            return verdict(ZoneFileCheck::ZoneCut, count, z + 1);
+        const std::int32_t v = le::getI32(bytes + at);
+        if (v < kMinVertices || v > kMaxVertices)
+            return verdict(ZoneFileCheck::BadVertexCount, count, z + 1, v);
+        if (size - at < zoneBytes(v)) return verdict(ZoneFileCheck::ZoneCut, count, z + 1);
+        at += zoneBytes(v);
+    }
+    if (at != size) return verdict(ZoneFileCheck::ExtraBytes, count);
+    return verdict(ZoneFileCheck::Usable, count);
 }
 
-ZoneFileCheck checkZoneFile(const std::string& contents, int zonesHeld, std::int32_t* count) {
-    if (contents.size() < 4) return ZoneFileCheck::TooShort;
-    *count = le::getI32(reinterpret_cast<const unsigned char*>(contents.data()));
-    return checkCount(*count, zonesHeld);
+ZoneFileResult readZoneFile(const char* path, int zonesHeld, std::string& contents) {
+    switch (files::readWholeFile(path, zoneLayout::kMaxFileBytes, contents)) {
+        case files::FileRead::Read:
+            break;
+        case files::FileRead::CannotOpen:
+            return verdict(ZoneFileCheck::CannotOpen);
+        case files::FileRead::TooLarge:
+            return verdict(ZoneFileCheck::TooLarge);
+        case files::FileRead::NoMemory:
+            return verdict(ZoneFileCheck::NoMemory);
+    }
+    return checkZoneFile(contents, zonesHeld);
 }
 
-const char* zoneFileMessage(ZoneFileCheck check) {
-    switch (check) {
+std::string zoneFileMessage(const ZoneFileResult& r) {
+    const std::string zone = std::to_string(r.zone);
+    switch (r.check) {
         case ZoneFileCheck::Usable:
-            return nullptr;
+            return "";
         case ZoneFileCheck::CannotOpen:
             return "Cannot open the transition zone file";
+        case ZoneFileCheck::TooLarge:
+            return "The transition zone file is too large: 128 zones take at most " +
+                   std::to_string(zoneLayout::kMaxFileBytes) + " bytes";
+        case ZoneFileCheck::NoMemory:
+            return "Not enough memory to read the transition zone file";
         case ZoneFileCheck::TooShort:
             return "The transition zone file is too short: it holds no zone count";
         case ZoneFileCheck::NegativeCount:
             return "The transition zone file announces a negative number of zones";
         case ZoneFileCheck::TooManyZones:
             return "Too many transition zones: a user can hold at most 128";
+        case ZoneFileCheck::BadVertexCount:
+            return "Zone " + zone + " of the transition zone file has " +
+                   std::to_string(r.vertices) + " vertices: a zone has 3 to 64";
+        case ZoneFileCheck::ZoneCut:
+            return "The transition zone file is cut short: zone " + zone + " of its " +
+                   std::to_string(r.count) + " is not whole";
+        case ZoneFileCheck::ExtraBytes:
+            return "The transition zone file holds more bytes than its " + std::to_string(r.count) +
+                   " zones";
     }
-    return nullptr;
+    return "";
 }

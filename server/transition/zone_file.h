@@ -1,5 +1,5 @@
-// The transition zone file as the server sees it: a zone count in its first four bytes and zone
-// descriptions that only the client reads.
+// The transition zone file as the server sees it: a zone count in its first four bytes and the
+// zones after it, checked against their layout before anything is sent to the client.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +9,35 @@
 
 enum class ZoneFileCheck {
     Usable,
-    CannotOpen,     // the file cannot be opened for reading
-    TooShort,       // fewer than four bytes: no zone count
-    NegativeCount,  // the count announces fewer than no zones
-    TooManyZones,   // the client's zones and the file's would not fit the 128 zone entries
+    CannotOpen,      // the file cannot be opened for reading
+    TooLarge,        // larger than a file of 128 zones can be; not read
+    NoMemory,        // the memory to read it cannot be had
+    TooShort,        // fewer than four bytes: no zone count
+    NegativeCount,   // the count announces fewer than no zones
+    TooManyZones,    // the client's zones and the file's would not fit the 128 zone entries
+    BadVertexCount,  // a zone's vertex count lies outside 3 to 64
+    ZoneCut,         // the file ends inside a zone, or before the zones it announces
+    ExtraBytes,      // bytes follow the last zone, which the client would take for action lists
 };
 
-// Reads the zone count from the bytes of a whole file into *count and says whether the file can
-// be uploaded to a client that holds `zonesHeld` zones already.
-ZoneFileCheck checkZoneFile(const std::string& contents, int zonesHeld, std::int32_t* count);
+// What a check found: the verdict, the file's zone count once read, and for the faults of one
+// zone that zone (from 1, in file order) and, for BadVertexCount, its vertex count.
+struct ZoneFileResult {
+    ZoneFileCheck check = ZoneFileCheck::Usable;
+    std::int32_t count = 0;
+    int zone = 0;
+    std::int32_t vertices = 0;
+    bool usable() const { return check == ZoneFileCheck::Usable; }
+};
 
-// checkZoneFile on the file at `path`, read whole through files::readWholeFile as Add load reads
-// it; CannotOpen when it cannot be read.
-ZoneFileCheck readZoneCount(const char* path, int zonesHeld, std::int32_t* count);
+// Checks the bytes of a whole file: its count, the room left beside the `zonesHeld` zones the
+// client holds already, and every zone whole with a vertex count in range, nothing after them.
+ZoneFileResult checkZoneFile(const std::string& contents, int zonesHeld);
 
-// The operator's message for a file that cannot be used; nullptr for a usable one.
-const char* zoneFileMessage(ZoneFileCheck check);
+// Reads the file at `path` into `contents` (at most the largest zone file there can be, checked
+// before anything is allocated) and checks it as checkZoneFile does. Open and Add load both read
+// through here.
+ZoneFileResult readZoneFile(const char* path, int zonesHeld, std::string& contents);
+
+// The operator's message for a file that cannot be used; "" for a usable one.
+std::string zoneFileMessage(const ZoneFileResult& result);

@@ -5,33 +5,41 @@
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slots/server_state.h"
+#include "transition/transition_notices.h"
 
 namespace {
 
 // Belongs to the thread from its start; later commands do not change it.
 struct UploadJob {
-    GuiPort* gui;
-    UserSlot* slot;
+    ServerState* state;
+    int slot;
     std::string bytes;
 };
 
 void uploadThreadBody(void* arg) {
     auto* job = static_cast<UploadJob*>(arg);
-    UserSlot& s = *job->slot;
+    ServerState& state = *job->state;
+    const int slot = job->slot;
+    UserSlot& s = state.slots.slot(slot);
     const bool sent = sendToUser(s, job->bytes.data(), static_cast<int>(job->bytes.size()));
-    GuiPort* gui = job->gui;
     delete job;
+    // The client will not confirm zones it did not get whole.
+    if (!sent) s.zonesUploaded.store(0);
     // The slot is not touched after its cycle is given back: a release may free it then. The
-    // message comes after, so that a release waiting for the cycle on the GUI thread cannot wait
-    // for this thread's message box.
+    // window and the message come after, so that a release waiting for the cycle on the GUI
+    // thread cannot wait for this thread.
     endSendCycle(s);
-    if (!sent) gui->messageBox(kUploadFailedText, "Error", MessageIcon::Warning);
+    if (sent) return;
+    // The process-wide handle: the window checks that it still shows this slot.
+    const WindowHandle window = state.dialogs.transition.load();
+    if (window != 0) state.gui->sendPrivate(window, WM_SLOT_NOTIFY, kUploadFailed, slot);
+    state.gui->messageBox(kUploadFailedText, "Error", MessageIcon::Warning);
 }
 
 }  // namespace
 
-bool startUpload(ServerState& state, UserSlot& slot, std::string bytes) {
-    auto* job = new UploadJob{state.gui, &slot, std::move(bytes)};
+bool startUpload(ServerState& state, int slot, std::string bytes) {
+    auto* job = new UploadJob{&state, slot, std::move(bytes)};
     if (threads::start(uploadThreadBody, job)) return true;
     delete job;
     return false;

@@ -1,5 +1,6 @@
 // Misbehaving clients on loopback: one that stops reading, handshakes that hang, a first message
-// with data behind it, a failing wait, and a burst larger than one receive.
+// with data behind it, a connection lost in the middle of a section, a failing wait, and a burst
+// larger than one receive.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 
 #include "fake_dialog.h"
 #include "fake_main_window.h"
+#include "flight_recording.h"
 #include "intake/intake.h"
 #include "net/admission.h"
 #include "net/connection_loop.h"
@@ -168,6 +170,57 @@ TEST(FirstMessage, BytesBehindItAreTheStartOfTheUsersStream) {
     EXPECT_EQ(s.snapshots.navSnapshot[kNavBodySize - 1], 8);
     EXPECT_EQ(server.state.commErrorBytes, 0);
     EXPECT_EQ(server.gui.wakes(), 0);  // no "Server bad user command process"
+}
+
+// One flight-log sample of a recording of TICK18 alone (through the B button): "regd" and an int32.
+std::string sample(std::int32_t value) {
+    std::string section = "regd" + std::string(4, '\0');
+    putInt32(section, 4, value);
+    return section;
+}
+
+// A client that loses its connection in the middle of a section and comes back with RESUME
+// starts a new stream: the half section goes with the old connection, and none of the new bytes
+// are taken to finish it.
+TEST(ResumeMidSection, TheNewConnectionStartsANewStream) {
+    const struct {
+        const char* where;
+        std::string half;
+    } cases[] = {
+        {"inside a sample's value", sample(2).substr(0, 6)},
+        {"inside a tag", "re"},
+        {"inside a navi body", naviSection(1).substr(0, 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TestServer server(1);
+        TestClient client(server.port);
+        const std::string key = admit(client, "ABC");
+        ASSERT_EQ(key.size(), 8u);
+        ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
+        registerRecording(server, 0, {{0, IDC_FR_ADD_B}}, 100, 10);
+        // Read, so that the close below ends the connection in order rather than resetting it
+        // with the half section unread.
+        ASSERT_EQ(client.read(4 + sizeof(RecordingRequest)).substr(0, 4), "regs");
+        UserSlot& s = server.state.slots.slot(0);
+        const std::string log = std::string(s.userDir) + "/Regflt";
+        client.send("regs" + sample(1));
+        ASSERT_TRUE(TestServer::waitFor([&] { return logLines(log).size() == 1; }));
+        // The half section goes out before the end of the connection, and is read before it.
+        client.send(c.half);
+        client.close();
+        ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
+
+        TestClient again(server.port);
+        again.greeting();
+        again.send(resume("ABC", getInt32(key, 0), getInt32(key, 4)));
+        ASSERT_EQ(again.read(10), "resume_okk");
+        again.send(sample(2) + sample(3));
+        EXPECT_TRUE(TestServer::waitFor([&] { return logLines(log).size() >= 3; }));
+        EXPECT_EQ(logLines(log), (std::vector<std::string>{"1   ", "2   ", "3   "}));
+        EXPECT_EQ(server.state.commErrorBytes, 0);
+        EXPECT_EQ(server.gui.wakes(), 0);  // no "Server bad user command process"
+    }
 }
 
 // The operator opens the User Manager just as the user's "quit" releases the slot: either the

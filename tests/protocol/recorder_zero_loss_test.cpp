@@ -9,19 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fake_dialog.h"
+#include "flight_recording.h"
 #include "pilot.h"
-#include "recorder/flight_recorder_dialog.h"
 #include "recorder/variable_catalogue.h"
-#include "resource.h"
-#include "test_server.h"
 
 namespace {
 
@@ -61,43 +56,6 @@ struct Flyer {
     std::atomic<bool> stop{false};
 };
 
-// The operator's Register for slot i: TICK18 as B and System Time, the delay and a Fix number.
-void registerRecording(TestServer& server, int i, int samples) {
-    server.state.slots.selectedSlot = i;
-    FakeOwner panel(0x2000 + 0x100 * static_cast<WindowHandle>(i));
-    openFlightRecorder(panel, server.state);
-    ASSERT_EQ(panel.opened.size(), 1u);
-    FakeDialog w(*panel.back().logic, panel.back().handle);
-    w.selection[IDC_FR_VAR_LIST] = 0;  // TICK18
-    w.command(IDC_FR_ADD_B);
-    w.selection[IDC_FR_VAR_LIST] = VariableCatalogue::kSystemTimeRow;
-    w.command(IDC_FR_ADD_B);
-    w.texts[IDC_FR_DELAY] = std::to_string(kDelayMs);
-    w.texts[IDC_FR_MEASURE] = std::to_string(samples);
-    w.command(IDC_FR_REGISTER);
-    EXPECT_TRUE(w.boxes.empty()) << "slot " << i << ": " << w.boxes.front().text;
-    EXPECT_EQ(w.getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
-    w.command(IDC_FR_CLOSE);  // the recording goes on without the window
-}
-
-std::vector<std::string> logLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(at) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 // One sample's line, read back: the counter and the pilot's clock in milliseconds of the day;
 // false when the line is not exactly "<tick>   <h>:<m>:<s>.<ms>   ".
 bool readLine(const std::string& line, long& tick, long& clockMs) {
@@ -122,7 +80,10 @@ TEST(RecorderZeroLoss, EverySampleOfTwentyPilotsIsLoggedOnceInOrder) {
     }
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == kPilots; }));
     // Pilot k holds slot k: they were admitted one after the other.
-    for (int i = 0; i < kPilots; ++i) registerRecording(server, i, samples);
+    // TICK18 and System Time, both through the B button.
+    const std::vector<RecordedVar> vars = {{0, IDC_FR_ADD_B},
+                                           {VariableCatalogue::kSystemTimeRow, IDC_FR_ADD_B}};
+    for (int i = 0; i < kPilots; ++i) registerRecording(server, i, vars, kDelayMs, samples);
 
     // Each pilot ends its recording with "rege" after its last sample.
     const auto ended = [&] {

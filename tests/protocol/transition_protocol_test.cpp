@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_dialog.h"
+#include "intake/notices.h"
 #include "platform/files.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
@@ -67,7 +68,7 @@ struct Operator {
     }
     // Opens a file of `zones` zones and gives its first zone one N variable.
     std::string openFileWithOneVariable(int zones) {
-        const std::string file = i32(zones) + std::string(zones * 36, 'z');
+        const std::string file = wire::zoneFile(zones);
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(file.data(), 1, file.size(), f);
         std::fclose(f);
@@ -142,6 +143,8 @@ TEST(TransitionProtocol, NoticesWhileTheWindowIsClosedStillReachTheSlot) {
     op.client->read(4 + first.size() + 2056);
     op.client->send(notice(4, 2));
     ASSERT_TRUE(TestServer::waitFor([&] { return op.slot().transitionsHeld.load() == 2; }));
+    // The window closed before the count came: the uploaded zone kept its list.
+    EXPECT_EQ(op.slot().zoneActions[0].actionCount, 1);
     // The next upload numbers its zones after the two held ones.
     op.openWindow();
     const std::string second = op.openFileWithOneVariable(1);
@@ -157,6 +160,33 @@ TEST(TransitionProtocol, NoticesWhileTheWindowIsClosedStillReachTheSlot) {
     EXPECT_EQ(op.log(),
               "Transition Num: 2  Num face: 0  X: 1.00000000000  Y: -3.25000000000  Z: "
               "250.00000000000    Data  7.000000   \r\n");
+}
+
+TEST(TransitionProtocol, AnImpossibleZoneCountIsSaidOnceAndTheCountKept) {
+    Operator op;
+    op.openWindow();
+    op.upload(op.openFileWithOneVariable(1), 1, 1);
+    const int wakes = op.server.gui.wakes();
+    op.client->send(notice(4, 65535) + notice(4, 129) + notice(4, 300));
+    ASSERT_TRUE(TestServer::waitFor(
+        [&] { return op.server.state.notices.pending[kNoticeBadZoneCount].load() == 1; }));
+    // One wake-up for the three while the first is pending: the operator is told once.
+    EXPECT_EQ(op.server.gui.wakes(), wakes + 1);
+    EXPECT_EQ(op.slot().transitionsHeld, 1);
+    // The routed notices show the count kept; the next file still opens for that user.
+    ASSERT_TRUE(TestServer::waitFor([&] { return op.server.gui.privates().size() >= 4; }));
+    op.server.gui.onGuiThread([&] {
+        for (const auto& p : op.server.gui.privates())
+            op.window->slotNotify(std::get<2>(p), std::get<3>(p));
+    });
+    EXPECT_EQ(op.window->texts[IDC_TR_TOT_TRANS], "Tot trans:   1");
+    op.upload(op.openFileWithOneVariable(2), 2, 3);
+    EXPECT_TRUE(op.window->boxes.empty());
+    op.server.gui.onGuiThread([&] { showPendingNotices(op.server.state); });
+    const auto boxes = op.server.gui.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "A user reported more than 128 transition zones: the count was ignored");
 }
 
 TEST(TransitionProtocol, LogHandedBetweenTheGuiAndConnectionThreads) {

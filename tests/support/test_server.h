@@ -1,5 +1,5 @@
 // A server core on loopback for the protocol tests: its own state, a fake gui port, the real
-// connection thread.
+// connection thread (or, with Loop::ByTest, a listening server whose turns the test runs itself).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,8 +22,11 @@
 
 class TestServer {
   public:
+    // Thread: the connection thread runs the turns; ByTest: the test runs them itself.
+    enum class Loop { Thread, ByTest };
+
     // The server's folder is a new temporary one, or `subfolder` (a relative path) inside it.
-    explicit TestServer(int slots, const std::string& subfolder = "") {
+    explicit TestServer(int slots, const std::string& subfolder = "", Loop loop = Loop::Thread) {
         char pattern[] = "/tmp/kes-server-XXXXXX";
         root_ = dir = mkdtemp(pattern);
         if (!subfolder.empty()) {
@@ -39,12 +42,12 @@ class TestServer {
         port = sock::localPort(state.listenSocket);
         createUserDataFolder(state);
         state.connectionRun = 1;
-        thread_ = std::thread(connectionThreadBody, &state);
+        if (loop == Loop::Thread) thread_ = std::thread(connectionThreadBody, &state);
     }
     ~TestServer() {
         if (!stopped_) {
             state.connectionRun = 0;
-            thread_.join();
+            if (thread_.joinable()) thread_.join();
             stopServer(state);
         }
         std::string cmd = "rm -rf " + root_;

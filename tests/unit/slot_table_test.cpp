@@ -102,14 +102,16 @@ TEST_F(SlotTableTest, CloseSlotWindowsGoesInTheGivenDirection) {
 }
 
 TEST_F(SlotTableTest, ReleasesCloseWindowsInTheirOrderAndFreeTheSlot) {
+    // The GUI thread's Delete refreshes the users list at once; the connection thread's releases
+    // leave it to the one refresh at the end of its turn.
     const struct {
         ReleaseWay way;
         std::vector<int> closeOrder;
         bool refreshes;
     } cases[] = {
-        {ReleaseWay::AfterGoOut, {32, 33, 0, 1, 5}, true},
+        {ReleaseWay::AfterGoOut, {32, 33, 0, 1, 5}, false},
         {ReleaseWay::Delete, {33, 32, 5, 1, 0}, true},
-        {ReleaseWay::Quit, {33, 32, 5, 1, 0}, true},
+        {ReleaseWay::Quit, {33, 32, 5, 1, 0}, false},
     };
     for (const auto& c : cases) {
         ServerState st;
@@ -132,6 +134,8 @@ TEST_F(SlotTableTest, ReleasesCloseWindowsInTheirOrderAndFreeTheSlot) {
         EXPECT_EQ(st.slots.slotState[1], 0);
         EXPECT_EQ(goOutFind(st.slots, 4242), -1);
         EXPECT_EQ(g.refreshes() > 0, c.refreshes);
+        EXPECT_EQ(st.slots.userListStale == 1, !c.refreshes);
+        EXPECT_EQ(refreshStaleUserList(st), !c.refreshes);
         EXPECT_TRUE(g.rows().empty());
         EXPECT_EQ(findFreeSlot(st.slots), 0);
     }

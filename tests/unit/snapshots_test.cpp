@@ -8,6 +8,7 @@
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
+#include "net/user_list.h"
 #include "shell/slots/server_state.h"
 #include "wire_bytes.h"
 
@@ -130,6 +131,8 @@ TEST_F(IntakeTest, QuitReleasesTheSlotAndClosesItsWindows) {
     receive(1, "quit");
     EXPECT_EQ(state.slots.slotState[1], 0);
     EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x91, 0x90}));
+    // The connection thread's turn ends with the refresh that drops the row.
+    EXPECT_TRUE(refreshStaleUserList(state));
     EXPECT_EQ(gui.rows().size(), 1u);
 }
 

@@ -17,6 +17,7 @@
 #include "resource.h"
 #include "shell/slots/server_state.h"
 #include "temp_dir.h"
+#include "transition/transition_notices.h"
 #include "transition/zone_file.h"
 #include "two_users.h"
 #include "wire_bytes.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using wire::i32;
+using wire::zoneFile;
 
 constexpr WindowHandle kWindow = 0x5000;
 constexpr int kAltitudeRow = 72;  // PLANE_ALTITUDE, identifier 73
@@ -49,11 +51,6 @@ const std::set<int> kFileControls = {IDC_TR_ADD_N,
                                      IDC_TR_DEACTIVATE};
 const std::set<int> kAlwaysEnabled = {IDC_TR_OPEN, IDC_TR_SET_PRECISION, IDC_TR_PREV, IDC_TR_NEXT,
                                       IDC_TR_CLOSE};
-
-// A zone file: its count, then bytes that only the client reads.
-std::string zoneFile(std::int32_t count) {
-    return i32(count) + "zone descriptions";
-}
 
 // Two connected users and the window opened for the selected one.
 struct Transition : TwoUsers {
@@ -139,10 +136,33 @@ TEST_F(TransitionDialogTest, RefusedFilesKeepThePreviousStateAndSendNothing) {
         {"", 0, "The transition zone file is too short: it holds no zone count"},
         {std::string("\x02\x00\x00", 3), 0,
          "The transition zone file is too short: it holds no zone count"},
-        {zoneFile(-1), 0, "The transition zone file announces a negative number of zones"},
+        {i32(-1), 0, "The transition zone file announces a negative number of zones"},
         {zoneFile(129), 0, "Too many transition zones: a user can hold at most 128"},
         {zoneFile(127), 2, "Too many transition zones: a user can hold at most 128"},
-        {zoneFile(0x7FFFFFFF), 1, "Too many transition zones: a user can hold at most 128"},
+        {i32(0x7FFFFFFF), 1, "Too many transition zones: a user can hold at most 128"},
+        // The zones themselves, walked by their vertex counts.
+        {i32(1) + wire::zone().substr(0, 30), 0,
+         "The transition zone file is cut short: zone 1 of its 1 is not whole"},
+        {i32(1) + wire::zone().substr(0, 10), 0,
+         "The transition zone file is cut short: zone 1 of its 1 is not whole"},
+        {i32(2) + wire::zone(), 0,
+         "The transition zone file is cut short: zone 2 of its 2 is not whole"},
+        {i32(128), 0, "The transition zone file is cut short: zone 1 of its 128 is not whole"},
+        {i32(1) + i32(0x7FFFFFFF) + std::string(16 + 64, '\0'), 0,
+         "Zone 1 of the transition zone file has 2147483647 vertices: a zone has 3 to 64"},
+        {i32(2) + wire::zone(64) + wire::zone(65), 0,
+         "Zone 2 of the transition zone file has 65 vertices: a zone has 3 to 64"},
+        {i32(1) + wire::zone(2), 0,
+         "Zone 1 of the transition zone file has 2 vertices: a zone has 3 to 64"},
+        {i32(1) + wire::zone(-5), 0,
+         "Zone 1 of the transition zone file has -5 vertices: a zone has 3 to 64"},
+        // Bytes after the last zone would reach the client as the first action list.
+        {zoneFile(1) + "x", 0, "The transition zone file holds more bytes than its 1 zones"},
+        {zoneFile(0) + wire::zone(), 0,
+         "The transition zone file holds more bytes than its 0 zones"},
+        // One byte more than 128 zones of 64 vertices: refused unread.
+        {zoneFile(128, 64) + "x", 0,
+         "The transition zone file is too large: 128 zones take at most 133636 bytes"},
     };
     for (const auto& c : cases) {
         Transition t;
@@ -161,7 +181,7 @@ TEST_F(TransitionDialogTest, RefusedFilesKeepThePreviousStateAndSendNothing) {
         EXPECT_EQ(t.slot().zoneActions[c.held].actionCount, 1);
         // Add load still uploads the file that was kept.
         w->command(IDC_TR_ADD_LOAD);
-        EXPECT_EQ(t.received(4 + 21 + 1028).substr(0, 8), "loat" + i32(1));
+        EXPECT_EQ(t.received(4 + zoneFile(1).size() + 1028).substr(0, 8), "loat" + i32(1));
     }
     Transition t;
     auto w = t.open();
@@ -445,6 +465,128 @@ TEST_F(TransitionDialogTest, CloseEmptiesTheZonesNotHeldAndReopensWithoutAFile) 
     EXPECT_EQ(again->listCount(IDC_TR_ACTION_LIST), 0);
     EXPECT_EQ(enabledOf(*again), kAlwaysEnabled);
     EXPECT_EQ(again->texts[IDC_TR_TOT_TRANS], "Tot trans:   1");
+}
+
+TEST_F(TransitionDialogTest, AHalfGigabyteFileIsRefusedUnreadAtOpenAndAtAddLoad) {
+    // A sparse file: count 1, then zeros up to 512 MiB.
+    const auto makeHuge = [](const std::string& path) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(i32(1).data(), 1, 4, f);
+        std::fclose(f);
+        ASSERT_EQ(::truncate(path.c_str(), 512L << 20), 0);
+    };
+    const std::string tooLarge =
+        "The transition zone file is too large: 128 zones take at most 133636 bytes";
+    auto w = open();
+    makeHuge(dir.file("huge.zones"));
+    w->fileChoice = dir.file("huge.zones");
+    w->command(IDC_TR_OPEN);
+    ASSERT_EQ(w->boxes.size(), 1u);
+    EXPECT_EQ(w->boxes[0].text, tooLarge);
+    EXPECT_EQ(enabledOf(*w), kAlwaysEnabled);
+    // Grown so after Open: Add load refuses it the same way and sends nothing.
+    const std::string path = openFile(*w, zoneFile(1));
+    makeHuge(path);
+    w->command(IDC_TR_ADD_LOAD);
+    ASSERT_EQ(w->boxes.size(), 2u);
+    EXPECT_EQ(w->boxes[1].text, tooLarge);
+    EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans:   0");
+    EXPECT_EQ(received(), "");
+    // The largest file there can be is taken.
+    openFile(*w, zoneFile(128, 64));
+    EXPECT_EQ(w->boxes.size(), 2u);
+    EXPECT_EQ(state.transitionWindow.fileZoneCount, 128);
+}
+
+TEST_F(TransitionDialogTest, AFailedUploadShowsTheCountAgainAndEndsTheWait) {
+    // A small send buffer that the file and its lists overflow: the upload thread's send waits
+    // until the client goes.
+    const int small = 4096;
+    ASSERT_EQ(::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    slot().transitionsHeld = 1;
+    auto w = open();
+    openFile(*w, zoneFile(10, 64));
+    add(*w, kAltitudeRow);
+    w->command(IDC_TR_ADD_LOAD);
+    EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans: Uploading");
+    EXPECT_EQ(slot().zonesUploaded, 10);
+    EXPECT_EQ(received(4).substr(0, 4), "loat");
+    ::close(pair[1]);
+    pair[1] = -1;
+    ASSERT_TRUE(TestServer::waitFor([&] { return gui.boxes().size() == 1; }));
+    EXPECT_EQ(gui.boxes()[0].text, "Error during data trasmission");
+    EXPECT_EQ(slot().zonesUploaded, 0);
+    // The window hears of it before the message shows.
+    const auto privates = gui.privates();
+    ASSERT_EQ(privates.size(), 1u);
+    EXPECT_EQ(privates[0], std::make_tuple(w->handle(), WM_SLOT_NOTIFY,
+                                           std::uintptr_t{kUploadFailed}, std::intptr_t{kSlot}));
+    EXPECT_TRUE(w->slotNotify(kUploadFailed, 0));  // another slot's upload
+    EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans: Uploading");
+    EXPECT_TRUE(w->slotNotify(kUploadFailed, kSlot));
+    EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans:   1");
+    // Nothing waits for the client now: Close empties the zones it does not hold.
+    w->command(IDC_TR_CLOSE);
+    EXPECT_EQ(slot().zoneActions[1].actionCount, 0);
+}
+
+// The client's answer to an upload, as the intake applies it and routes it to the window.
+void answer(Transition& t, FakeDialog& w, std::uint32_t notice, std::uint32_t count = 0) {
+    applyTransitionAcknowledgement(t.slot(), (1024 + notice) | count << 16);
+    w.slotNotify(notice, count);
+}
+
+TEST_F(TransitionDialogTest, ThePageShowsTheListOfTheZoneItStandsForWhenTheCountArrives) {
+    auto w = open();
+    openFile(*w, zoneFile(2));
+    add(*w, kAltitudeRow);
+    w->command(IDC_TR_ADD_LOAD);
+    received(4 + zoneFile(2).size() + 2056);
+    answer(*this, *w, kZonesHeld, 2);
+    // The first page is now zone 2, whose list is empty; zone 0 keeps its own.
+    EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans:   2");
+    EXPECT_EQ(w->texts[IDC_TR_ZONE], "  1");
+    EXPECT_EQ(w->listCount(IDC_TR_ACTION_LIST), 0);
+    EXPECT_EQ(slot().zoneActions[0].actionCount, 1);
+    add(*w, 22, IDC_TR_ADD_D);
+    EXPECT_EQ(slot().zoneActions[2].actionCount, 1);
+    // The client forgets them all: the page is zone 0 again, with its list.
+    answer(*this, *w, kZonesForgotten);
+    EXPECT_EQ(w->lists[IDC_TR_ACTION_LIST], std::vector<std::string>{"PLANE_ALTITUDE"});
+    // An impossible count changes neither the count nor the page.
+    answer(*this, *w, kZonesHeld, 65535);
+    EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans:   0");
+    EXPECT_EQ(w->lists[IDC_TR_ACTION_LIST], std::vector<std::string>{"PLANE_ALTITUDE"});
+    openFile(*w, zoneFile(1), "b.zones");
+    EXPECT_EQ(w->boxes.size(), 0u);
+}
+
+TEST_F(TransitionDialogTest, AnUploadsListsOutliveCloseAndReopenUntilTheCountArrives) {
+    auto w = open();
+    openFile(*w, zoneFile(2));
+    add(*w, kAltitudeRow);
+    w->command(IDC_TR_NEXT);
+    add(*w, VariableCatalogue::kSystemTimeRow, IDC_TR_ADD_F);
+    w->command(IDC_TR_ADD_LOAD);
+    received(4 + zoneFile(2).size() + 2056);
+    w->command(IDC_TR_CLOSE);
+    auto again = open();
+    EXPECT_EQ(slot().zoneActions[0].actionCount, 1);
+    EXPECT_EQ(slot().zoneActions[1].actionCount, 1);
+    // An Open meanwhile leaves them too, and shows the list of the zone its page stands for.
+    openFile(*again, zoneFile(1), "b.zones");
+    EXPECT_EQ(again->lists[IDC_TR_ACTION_LIST], std::vector<std::string>{"PLANE_ALTITUDE"});
+    again->command(IDC_TR_CLOSE);
+    EXPECT_EQ(slot().zoneActions[1].actionCount, 1);
+    // The count arrives while no window is open: their reports are decoded with their lists.
+    applyTransitionAcknowledgement(slot(), (1024 + kZonesHeld) | 2u << 16);
+    EXPECT_EQ(slot().transitionsHeld, 2);
+    EXPECT_EQ(slot().zoneActions[0].actionIds[0], 73);
+    EXPECT_EQ(slot().zoneActions[1].actionIds[0], -1);
+    EXPECT_EQ(slot().zoneFormats[1].zoneSampleSize, 16);
+    auto third = open();
+    third->command(IDC_TR_CLOSE);
+    EXPECT_EQ(slot().zoneActions[1].actionCount, 1);
 }
 
 TEST_F(TransitionDialogTest, WindowOfAUserWhoHasGoneClosesAtOnce) {

@@ -151,4 +151,22 @@ TEST(TransitionNotices, ChangeTheSlotsMirrorOfTheClient) {
     EXPECT_EQ(u.transitionsHeld, 0);
 }
 
+TEST(TransitionNotices, ACountBeyondTheZoneEntriesIsTheClientsErrorAndChangesNoCount) {
+    Slot s;
+    UserSlot& u = *s.slot;
+    EXPECT_TRUE(applyTransitionAcknowledgement(u, (1024 + 4) | 128u << 16));
+    EXPECT_EQ(u.transitionsHeld, 128);
+    for (std::uint32_t count : {129u, 65535u}) {
+        u.zonesUploaded = 2;
+        EXPECT_FALSE(applyTransitionAcknowledgement(u, (1024 + 4) | count << 16)) << count;
+        EXPECT_EQ(u.transitionsHeld, 128) << count;
+        // An answer to the upload all the same: its zones are no longer waited for.
+        EXPECT_EQ(u.zonesUploaded, 0) << count;
+    }
+    // Its answer to "rest" also ends the wait.
+    u.zonesUploaded = 2;
+    EXPECT_TRUE(applyTransitionAcknowledgement(u, 1024 + 3));
+    EXPECT_EQ(u.zonesUploaded, 0);
+}
+
 }  // namespace

@@ -1,16 +1,21 @@
 """Wine tests of the connection manager with misbehaving clients: a flood of silent connections,
-a first message with a section behind it, and one user's unasked snapshots beside another's view."""
+a first message with a section behind it, one user's unasked snapshots beside another's view, and
+a connection lost in the middle of a flight-log sample and resumed."""
 
+import os
 import socket
 import struct
 import threading
 import time
 
 import kesrig
-from kesclient import init_user
+from kesclient import resume, init_user
 from waits import wait_for
 
 DEG = "\xb0"
+# The Flight recorder window, from the User Manager panel.
+FLIGHT_RECORDER, VAR_LIST, ADD_B, DELAY, MEASURE, REGISTER = 3021, 1106, 1111, 1092, 1088, 1110
+TICK18_ROW = 0
 IAS = 1211  # the Navigation view's indicated airspeed, "%.2f Kts" of the double at offset 48
 LATITUDE = 3024
 
@@ -118,6 +123,39 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
             sender.join()
         self.assertEqual(seen, {("22.00 Kts", "10.000" + DEG)})
         self.no_message_box()
+
+    def test_a_resume_after_a_drop_inside_a_sample_starts_a_new_stream(self):
+        client, key = self.rig.admit(self.server, "ABC")
+        self.rig.wait_rows(self.server, ["ABC    (CONNECT)"])
+        self.rig.select_row(self.server, 0)
+        panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        recorder = self.rig.open_dialog(panel, FLIGHT_RECORDER, "Flight recorder on file")
+        self.ui.select(recorder, VAR_LIST, TICK18_ROW)
+        self.assertEqual(self.ui.click(recorder, ADD_B), "done")
+        self.ui.set_text(recorder, DELAY, "100")
+        self.ui.set_text(recorder, MEASURE, "10")
+        self.assertEqual(self.ui.click(recorder, REGISTER), "done")
+        self.assertEqual(client.read(4 + 456)[:4], b"regs")  # read: the close below is orderly
+
+        def sample(value):
+            return b"regd" + struct.pack("<i", value)
+
+        log = os.path.join(self.server.run_dir, "UserData", "ABC", "Regflt")
+        client.send(b"regs" + sample(1))
+        wait_for(lambda: len(self.log_lines(log)) == 1, 5, "the first sample")
+        client.send(sample(2)[:6])  # the connection drops inside the second sample's value
+        client.close()
+        self.rig.wait_rows(self.server, ["ABC    (DISCONNECT)"])
+
+        again = self.rig.greeted(self.server)
+        again.send(resume(key, "ABC"))
+        self.assertEqual(again.read(10), b"resume_okk")
+        again.send(sample(2) + sample(3))
+        wait_for(lambda: len(self.log_lines(log)) >= 3, 5, "the samples after the resume",
+                 seen=lambda: self.log_lines(log))
+        time.sleep(0.3)
+        self.assertEqual(self.log_lines(log), ["1   ", "2   ", "3   "])
+        self.no_message_box()  # no "Server bad user command process"
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """Wine test of a client that stops reading: a send that times out ends its connection, which then
-shows as disconnected and comes back with RESUME. The operator's zone upload of a large file is
-what fills the connection (the 4-byte poll requests would take hours)."""
+shows as disconnected and comes back with RESUME. The operator's zone uploads of the largest file
+are what fill the connection (the 4-byte poll requests would take hours)."""
 
 import os
 import re
@@ -9,13 +9,38 @@ import time
 
 import kesrig
 from kesclient import resume
-from test_transition import ADD_LOAD, FILE_NAME, OPEN, TRANSITION_LOAD
+from test_transition import ADD_LOAD, FILE_NAME, OPEN, TOT_TRANS, TRANSITION_LOAD
 
-# Far more than the socket buffers of both sides hold.
-BIG_FILE_BYTES = 48 << 20
+
+def largest_zone_file():
+    """The largest zone file the server sends: 128 zones of 64 vertices (133,636 bytes, with its
+    action lists 265,220 bytes on the wire)."""
+    zone = struct.pack("<idd", 64, 1000.0, 2500.0) + b"".join(
+        struct.pack("<dd", 45.6 + 0.001 * k, 8.7 + 0.001 * (k % 2)) for k in range(64))
+    return struct.pack("<i", 128) + zone * 128
+
+
+BUSY = "Sending cycle is actually busy wait a moment and retry"
+UPLOAD_FAILED = "Error during data trasmission"
 
 
 class StalledClientTest(kesrig.KesTestCase):
+    def upload_until_a_send_gives_up(self, server, window):
+        """Add load again and again until the connection is full and a send gives up: one upload
+        fits the sockets' buffers. The stalled pilot confirms no zones, so the file keeps fitting
+        its user's 128. Returns the message box of the send that gave up."""
+        for _ in range(200):
+            box = self.ui.msgbox(server.winpid)
+            if box is None and self.ui.click(window, ADD_LOAD) == "pending":
+                box = self.rig.wait_msgbox(server.winpid)
+            if box is not None and box.text != BUSY:
+                return box
+            if box is not None:
+                # The last upload is still sending (or waits in a full connection): retry.
+                self.ui.press(box.hwnd)
+            time.sleep(0.3)
+        self.fail("the uploads never filled the connection")
+
     def test_a_client_that_stops_reading_is_disconnected_and_resumes(self):
         server = self.rig.start_ready_server("4")
         pilot = self.rig.start_pilot(server, "STALL", "--stop-reading")
@@ -25,11 +50,9 @@ class StalledClientTest(kesrig.KesTestCase):
         view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
         window = self.rig.open_dialog(panel, TRANSITION_LOAD, "Transition")
 
-        # One zone announced, then junk the server passes on unread.
         path = os.path.join(server.run_dir, "big.zones")
         with open(path, "wb") as f:
-            f.write(struct.pack("<i", 1))
-            f.write(b"\x00" * BIG_FILE_BYTES)
+            f.write(largest_zone_file())
         self.assertEqual(self.ui.click(window, OPEN), "pending")
         dialog = self.rig.wait_window("Open", "#32770", server.winpid)
         self.ui.set_text(dialog, FILE_NAME, "Z:" + path.replace("/", "\\"))
@@ -37,10 +60,14 @@ class StalledClientTest(kesrig.KesTestCase):
         self.rig.wait_gone(dialog)
 
         since = time.monotonic()
-        self.assertEqual(self.ui.click(window, ADD_LOAD), "done")
-        # The upload's send gives up after 3 s and says so; the connection is ended.
-        box = self.rig.wait_msgbox(server.winpid, timeout=20)
+        # A send gives up after 3 s and says so; the connection is ended.
+        box = self.upload_until_a_send_gives_up(server, window)
         self.assertEqual(box.caption, "Error")
+        self.assertIn(box.text, (UPLOAD_FAILED, "Error during data transfer"))
+        # A failed upload shows the count held again; a failed "loat" leaves the text of the
+        # upload before it, which the stalled pilot never confirmed.
+        shown = "Tot trans:   0" if box.text == UPLOAD_FAILED else "Tot trans: Uploading"
+        self.assertEqual(self.ui.text(window, TOT_TRANS), shown)
         self.ui.press(box.hwnd)
         self.rig.wait_rows(server, ["STALL    (DISCONNECT)"], timeout=10)
         self.assertLess(time.monotonic() - since, 15)
@@ -57,6 +84,7 @@ class StalledClientTest(kesrig.KesTestCase):
         again.send(resume(key, "STALL"))
         self.assertEqual(again.read(10), b"resume_okk")
         self.rig.wait_rows(server, ["STALL    (CONNECT)"])
+        self.assertEqual(self.ui.text(window, TOT_TRANS), shown)
 
 
 if __name__ == "__main__":

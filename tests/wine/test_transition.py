@@ -6,6 +6,8 @@ values it sent; Deactivate closes the log, and Reset clears "Tot trans"."""
 import os
 import re
 import shutil
+import struct
+import time
 
 import kesrig
 from waits import wait_for
@@ -22,6 +24,32 @@ EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 NUMBER = r"(-?\d+\.\d{11})"
 # One crossing record: zone, face, the crossing point (latitude, longitude, altitude in feet, as
 # kes-pilot reports it), then PLANE_ALTITUDE as the pilot sent it (metres) and its clock.
+
+def zone(vertices=3):
+    """One zone of a zone file: vertex count, floor, ceiling, corners."""
+    return struct.pack("<idd", vertices, 1000.0, 2500.0) + b"".join(
+        struct.pack("<dd", 45.6 + 0.01 * k, 8.7 + 0.01 * (k % 2)) for k in range(vertices))
+
+
+def count(n):
+    return struct.pack("<i", n)
+
+
+CUT = "The transition zone file is cut short: zone {} of its {} is not whole"
+TOO_LARGE = "The transition zone file is too large: 128 zones take at most 133636 bytes"
+# Files the server refuses at Open, and what it says.
+REFUSED_FILES = [
+    (count(1) + zone()[:30], CUT.format(1, 1)),
+    (count(2) + zone(), CUT.format(2, 2)),
+    (count(128), CUT.format(1, 128)),
+    (count(1) + struct.pack("<i", 0x7FFFFFFF) + bytes(80),
+     "Zone 1 of the transition zone file has 2147483647 vertices: a zone has 3 to 64"),
+    (count(1) + zone() + b"x", "The transition zone file holds more bytes than its 1 zones"),
+    (count(129), "Too many transition zones: a user can hold at most 128"),
+    (b"\x01\x00", "The transition zone file is too short: it holds no zone count"),
+]
+HALF_GIGABYTE = 512 << 20
+
 RECORD = re.compile(rf"Transition Num: 0  Num face: (\d+)  X: {NUMBER}  Y: {NUMBER}  Z: {NUMBER}"
                     r"    Data  (\d+\.\d{6})   (\d+):(\d+):(\d+)\.(\d+)   ")
 
@@ -38,6 +66,10 @@ class TransitionTest(kesrig.KesTestCase):
         """Chooses the example zone file (copied beside the server as `name`) in the open-file
         dialog, typing its path as an operator would, and returns that path."""
         shutil.copy(os.path.join(EXAMPLES, example), os.path.join(self.server.run_dir, name))
+        return self.choose(name)
+
+    def choose(self, name):
+        """Chooses the file `name` beside the server in the open-file dialog."""
         path = "Z:" + os.path.join(self.server.run_dir, name).replace("/", "\\")
         self.assertLess(len(path), 128, "the path must fit the window's path buffer")
         self.assertEqual(self.ui.click(self.window, OPEN), "pending")
@@ -100,6 +132,73 @@ class TransitionTest(kesrig.KesTestCase):
         self.assertEqual(stats["sent"]["tran"]["sections"],
                          len(records) + len(self.log_lines(self.log)))
         self.assertEqual(stats["received"]["loat"]["sections"], 1)
+
+    def write(self, name, data, size=None):
+        """Writes a file beside the server; with `size`, zeros (a sparse file) up to that size."""
+        with open(os.path.join(self.server.run_dir, name), "wb") as f:
+            f.write(data)
+            if size is not None:
+                f.truncate(size)
+
+    def test_malformed_and_huge_files_are_refused_and_nothing_is_sent(self):
+        """Each malformed file, and one of 512 MiB, is refused at Open with its message; one that
+        grows to 512 MiB after Open is refused by Add load. The server runs on, the pilot hears
+        nothing, and a sound file goes out afterwards."""
+        cases = REFUSED_FILES + [(count(1), TOO_LARGE, HALF_GIGABYTE)]
+        for k, (data, message, *size) in enumerate(cases):
+            with self.subTest(message=message):
+                self.write(f"bad{k}.zones", data, *size)
+                self.choose(f"bad{k}.zones")
+                self.answer_box(self.server, message, "Error", "warning")
+                self.assertEqual(self.ui.text(self.window, PATH), "")
+                self.assertFalse(self.enabled(self.window, ADD_LOAD))
+
+        path = self.choose_file("east-sector.zones", "e.zones")
+        self.assertEqual(self.ui.text(self.window, PATH), path)
+        self.write("e.zones", count(1), HALF_GIGABYTE)
+        self.assertEqual(self.ui.click(self.window, ADD_LOAD), "pending")
+        self.answer_box(self.server, TOO_LARGE, "Error", "warning")
+        self.assertEqual(self.ui.text(self.window, TOT_TRANS), "Tot trans:   0")
+        self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
+
+        self.choose_file("east-sector.zones", "e.zones")
+        self.assertEqual(self.ui.click(self.window, ADD_LOAD), "done")
+        self.wait_text(self.window, TOT_TRANS, "Tot trans:   1")
+        code, stats = self.pilot.finish()
+        self.assertEqual(code, 0)
+        self.assertEqual(stats["received"]["loat"]["sections"], 1)
+
+
+class ClientZoneCountTest(kesrig.KesTestCase):
+    def test_a_count_beyond_128_is_said_once_and_the_count_kept(self):
+        """A client's zone count beyond 128 shows one message however often it comes, and the
+        window keeps the last sound count; the next sound count shows again."""
+        server = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, ["ABC    (CONNECT)"])
+        self.rig.select_row(server, 0)
+        panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        window = self.rig.open_dialog(panel, TRANSITION_LOAD, "Transition")
+
+        def zones_held(n):
+            return b"cont" + struct.pack("<I", (1024 + 4) | n << 16)
+
+        client.send(zones_held(2))
+        self.wait_text(window, TOT_TRANS, "Tot trans:   2")
+        client.send(zones_held(65535) + zones_held(129))
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.text, box.caption, box.icon),
+                         ("A user reported more than 128 transition zones: the count was ignored",
+                          "Error", "warning"))
+        client.send(zones_held(300))
+        time.sleep(0.5)
+        self.assertEqual(len([w for w in self.ui.windows(server.winpid)
+                              if w.cls == "#32770" and w.title == "Error"]), 1)
+        self.assertEqual(self.ui.text(window, TOT_TRANS), "Tot trans:   2")
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+        client.send(zones_held(128))
+        self.wait_text(window, TOT_TRANS, "Tot trans: 128")
 
 
 if __name__ == "__main__":

@@ -11,9 +11,7 @@ namespace {
 constexpr double kPrecheckMarginM = 1852.0;
 constexpr double kPrecheckMarginFt = 1000.0;
 
-std::size_t zoneBytes(int vertices) {
-    return 4 + 16 + 16 * static_cast<std::size_t>(vertices);
-}
+using zoneLayout::zoneBytes;
 
 // Positive on the left of the directed edge p->q, negative on its right.
 double sideOf(LocalPoint p, LocalPoint q, LocalPoint x) {

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "aircraft.h"
+#include "transition/zone_layout.h"
 #include "wire.h"
 
 namespace pilot {
 
-constexpr int kMaxZones = 128;
-constexpr int kMinVertices = 3;
-constexpr int kMaxVertices = 64;
+// The zone file's layout is the server's own description: one definition of the file.
+constexpr int kMaxZones = zoneLayout::kMaxFileZones;
+constexpr int kMinVertices = zoneLayout::kMinVertices;
+constexpr int kMaxVertices = zoneLayout::kMaxVertices;
 constexpr std::size_t kActionListSize = 1028;
 
 struct Zone {

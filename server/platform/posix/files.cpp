@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace files {
 
@@ -26,6 +28,45 @@ bool readWholeFile(const std::string& path, std::string& contents) {
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents.append(chunk, n);
     std::fclose(f);
     return true;
+}
+
+FileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return FileRead::CannotOpen;
+    contents.clear();
+    FileRead result = FileRead::Read;
+    struct stat info = {};
+    if (::fstat(::fileno(f), &info) != 0) {
+        result = FileRead::CannotOpen;
+    } else if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        result = FileRead::TooLarge;
+    } else {
+        try {
+            contents.reserve(static_cast<std::size_t>(info.st_size));
+        } catch (const std::bad_alloc&) {
+            result = FileRead::NoMemory;
+        }
+    }
+    char chunk[4096];
+    while (result == FileRead::Read) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        if (n == 0) {
+            if (std::ferror(f)) result = FileRead::CannotOpen;
+            break;
+        }
+        if (n > maxBytes - contents.size()) {
+            result = FileRead::TooLarge;
+        } else {
+            try {
+                contents.append(chunk, n);
+            } catch (const std::bad_alloc&) {
+                result = FileRead::NoMemory;
+            }
+        }
+    }
+    std::fclose(f);
+    if (result != FileRead::Read) std::string().swap(contents);
+    return result;
 }
 
 std::string currentDirectory() {

@@ -36,8 +36,8 @@ bool bindAny(SocketHandle s, int port) {
     return ::bind(fd(s), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
 }
 
-bool listen(SocketHandle s, int backlog) {
-    return s != kNoSocket && ::listen(fd(s), backlog) == 0;
+bool listen(SocketHandle s) {
+    return s != kNoSocket && ::listen(fd(s), SOMAXCONN) == 0;
 }
 
 SocketHandle accept(SocketHandle listening) {

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <cstdio>
+#include <new>
 
 #include "dialog/win32/windows_headers.h"
 #include "platform/win32/long_path.h"
@@ -49,6 +50,47 @@ bool readWholeFile(const std::string& path, std::string& contents) {
     }
     CloseHandle(file);
     return ok;
+}
+
+FileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return FileRead::CannotOpen;
+    contents.clear();
+    // GetFileSize, not GetFileSizeEx: Windows 98 has only the former.
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    FileRead result = FileRead::Read;
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        result = FileRead::CannotOpen;
+    } else if (high != 0 || low > maxBytes) {
+        result = FileRead::TooLarge;
+    } else {
+        try {
+            contents.reserve(low);
+        } catch (const std::bad_alloc&) {
+            result = FileRead::NoMemory;
+        }
+    }
+    char chunk[4096];
+    DWORD got = 0;
+    while (result == FileRead::Read) {
+        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+            result = FileRead::CannotOpen;
+        } else if (got == 0) {
+            break;
+        } else if (got > maxBytes - contents.size()) {
+            result = FileRead::TooLarge;
+        } else {
+            try {
+                contents.append(chunk, got);
+            } catch (const std::bad_alloc&) {
+                result = FileRead::NoMemory;
+            }
+        }
+    }
+    CloseHandle(file);
+    if (result != FileRead::Read) std::string().swap(contents);
+    return result;
 }
 
 std::string currentDirectory() {

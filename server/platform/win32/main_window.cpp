@@ -1,6 +1,8 @@
 // The main window procedure: each message handed to a small handler that calls into the core.
 #include "shell/main_window.h"
 
+#include <new>
+
 #include "dialog/win32/dialog_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
@@ -104,7 +106,12 @@ void onPaint(HWND hwnd, MainWindowData* data) {
 
 void onCommand(HWND hwnd, MainWindowData* data, WPARAM wParam) {
     Win32MainWindowPort port(hwnd, data->userList);
-    mainWindowCommand(data->context->state, port, LOWORD(wParam));
+    // An operator command that runs out of memory fails with a message; the server runs on.
+    try {
+        mainWindowCommand(data->context->state, port, LOWORD(wParam));
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(hwnd);
+    }
 }
 
 void onDestroy(HWND hwnd, MainWindowData* data) {

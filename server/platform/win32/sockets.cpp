@@ -37,8 +37,8 @@ bool bindAny(SocketHandle s, int port) {
     return ::bind(native(s), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-bool listen(SocketHandle s, int backlog) {
-    return ::listen(native(s), backlog) == 0;
+bool listen(SocketHandle s) {
+    return ::listen(native(s), SOMAXCONN) == 0;
 }
 
 SocketHandle accept(SocketHandle listening) {

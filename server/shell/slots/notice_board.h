@@ -8,6 +8,7 @@ enum NoticeId {
     kNoticeBadCommand,
     kNoticeFlightLogWrite,      // names the user
     kNoticeTransitionLogWrite,  // names the user
+    kNoticeBadZoneCount,
     kNoticeCount
 };
 

@@ -178,5 +178,8 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
         table.slots[i] = nullptr;
     }
     delete &s;
-    if (way != ReleaseWay::Refused) gui.refreshUserList();
+    if (way == ReleaseWay::Delete)
+        gui.refreshUserList();
+    else if (way != ReleaseWay::Refused)
+        table.userListStale.store(1);
 }

@@ -64,6 +64,9 @@ struct UserSlot {
     std::int32_t tranHeaderPending = 0;
     std::atomic<std::int32_t> sendBusy{0};
     std::atomic<std::int32_t> transitionsHeld{0};
+    // Zones of the last upload, numbered from transitionsHeld on, that the client has neither
+    // confirmed nor refused yet: their action lists stay until its count arrives.
+    std::atomic<std::int32_t> zonesUploaded{0};
     std::atomic<std::int32_t> recordSampleSize{0};  // written at Register, read by the framing
     std::int32_t recordVarCount = 0;
     unsigned char pendingBuf[kPendingBufSize] = {};
@@ -117,6 +120,9 @@ struct SlotTable {
     // for short scans and state changes, never across a call into the gui port.
     SpinLock recordLock;
     std::uint32_t lastSerial = 0;  // written by allocateSlot only
+    // 1 when the connection thread changed what the users list shows; it refreshes the list once
+    // at the end of its turn (refreshStaleUserList), however many users came and went in it.
+    std::atomic<std::int32_t> userListStale{0};
 
     SlotTable() = default;
     SlotTable(const SlotTable&) = delete;
@@ -144,7 +150,8 @@ bool beginDelete(SlotTable& table, int i);
 
 // Gives slot i back in the given way (log files closed, windows closed through the gui port,
 // goOutList entry emptied, record freed). Waits for a sending cycle running on the slot to end
-// before the record is freed. Refreshes the users list except for ReleaseWay::Refused.
+// before the record is freed. Delete refreshes the users list at once; the connection thread's
+// AfterGoOut and Quit mark it stale (userListStale); Refused leaves it alone.
 void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way);
 
 // True when an admitted slot holds exactly this call-sign (byte-wise, case-sensitive).
