@@ -50,7 +50,8 @@ zero-loss: native
 # The environment of the Wine scripts below, and the template prefix they copy, made by its test.
 WINE_ENV := KES_WIN_BIN=$(CURDIR)/$(WIN)/bin \
     KES_WINE_TEMPLATE=$(CURDIR)/$(NATIVE)/tests/wine/prefix-template \
-    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot
+    KES_PILOT=$(CURDIR)/$(NATIVE)/bin/kes-pilot \
+    KES_IDS=$(CURDIR)/$(NATIVE)/tests/wine/kes_ids.py
 
 wine-template: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null

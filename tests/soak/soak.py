@@ -33,6 +33,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 
+import kesids as ids  # noqa: E402
 import kesrig  # noqa: E402
 import measure_views  # noqa: E402
 import relay  # noqa: E402
@@ -41,12 +42,14 @@ from test_views import SectionTap  # noqa: E402
 from waits import wait_for  # noqa: E402
 
 # The recorder window (dialog 109) and the User Manager's button that opens it.
-FLIGHT_RECORDER = 3021
-VAR_LIST, REGISTER_LIST, ADD_B = 1106, 1107, 1111
-DELAY, MEASURE, STATUS, REGISTER = 1092, 1088, 1112, 1110
+FLIGHT_RECORDER = ids.IDC_UM_FLIGHT_RECORDER
+VAR_LIST, REGISTER_LIST, ADD_B = ids.IDC_FR_VAR_LIST, ids.IDC_FR_REGISTER_LIST, ids.IDC_FR_ADD_B
+DELAY, MEASURE = ids.IDC_FR_DELAY, ids.IDC_FR_MEASURE
+STATUS, REGISTER = ids.IDC_FR_STATUS, ids.IDC_FR_REGISTER
 RECORDING = "REGISTERING THE FLIGHT"
 TICK18_ROW = 0
-VIEWS = [(3034, "Radio"), (3027, "ELECTRICS"), (3013, "GPS"), (kesrig.UM_NAVIGATION, "Navigation")]
+VIEWS = [(ids.IDC_UM_RADIO, "Radio"), (ids.IDC_UM_ELECTRICS, "ELECTRICS"), (ids.IDC_UM_GPS, "GPS"),
+         (ids.IDC_UM_NAVIGATION, "Navigation")]
 
 REPORT_BEGIN = "<!-- soak report begin -->"
 REPORT_END = "<!-- soak report end -->"

@@ -1,6 +1,13 @@
 // The Electrics view: the formatting of an "elec" body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
 #include "intake/framing.h"
 #include "resource.h"
 #include "view_test_support.h"
@@ -10,45 +17,39 @@ namespace {
 
 using ElecBody = SnapshotBody<kElecBodySize>;
 
-struct Reading {
-    int offset, controlId;
-    bool amps;
-};
+// The readings are the nineteen doubles from offset 0 to 144; these are the amperes, the rest
+// volts. The circuits are the words from 152 to 212, less the reserved word at 172.
+constexpr int kLastReading = 144;
+const int kAmpReadings[] = {24, 40, 56, 72, 88, 104, 120, 136, 144};
+constexpr int kFirstCircuit = 152, kLastCircuit = 212, kReservedWord = 172;
 
-const Reading kReadings[] = {
-    {0, IDC_ELEC_BATTERY_LOAD, false},        {8, IDC_ELEC_BATTERY_VOLT, false},
-    {16, IDC_ELEC_BUS_VOLT, false},           {24, IDC_ELEC_BUS_AMP, true},
-    {32, IDC_ELEC_HOT_BUS_VOLT, false},       {40, IDC_ELEC_HOT_BUS_AMP, true},
-    {48, IDC_ELEC_GEN1_VOLT, false},          {56, IDC_ELEC_GEN1_AMP, true},
-    {64, IDC_ELEC_GEN2_VOLT, false},          {72, IDC_ELEC_GEN2_AMP, true},
-    {80, IDC_ELEC_GEN3_VOLT, false},          {88, IDC_ELEC_GEN3_AMP, true},
-    {96, IDC_ELEC_GEN4_VOLT, false},          {104, IDC_ELEC_GEN4_AMP, true},
-    {112, IDC_ELEC_MAIN_BUS_VOLT, false},     {120, IDC_ELEC_MAIN_BUS_AMP, true},
-    {128, IDC_ELEC_AVIONICS_BUS_VOLT, false}, {136, IDC_ELEC_AVIONICS_BUS_AMP, true},
-    {144, IDC_ELEC_TOTAL_AMP, true},
-};
+bool isAmps(int offset) {
+    return std::find(std::begin(kAmpReadings), std::end(kAmpReadings), offset) !=
+           std::end(kAmpReadings);
+}
 
-const std::pair<int, int> kCircuits[] = {
-    {152, IDC_ELEC_CIRCUIT_PANEL},    {156, IDC_ELEC_CIRCUIT_FLAPS},
-    {160, IDC_ELEC_CIRCUIT_GEAR},     {164, IDC_ELEC_CIRCUIT_AUTOPILOT},
-    {168, IDC_ELEC_CIRCUIT_AVIONICS}, {176, IDC_ELEC_CIRCUIT_GEAR_WARN},
-    {180, IDC_ELEC_CIRCUIT_FEATHER},  {184, IDC_ELEC_CIRCUIT_AUTO_BRAKE},
-    {188, IDC_ELEC_CIRCUIT_PITOT},    {192, IDC_ELEC_CIRCUIT_PROP_SYNC},
-    {196, IDC_ELEC_CIRCUIT_HYD_PUMP}, {200, IDC_ELEC_CIRCUIT_STBY_VACUUM},
-    {204, IDC_ELEC_MASTER_SWITCH},    {208, IDC_ELEC_MASTER_ALTERNATOR},
-    {212, IDC_ELEC_CIRCUIT_MARKER},
-};
+// The controls whose texts differ from those of an all-zero body.
+std::map<int, std::string> changedControls(const ElecBody& b) {
+    const auto zero = textMap(formatElectrics(ElecBody{}.bytes));
+    std::map<int, std::string> changed;
+    for (const auto& [id, text] : textMap(formatElectrics(b.bytes)))
+        if (zero.at(id) != text) changed.emplace(id, text);
+    return changed;
+}
 
 TEST(ElectricsFormat, VoltsAndAmperesAsTheyArrive) {
-    // Each reading gets its own value (its offset plus a fraction), so a field read from
-    // another offset shows up.
-    ElecBody b;
-    for (const Reading& r : kReadings) b.real(r.offset, r.offset + 0.456);
-    const auto texts = textMap(formatElectrics(b.bytes));
-    for (const Reading& r : kReadings) {
+    // Each reading alone changes one control of its own, to its own value (its offset plus a
+    // fraction), so a field read from another offset or shown twice shows up.
+    std::set<int> controls;
+    for (int offset = 0; offset <= kLastReading; offset += 8) {
+        ElecBody b;
+        b.real(offset, offset + 0.456);
+        const auto changed = changedControls(b);
+        ASSERT_EQ(changed.size(), 1u) << "offset " << offset;
         char expected[32];
-        std::snprintf(expected, sizeof expected, r.amps ? "%d.46 A" : "%d.46 V", r.offset);
-        EXPECT_EQ(texts.at(r.controlId), expected) << "offset " << r.offset;
+        std::snprintf(expected, sizeof expected, isAmps(offset) ? "%d.46 A" : "%d.46 V", offset);
+        EXPECT_EQ(changed.begin()->second, expected) << "offset " << offset;
+        EXPECT_TRUE(controls.insert(changed.begin()->first).second) << "offset " << offset;
     }
 
     const std::pair<double, const char*> volts[] = {
@@ -64,22 +65,27 @@ TEST(ElectricsFormat, VoltsAndAmperesAsTheyArrive) {
 }
 
 TEST(ElectricsFormat, ACircuitIsOnOnlyForExactlyOne) {
-    for (auto [word, shown] : {std::pair<std::int32_t, const char*>{1, "ON"},
-                               {2, "OFF"},
-                               {0, "OFF"},
-                               {-1, "OFF"},
-                               {0x101, "OFF"}}) {
-        for (auto [offset, id] : kCircuits) {
-            ElecBody b;
-            b.int32(offset, word);
-            const auto texts = textMap(formatElectrics(b.bytes));
-            EXPECT_EQ(texts.at(id), shown) << "word " << word << " at " << offset;
-            // The neighbours stay off: each circuit has its own word.
-            for (auto [other, otherId] : kCircuits) {
-                if (other != offset) {
-                    EXPECT_EQ(texts.at(otherId), "OFF") << other;
-                }
-            }
+    // Every circuit shows "OFF" in an all-zero body.
+    const auto zero = textMap(formatElectrics(ElecBody{}.bytes));
+    EXPECT_EQ(
+        std::count_if(zero.begin(), zero.end(), [](const auto& t) { return t.second == "OFF"; }),
+        15);
+    // A word of 1 turns exactly one control "ON", a control of its own: the neighbours stay off.
+    // Any other word leaves every circuit off.
+    std::set<int> controls;
+    for (int offset = kFirstCircuit; offset <= kLastCircuit; offset += 4) {
+        if (offset == kReservedWord) continue;
+        ElecBody on;
+        on.int32(offset, 1);
+        const auto changed = changedControls(on);
+        ASSERT_EQ(changed.size(), 1u) << "offset " << offset;
+        EXPECT_EQ(changed.begin()->second, "ON") << "offset " << offset;
+        EXPECT_EQ(zero.at(changed.begin()->first), "OFF") << "offset " << offset;
+        EXPECT_TRUE(controls.insert(changed.begin()->first).second) << "offset " << offset;
+        for (std::int32_t word : {2, 0, -1, 0x101}) {
+            ElecBody off;
+            off.int32(offset, word);
+            EXPECT_TRUE(changedControls(off).empty()) << "word " << word << " at " << offset;
         }
     }
 }

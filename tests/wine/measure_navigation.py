@@ -15,14 +15,15 @@ import threading
 import time
 
 import kesrig
+from kesids import IDC_NAV_AIRSPEED, kNavBodySize
 from waits import wait_for
 
-AIRSPEED = 1211  # "%4.2f Kts" of the double at offset 48
+AIRSPEED = IDC_NAV_AIRSPEED  # "%4.2f Kts" of the double at offset 48
 CPU_SECONDS = 10.0
 
 
 def navi_with_airspeed(value):
-    body = bytearray(424)
+    body = bytearray(kNavBodySize)
     struct.pack_into("<d", body, 48, value)
     return b"navi" + bytes(body)
 

@@ -16,6 +16,7 @@ its load.
 import struct
 import time
 
+import kesids as ids
 import kesrig
 import measure_navigation
 from measure_navigation import summary
@@ -25,13 +26,17 @@ from waits import wait_for
 # Per view: its answer's tag, the control it sets last, how the tap stamps count n into the field
 # behind it, and the text that control then shows.
 MARKERS = {
-    GPS: (b"gpsd", 3044, lambda b, n: b[:32] + struct.pack("<d", n / 1000.0) + b[40:],
-          lambda b: gps_texts(b)[3044]),  # "Mag Var:"
-    RADIO: (b"radi", 1036, lambda b, n: b[:284] + struct.pack("<i", n % 2) + b[288:],
+    GPS: (b"gpsd", ids.IDC_GPS_MAG_VAR,
+          lambda b, n: b[:32] + struct.pack("<d", n / 1000.0) + b[40:],
+          lambda b: gps_texts(b)[ids.IDC_GPS_MAG_VAR]),  # "Mag Var:"
+    RADIO: (b"radi", ids.IDC_RADIO_ADF_SOUND,
+            lambda b, n: b[:284] + struct.pack("<i", n % 2) + b[288:],
             lambda b: on_off(i32(b, 284))),  # ADF "Sound:"
-    ELECTRICS: (b"elec", 1016, lambda b, n: b[:212] + struct.pack("<i", n % 2),
+    ELECTRICS: (b"elec", ids.IDC_ELEC_CIRCUIT_MARKER,
+                lambda b, n: b[:212] + struct.pack("<i", n % 2),
                 lambda b: on_off(i32(b, 212))),
-    NAVIGATION: (b"navi", 1209, lambda b, n: b[:416] + struct.pack("<H", n % 1000) + b[418:],
+    NAVIGATION: (b"navi", ids.IDC_NAV_RELIABILITY_SENSE,
+                 lambda b, n: b[:416] + struct.pack("<H", n % 1000) + b[418:],
                  lambda b: "%3d" % struct.unpack_from("<H", b, 416)[0]),  # "Reliability sense:"
 }
 

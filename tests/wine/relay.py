@@ -7,9 +7,11 @@ import threading
 import time
 
 from kesclient import GREETING
+from kesids import kElecBodySize, kGpsBodySize, kNavBodySize, kRadioBodySize
 
 # Body lengths of the sections a pilot sends unasked or in answer to a request.
-BODY_SIZES = {b"navi": 424, b"radi": 304, b"elec": 216, b"gpsd": 184, b"cont": 4}
+BODY_SIZES = {b"navi": kNavBodySize, b"radi": kRadioBodySize, b"elec": kElecBodySize,
+              b"gpsd": kGpsBodySize, b"cont": 4}
 INITUSER_SIZE = 160
 GREETING_AND_KEY = len(GREETING) + 8
 

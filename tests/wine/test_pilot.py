@@ -3,6 +3,13 @@
 import re
 
 import kesrig
+from kesids import (IDC_CHECKSUM_VALUE, IDC_NAV_AIRCRAFT_STATUS, IDC_NAV_AIRSPEED, IDC_NAV_ALTITUDE,
+                    IDC_NAV_FD_SWITCH, IDC_NAV_LATITUDE, IDC_NAV_LONGITUDE, IDC_NAV_MONTH,
+                    IDC_NAV_MONTH_DAY, IDC_NAV_OVERSPEED_WARN, IDC_NAV_STALL_WARN,
+                    IDC_NAV_TIME_FACTOR, IDC_NAV_WEEK_DAY, IDC_NAV_ZULU_YEAR, IDC_UM_BUFFER,
+                    IDC_UM_CALLSIGN, IDC_UM_CHECKSUM, IDC_UM_MANUFACT, IDC_UM_MODEL,
+                    IDC_UM_NUM_ENG, IDC_UM_RATE, IDC_UM_STATUS, IDC_UM_TYPE, IDC_UM_TYPE_ENG,
+                    kNavBodySize)
 from waits import wait_for
 
 DEGREE = "\xb0"
@@ -26,25 +33,31 @@ class PilotTest(kesrig.KesTestCase):
 
         self.rig.select_row(server, 0)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-        announced = {3004: "ALPHA", 3005: "      64 KB", 3008: "    4000 B/s", 3009: "student",
-                     3036: "CONNECTED", 3006: "Cessna", 3007: "172 Skyhawk", 3010: "1",
-                     3011: "piston"}
+        announced = {IDC_UM_CALLSIGN: "ALPHA", IDC_UM_BUFFER: "      64 KB",
+                     IDC_UM_RATE: "    4000 B/s", IDC_UM_TYPE: "student",
+                     IDC_UM_STATUS: "CONNECTED", IDC_UM_MANUFACT: "Cessna",
+                     IDC_UM_MODEL: "172 Skyhawk", IDC_UM_NUM_ENG: "1", IDC_UM_TYPE_ENG: "piston"}
         self.assertEqual({c: self.ui.text(panel, c) for c in announced}, announced)
 
         view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
-        wait_for(lambda: self.ui.text(view, 1027), 5, "the first navigation snapshot")
+        wait_for(lambda: self.ui.text(view, IDC_NAV_AIRCRAFT_STATUS), 5,
+                 "the first navigation snapshot")
         # The default flight: a 3 km circle around 45.63 N 8.723 E at 1768 ft +-100 ft, 100 kt,
         # on 2004-06-15 (a Tuesday), in the air.
-        fixed = {1027: "FLYING", 1227: "ON", 1211: "100.00 Kts", 1196: "2004", 1216: "Tuesday",
-                 1217: " 6", 1228: " 15", 1205: "  1", 1221: "NORMAL", 1031: "NORMAL"}
+        fixed = {IDC_NAV_AIRCRAFT_STATUS: "FLYING", IDC_NAV_FD_SWITCH: "ON",
+                 IDC_NAV_AIRSPEED: "100.00 Kts", IDC_NAV_ZULU_YEAR: "2004",
+                 IDC_NAV_WEEK_DAY: "Tuesday", IDC_NAV_MONTH: " 6", IDC_NAV_MONTH_DAY: " 15",
+                 IDC_NAV_TIME_FACTOR: "  1", IDC_NAV_STALL_WARN: "NORMAL",
+                 IDC_NAV_OVERSPEED_WARN: "NORMAL"}
         self.assertEqual({c: self.ui.text(view, c) for c in fixed}, fixed)
-        for control, unit, low, high in [(3024, DEGREE, 45.59, 45.67), (3025, DEGREE, 8.67, 8.78),
-                                         (3026, " ft", 1660.0, 1870.0)]:
+        for control, unit, low, high in [(IDC_NAV_LATITUDE, DEGREE, 45.59, 45.67),
+                                         (IDC_NAV_LONGITUDE, DEGREE, 8.67, 8.78),
+                                         (IDC_NAV_ALTITUDE, " ft", 1660.0, 1870.0)]:
             with self.subTest(control=control):
                 self.assertTrue(low <= number(self.ui.text(view, control), unit) <= high)
         # The aircraft flies on and the view follows it.
-        first = self.ui.text(view, 3025)
-        wait_for(lambda: self.ui.text(view, 3025) != first, 5, "a newer longitude")
+        first = self.ui.text(view, IDC_NAV_LONGITUDE)
+        wait_for(lambda: self.ui.text(view, IDC_NAV_LONGITUDE) != first, 5, "a newer longitude")
 
         code, stats = pilot.finish()
         self.assertEqual(code, 0)
@@ -53,14 +66,15 @@ class PilotTest(kesrig.KesTestCase):
         self.assertEqual(received["navi"]["bytes"], 4 * received["navi"]["sections"])
         # Every request was answered (one may have come just before the end).
         self.assertGreaterEqual(stats["sent"]["navi"]["sections"], received["navi"]["sections"] - 1)
-        self.assertEqual(stats["sent"]["navi"]["bytes"], 428 * stats["sent"]["navi"]["sections"])
+        self.assertEqual(stats["sent"]["navi"]["bytes"],
+                         (4 + kNavBodySize) * stats["sent"]["navi"]["sections"])
 
         # Once the server has seen the pilot leave it has read all it sent, strays included.
         self.rig.wait_rows(server, ["ALPHA    (DISCONNECT)"])
         self.rig.wait_gone(view)
         self.assertGreater(stats["strayBytes"], 0)
-        statistics = self.rig.open_dialog(panel, 1237, "Checksum Statistics")
-        self.assertEqual(self.ui.text(statistics, 1236), "%8d" % stats["strayBytes"])
+        statistics = self.rig.open_dialog(panel, IDC_UM_CHECKSUM, "Checksum Statistics")
+        self.assertEqual(self.ui.text(statistics, IDC_CHECKSUM_VALUE), "%8d" % stats["strayBytes"])
 
     def test_three_pilots_in_one_process_give_three_rows_and_leave_with_quit(self):
         server = self.rig.start_ready_server("4")
@@ -69,7 +83,7 @@ class PilotTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, rows)
         self.rig.select_row(server, 1)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-        self.assertEqual(self.ui.text(panel, 3004), "P2")
+        self.assertEqual(self.ui.text(panel, IDC_UM_CALLSIGN), "P2")
         # Ended as by Ctrl-C: the pilots leave with "quit", so their slots are free ...
         code, stats = pilot.finish()
         self.assertEqual((code, stats["pilots"], stats["admitted"]), (0, 3, 3))

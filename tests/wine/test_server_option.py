@@ -2,11 +2,14 @@
 
 import kesrig
 from kesclient import init_user
+from kesids import IDC_MAX_BUFFER as MAX_BUFFER
+from kesids import IDC_MAX_RATE as MAX_RATE
+from kesids import IDC_MAX_SLOTS_LABEL as LABEL
+from kesids import IDC_MIN_BUFFER as MIN_BUFFER
+from kesids import IDC_MIN_RATE as MIN_RATE
 from kesrig import CMD_SERVER_OPTION
 
-LABEL = 1238
-MAX_RATE, MAX_BUFFER, MIN_RATE, MIN_BUFFER = 1087, 1088, 1089, 1090
-OK = 1
+OK = 1  # IDOK
 
 
 class ServerOptionTest(kesrig.KesTestCase):

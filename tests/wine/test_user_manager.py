@@ -5,13 +5,16 @@ import struct
 import time
 
 import kesrig
+from kesids import IDC_CHECKSUM_VALUE as CHECKSUM_VALUE
+from kesids import IDC_UM_BUFFER, IDC_UM_CALLSIGN
+from kesids import IDC_UM_CHECKSUM as CHECKSUM
+from kesids import IDC_UM_DELETE as DELETE
+from kesids import IDC_UM_GO_OUT as GO_OUT
+from kesids import (IDC_UM_MANUFACT, IDC_UM_MODEL, IDC_UM_NUM_ENG, IDC_UM_PROC, IDC_UM_RATE,
+                    IDC_UM_STATUS, IDC_UM_TYPE, IDC_UM_TYPE_ENG, IDC_UM_USER_DIR)
 from waits import POLL, wait_for
 
-GO_OUT = 3001
-DELETE = 3002
-CHECKSUM = 1237
-CHECKSUM_VALUE = 1236
-OK = 1
+OK = 1  # IDOK
 REFUSAL = ("L' User is actually connected isn' t possible to free the slot, use GoOut if you want"
            " to exit the user")
 
@@ -41,11 +44,13 @@ class UserManagerTest(kesrig.KesTestCase):
         users = [
             ("ABC", dict(buffer_size=10238, rate=2500, user_type="instructor", maker="Piper",
                          model="PA-28 Arrow", engines=2, engine_type="turbo"),
-             {3005: "       9 KB", 3008: "    2500 B/s", 3009: "instructor", 3006: "Piper",
-              3007: "PA-28 Arrow", 3010: "2", 3011: "turbo"}),
+             {IDC_UM_BUFFER: "       9 KB", IDC_UM_RATE: "    2500 B/s", IDC_UM_TYPE: "instructor",
+              IDC_UM_MANUFACT: "Piper", IDC_UM_MODEL: "PA-28 Arrow", IDC_UM_NUM_ENG: "2",
+              IDC_UM_TYPE_ENG: "turbo"}),
             ("DEF", dict(buffer_size=65535, rate=123456789, user_type="x" * 40, engines=4),
-             {3005: "      64 KB", 3008: "123456789 B/s", 3009: "x" * 32, 3006: "Cessna",
-              3007: "C172", 3010: "4", 3011: "piston"}),
+             {IDC_UM_BUFFER: "      64 KB", IDC_UM_RATE: "123456789 B/s", IDC_UM_TYPE: "x" * 32,
+              IDC_UM_MANUFACT: "Cessna", IDC_UM_MODEL: "C172", IDC_UM_NUM_ENG: "4",
+              IDC_UM_TYPE_ENG: "piston"}),
         ]
         for callsign, fields, _ in users:
             self.rig.admit(server, callsign, **fields)
@@ -56,9 +61,11 @@ class UserManagerTest(kesrig.KesTestCase):
                 self.rig.select_row(server, number)
                 panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON,
                                              "User Manager")
-                expected = {**expected, 3004: callsign, 3023: "", 3036: "CONNECTED"}
+                expected = {**expected, IDC_UM_CALLSIGN: callsign, IDC_UM_PROC: "",
+                            IDC_UM_STATUS: "CONNECTED"}
                 self.assertEqual({c: self.ui.text(panel, c) for c in expected}, expected)
-                self.assertTrue(self.ui.text(panel, 3015).endswith(f"\\UserData\\{callsign}"))
+                self.assertTrue(
+                    self.ui.text(panel, IDC_UM_USER_DIR).endswith(f"\\UserData\\{callsign}"))
                 # A second press leaves the one panel.
                 self.ui.command(server.main, kesrig.USER_MANAGER_BUTTON)
                 self.rig.open_dialog(panel, CHECKSUM, "Checksum Statistics")
@@ -118,7 +125,7 @@ class UserManagerTest(kesrig.KesTestCase):
         self.rig.wait_gone(panel)
         self.rig.select_row(server, 0)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-        self.assertEqual(self.ui.text(panel, 3036), "DISCONNECTED")
+        self.assertEqual(self.ui.text(panel, IDC_UM_STATUS), "DISCONNECTED")
         statistics = self.rig.open_dialog(panel, CHECKSUM, "Checksum Statistics")
         self.ui.command(panel, DELETE)
         self.rig.wait_gone(panel)
@@ -131,7 +138,7 @@ class UserManagerTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, [row("ABC")])
         self.rig.select_row(server, 0)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-        self.assertTrue(self.ui.text(panel, 3015).endswith("\\UserData\\ABC1"))
+        self.assertTrue(self.ui.text(panel, IDC_UM_USER_DIR).endswith("\\UserData\\ABC1"))
         self.assertTrue(os.path.isdir(os.path.join(self.rig.run_dir, "UserData", "ABC1")))
 
     def test_checksum_statistics_show_the_stray_bytes_of_every_user(self):

@@ -5,6 +5,7 @@ converted as the views define; the requests of four open views; each way a view 
 import struct
 import time
 
+import kesids as ids
 import kesrig
 from relay import BODY_SIZES, Relay
 from waits import wait_for
@@ -12,9 +13,9 @@ from waits import wait_for
 DEG = "\xb0"
 
 # The User Manager's buttons and the captions of the views they open.
-GPS = (3013, "GPS")
-RADIO = (3034, "Radio")
-ELECTRICS = (3027, "ELECTRICS")
+GPS = (ids.IDC_UM_GPS, "GPS")
+RADIO = (ids.IDC_UM_RADIO, "Radio")
+ELECTRICS = (ids.IDC_UM_ELECTRICS, "ELECTRICS")
 NAVIGATION = (kesrig.UM_NAVIGATION, "Navigation")
 POLL_ORDER = [b"radi", b"elec", b"gpso", b"navi"]
 
@@ -59,22 +60,30 @@ def gps_texts(b):
     def deg(radians):
         return radians * 360 / 2 / 3.141592654
 
-    t = {3024: "%3.4f" % lat(i64(b, 8)) + DEG, 3025: "%3.4f" % lon(i64(b, 16)) + DEG,
-         3037: wire_text(b, 176, 8)}
-    waypoint = {3039: "%3.4f" % lat(i64(b, 80)) + DEG, 3040: "%3.4f" % lon(i64(b, 88)) + DEG,
-                3031: "%4.2f nm" % (f64(b, 128) / 1855), 3032: "%3.1f" % deg(f64(b, 136)) + DEG,
-                3033: "%2.3f nm" % (f64(b, 144) / 1855), 3030: "%3.1f" % deg(f64(b, 160)) + DEG}
-    plan = {3042: "%3d" % i32(b, 76), 3038: "%3.4f" % f64(b, 104) + DEG,
-            3036: "%3.4f" % f64(b, 112) + DEG, 3035: "%3.1f" % deg(f64(b, 152)) + DEG,
-            3041: "%3d" % i32(b, 168)}
+    t = {ids.IDC_GPS_LATITUDE: "%3.4f" % lat(i64(b, 8)) + DEG,
+         ids.IDC_GPS_LONGITUDE: "%3.4f" % lon(i64(b, 16)) + DEG,
+         ids.IDC_GPS_WP_NAME: wire_text(b, 176, 8)}
+    waypoint = {ids.IDC_GPS_WP_LAT: "%3.4f" % lat(i64(b, 80)) + DEG,
+                ids.IDC_GPS_WP_LON: "%3.4f" % lon(i64(b, 88)) + DEG,
+                ids.IDC_GPS_WP_DISTANCE: "%4.2f nm" % (f64(b, 128) / 1855),
+                ids.IDC_GPS_WP_BEARING: "%3.1f" % deg(f64(b, 136)) + DEG,
+                ids.IDC_GPS_CROSS_TRK: "%2.3f nm" % (f64(b, 144) / 1855),
+                ids.IDC_GPS_PLN_HDG: "%3.1f" % deg(f64(b, 160)) + DEG}
+    plan = {ids.IDC_GPS_ACTIVE_WP: "%3d" % i32(b, 76),
+            ids.IDC_GPS_PRV_WP_LAT: "%3.4f" % f64(b, 104) + DEG,
+            ids.IDC_GPS_PRV_WP_LON: "%3.4f" % f64(b, 112) + DEG,
+            ids.IDC_GPS_WP_HDG: "%3.1f" % deg(f64(b, 152)) + DEG,
+            ids.IDC_GPS_PLN_WP_NUM: "%3d" % i32(b, 168)}
     t.update(waypoint if i32(b, 68) != 0 else dict.fromkeys(waypoint, " "))
     t.update(plan if i32(b, 64) == 1 else dict.fromkeys(plan, " "))
-    for control, offset in [(1093, 64), (1095, 72), (1094, 68)]:
+    for control, offset in [(ids.IDC_GPS_PLAN_LOADED, 64), (ids.IDC_GPS_PLAN_DIRECT_TO, 72),
+                            (ids.IDC_GPS_WP_LOAD, 68)]:
         t[control] = "YES" if i32(b, offset) == 1 else "NO"
-    t.update({3028: "%3.1f Kts" % (f64(b, 40) * 1.943844), 3029: "%3.1f" % deg(f64(b, 56)) + DEG,
-              3043: "%3.1f" % deg(f64(b, 48)) + DEG,
-              3026: "%5.1f ft" % (float(i64(b, 24)) * 30.48 / two32 / 100),
-              3044: "%3.2f" % deg(f64(b, 32)) + DEG})
+    t.update({ids.IDC_GPS_GROUND_SPEED: "%3.1f Kts" % (f64(b, 40) * 1.943844),
+              ids.IDC_GPS_HEADING: "%3.1f" % deg(f64(b, 56)) + DEG,
+              ids.IDC_GPS_REAL_HEADING: "%3.1f" % deg(f64(b, 48)) + DEG,
+              ids.IDC_GPS_ALTITUDE: "%5.1f ft" % (float(i64(b, 24)) * 30.48 / two32 / 100),
+              ids.IDC_GPS_MAG_VAR: "%3.2f" % deg(f64(b, 32)) + DEG})
     return {c: cut(text) for c, text in t.items()}
 
 
@@ -85,11 +94,13 @@ def bcd(word):
 
 # (signal, flags, id, radial, Morse, distance, speed, bearing, needle, magnetic variation, glide
 # slope) offsets and the controls of the same fields, for NAV1 and NAV2.
+NAV_RECEIVER_FIELDS = ("SIGNAL", "TYPE", "ID", "RADIAL", "MORSE", "DISTANCE", "SPEED", "BEARING",
+                       "NEEDLE", "MAG_VAR", "GS")
 NAV_RECEIVERS = [
     ((176, 36, 16, 56, 76, 88, 104, 120, 136, 152, 216),
-     (1044, 1008, 1025, 1009, 1011, 1012, 1013, 1026, 1041, 1042, 1045)),
+     tuple(getattr(ids, f"IDC_RADIO_NAV1_{name}") for name in NAV_RECEIVER_FIELDS)),
     ((184, 40, 24, 64, 80, 96, 112, 128, 144, 156, 224),
-     (1052, 1057, 1028, 1017, 1018, 1019, 1020, 1029, 1048, 1050, 1053)),
+     tuple(getattr(ids, f"IDC_RADIO_NAV2_{name}") for name in NAV_RECEIVER_FIELDS)),
 ]
 
 
@@ -97,16 +108,26 @@ def radio_texts(b):
     """Control id -> text of the Radio view for a "radi" body; controls the body leaves as they
     were are missing."""
     t = {}
-    for control, offset in [(1001, 0), (1007, 208), (1003, 232), (1016, 236), (1024, 4), (1027, 8),
-                            (1021, 240), (1022, 244)]:
+    for control, offset in [(ids.IDC_RADIO_COM1_FREQ, 0), (ids.IDC_RADIO_COM2_FREQ, 208),
+                            (ids.IDC_RADIO_COM1_STBY_FREQ, 232),
+                            (ids.IDC_RADIO_COM2_STBY_FREQ, 236),
+                            (ids.IDC_RADIO_NAV1_FREQ, 4), (ids.IDC_RADIO_NAV2_FREQ, 8),
+                            (ids.IDC_RADIO_NAV1_FREQ_STBY, 240),
+                            (ids.IDC_RADIO_NAV2_FREQ_STBY, 244)]:
         t[control] = "%3.2f Mhz" % ((bcd(i32(b, offset)) + 10000) / 100.0)
-    t[1023] = "%4.1f Khz" % bcd(i32(b, 12))
-    t[1039] = "%4.0f" % bcd(i32(b, 168))
-    for control, offset in [(1002, 248), (1005, 252), (1056, 276), (1038, 280), (1037, 260),
-                            (1046, 264), (1054, 268), (1047, 292), (1055, 292)]:
+    t[ids.IDC_RADIO_ADF_FREQ] = "%4.1f Khz" % bcd(i32(b, 12))
+    t[ids.IDC_RADIO_TRANSPONDER_CODE] = "%4.0f" % bcd(i32(b, 168))
+    for control, offset in [(ids.IDC_RADIO_COM1_TRANSMIT, 248), (ids.IDC_RADIO_COM2_TRANSMIT, 252),
+                            (ids.IDC_RADIO_COM_25KHZ, 276), (ids.IDC_RADIO_ADF_500HZ, 280),
+                            (ids.IDC_RADIO_STACK_VISUAL, 260), (ids.IDC_RADIO_NAV1_SOUND, 264),
+                            (ids.IDC_RADIO_NAV2_SOUND, 268), (ids.IDC_RADIO_NAV1_DME_SOUND, 292),
+                            (ids.IDC_RADIO_NAV2_DME_SOUND, 292)]:
         t[control] = on_off(i32(b, offset))
-    t.update({1044: "%5.1f" % f64(b, 176), 1052: "%5.1f" % f64(b, 184), 1035: "%5.1f" % f64(b, 192),
-              1043: "%3d" % i32(b, 160) + DEG, 1051: "%3d" % i32(b, 164) + DEG})
+    t.update({ids.IDC_RADIO_NAV1_SIGNAL: "%5.1f" % f64(b, 176),
+              ids.IDC_RADIO_NAV2_SIGNAL: "%5.1f" % f64(b, 184),
+              ids.IDC_RADIO_ADF_SIGNAL: "%5.1f" % f64(b, 192),
+              ids.IDC_RADIO_NAV1_OBI: "%3d" % i32(b, 160) + DEG,
+              ids.IDC_RADIO_NAV2_OBI: "%3d" % i32(b, 164) + DEG})
     for (signal, flags, ident, radial, morse, distance, speed, bearing, needle, mag_var, gs), \
             (_, type_c, id_c, radial_c, morse_c, distance_c, speed_c, bearing_c, needle_c,
              mag_var_c, gs_c) in NAV_RECEIVERS:
@@ -130,21 +151,36 @@ def radio_texts(b):
                   ("TACAN " if code & 2 else "DME " if code & 1 else "")})
     if f64(b, 192) != 0:
         if b[44] != 0:
-            t[1030] = wire_text(b, 44, 12)
-        t.update({1032: "%3.1f" % (i32(b, 72) * 360.0 / 65536) + DEG,
-                  1033: "%3.3f" % f64(b, 200) + DEG, 1031: "NDB", 1034: on_off(i32(b, 288)),
-                  1036: on_off(i32(b, 284))})
+            t[ids.IDC_RADIO_ADF_ID] = wire_text(b, 44, 12)
+        t.update({ids.IDC_RADIO_ADF_RADIAL: "%3.1f" % (i32(b, 72) * 360.0 / 65536) + DEG,
+                  ids.IDC_RADIO_ADF_NEEDLE: "%3.3f" % f64(b, 200) + DEG,
+                  ids.IDC_RADIO_ADF_TYPE: "NDB",
+                  ids.IDC_RADIO_ADF_MORSE: on_off(i32(b, 288)),
+                  ids.IDC_RADIO_ADF_SOUND: on_off(i32(b, 284))})
     return {c: cut(text) for c, text in t.items()}
 
 
-ELEC_READINGS = [(0, 1040, "V"), (8, 1004, "V"), (16, 2030, "V"), (24, 1006, "A"), (32, 2031, "V"),
-                 (40, 1010, "A"), (48, 2012, "V"), (56, 2013, "A"), (64, 2014, "V"),
-                 (72, 2015, "A"), (80, 2016, "V"), (88, 2017, "A"), (96, 2018, "V"),
-                 (104, 2019, "A"), (112, 2020, "V"), (120, 2021, "A"), (128, 2007, "V"),
-                 (136, 2006, "A"), (144, 2001, "A")]
-ELEC_CIRCUITS = [(152, 2023), (156, 2025), (160, 2022), (164, 2027), (168, 1014), (176, 2033),
-                 (180, 2028), (184, 2024), (188, 2029), (192, 2026), (196, 2032), (200, 2034),
-                 (204, 1005), (208, 1007), (212, 1016)]
+# (offset, control, unit) of the readings and (offset, control) of the circuit words.
+ELEC_READINGS = [
+    (0, ids.IDC_ELEC_BATTERY_LOAD, "V"), (8, ids.IDC_ELEC_BATTERY_VOLT, "V"),
+    (16, ids.IDC_ELEC_BUS_VOLT, "V"), (24, ids.IDC_ELEC_BUS_AMP, "A"),
+    (32, ids.IDC_ELEC_HOT_BUS_VOLT, "V"), (40, ids.IDC_ELEC_HOT_BUS_AMP, "A"),
+    (48, ids.IDC_ELEC_GEN1_VOLT, "V"), (56, ids.IDC_ELEC_GEN1_AMP, "A"),
+    (64, ids.IDC_ELEC_GEN2_VOLT, "V"), (72, ids.IDC_ELEC_GEN2_AMP, "A"),
+    (80, ids.IDC_ELEC_GEN3_VOLT, "V"), (88, ids.IDC_ELEC_GEN3_AMP, "A"),
+    (96, ids.IDC_ELEC_GEN4_VOLT, "V"), (104, ids.IDC_ELEC_GEN4_AMP, "A"),
+    (112, ids.IDC_ELEC_MAIN_BUS_VOLT, "V"), (120, ids.IDC_ELEC_MAIN_BUS_AMP, "A"),
+    (128, ids.IDC_ELEC_AVIONICS_BUS_VOLT, "V"), (136, ids.IDC_ELEC_AVIONICS_BUS_AMP, "A"),
+    (144, ids.IDC_ELEC_TOTAL_AMP, "A")]
+ELEC_CIRCUITS = [
+    (152, ids.IDC_ELEC_CIRCUIT_PANEL), (156, ids.IDC_ELEC_CIRCUIT_FLAPS),
+    (160, ids.IDC_ELEC_CIRCUIT_GEAR), (164, ids.IDC_ELEC_CIRCUIT_AUTOPILOT),
+    (168, ids.IDC_ELEC_CIRCUIT_AVIONICS), (176, ids.IDC_ELEC_CIRCUIT_GEAR_WARN),
+    (180, ids.IDC_ELEC_CIRCUIT_FEATHER), (184, ids.IDC_ELEC_CIRCUIT_AUTO_BRAKE),
+    (188, ids.IDC_ELEC_CIRCUIT_PITOT), (192, ids.IDC_ELEC_CIRCUIT_PROP_SYNC),
+    (196, ids.IDC_ELEC_CIRCUIT_HYD_PUMP), (200, ids.IDC_ELEC_CIRCUIT_STBY_VACUUM),
+    (204, ids.IDC_ELEC_MASTER_SWITCH), (208, ids.IDC_ELEC_MASTER_ALTERNATOR),
+    (212, ids.IDC_ELEC_CIRCUIT_MARKER)]
 
 
 def elec_texts(b):
@@ -265,7 +301,7 @@ class ViewsTest(kesrig.KesTestCase):
             with self.subTest(view=view[1]):
                 self.assertEqual(len(expected[view]), count)
                 self.wait_texts(views[view], expected[view], f"the {view[1]} view's texts")
-        for beyond_arrow in (3027, 3034):
+        for beyond_arrow in (ids.IDC_GPS_LATITUDE_ARROW_TEXT, ids.IDC_GPS_LONGITUDE_ARROW_TEXT):
             self.assertEqual(self.ui.text(views[GPS], beyond_arrow), "")
 
         # GPS closed: its requests stop, the other three views go on updating. The tap puts a
@@ -290,7 +326,8 @@ class ViewsTest(kesrig.KesTestCase):
                           "the requests once the GPS view closed")
 
         def position():  # latitude, longitude, altitude
-            return [self.ui.text(views[NAVIGATION], c) for c in (3024, 3025, 3026)]
+            return [self.ui.text(views[NAVIGATION], c)
+                    for c in (ids.IDC_NAV_LATITUDE, ids.IDC_NAV_LONGITUDE, ids.IDC_NAV_ALTITUDE)]
 
         first = position()
         wait_for(lambda: position() != first, 5, "the Navigation view following the aircraft")

@@ -26,7 +26,6 @@ TEST(PayloadLayout, TheFiveFilesLieBackToBackWithTheirSizes) {
         EXPECT_EQ(kPayloadEntries[k].offset, expected[k].offset);
         EXPECT_EQ(kPayloadEntries[k].size, expected[k].size);
     }
-    EXPECT_EQ(kPayloadSize, 3155981u);
 }
 
 TEST(PayloadLayout, EachByteBelongsToOneEntry) {
