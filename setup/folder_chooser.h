@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_port.h"
 #include "install_state.h"
-#include "platform/dialog_port.h"
 #include "platform/wizard_shell.h"
 
 // The listing of path: "[..]" below a drive's root, "[name]" for each folder (in name order)

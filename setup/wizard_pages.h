@@ -1,8 +1,8 @@
 // The logic of the wizard's eight pages.
 #pragma once
 
+#include "dialog/dialog_port.h"
 #include "install_state.h"
-#include "platform/dialog_port.h"
 #include "platform/wizard_shell.h"
 
 // The command that the "Installing" page receives when the install worker has finished (the

@@ -3,7 +3,7 @@
 
 #include "console/engine_controls_dialog.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 bool ControlsLauncherDialog::onCommand(DialogPort& port, int commandId, int) {
     switch (commandId) {

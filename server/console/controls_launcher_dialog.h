@@ -1,7 +1,7 @@
 // The "Controlls open" launcher (dialog 114): opens the selected user's Engine controls once.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "console/forcing_table.h"
+#include "shell/slots/forcing_table.h"
 
 struct EngineAcknowledgement {
     int statusId;      // the status text of the Engine controls dialog that shows it

@@ -1,7 +1,7 @@
 // Building engine orders and their wire bytes.
 #include "console/engine_command.h"
 
-#include "shell/little_endian.h"
+#include "base/little_endian.h"
 
 EngineCommand makeEngineCommand(const EngineOrder& order) {
     if (order.target == kAllEngines) return {{'e', 'n', 'g', 't'}, CommandMode::Set, 0};

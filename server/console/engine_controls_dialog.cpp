@@ -2,10 +2,10 @@
 #include "console/engine_controls_dialog.h"
 
 #include "console/engine_acknowledgement.h"
-#include "console/forcing_table.h"
 #include "console/send_engine_command.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/forcing_table.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // status texts that the client's acknowledgements fill.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

@@ -1,8 +1,8 @@
 // The sending procedure of engine orders and the texts of its outcomes.
 #include "console/send_engine_command.h"
 
-#include "console/forcing_table.h"
-#include "net/send_cycle.h"
+#include "console/forcing_rules.h"
+#include "net/cycle/send_cycle.h"
 #include "resource.h"
 
 namespace {

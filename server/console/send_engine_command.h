@@ -2,8 +2,8 @@
 #pragma once
 
 #include "console/engine_command.h"
-#include "platform/window_messages.h"
-#include "shell/slot_table.h"
+#include "dialog/window_messages.h"
+#include "shell/slots/slot_table.h"
 
 enum class EngineSendResult {
     Sent,

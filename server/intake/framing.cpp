@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "intake/intake.h"
-#include "shell/little_endian.h"
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
 
 namespace {
 

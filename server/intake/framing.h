@@ -4,16 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "wire/sections.h"
+
 struct UserSlot;
-
-enum class SnapshotKind { Navigation, Radio, Electrics, Gps };
-
-// Body lengths of the snapshot sections.
-constexpr int kNavBodySize = 424;
-constexpr int kRadioBodySize = 304;
-constexpr int kElecBodySize = 216;
-constexpr int kGpsBodySize = 184;
-constexpr int kTranHeaderSize = 36;
 
 // What the framing hands complete sections to. Every call runs on the connection thread.
 class IntakeHandlers {

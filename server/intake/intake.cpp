@@ -5,7 +5,7 @@
 #include "intake/notices.h"
 #include "intake/snapshots.h"
 #include "recorder/flight_log.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "transition/transition_log.h"
 #include "transition/transition_notices.h"
 

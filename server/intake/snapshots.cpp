@@ -5,7 +5,7 @@
 
 #include "platform/gui_port.h"
 #include "platform/threads.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

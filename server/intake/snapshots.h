@@ -1,20 +1,11 @@
-// The instrument snapshot areas of one user, and the two handlers of the sections that carry no
-// log data.
+// The two handlers of the sections that carry no log data: snapshots and acknowledgements.
 #pragma once
 
 #include <cstdint>
 
-#include "intake/framing.h"
+#include "wire/sections.h"
 
 struct ServerState;
-
-// Each user's latest body of each kind; kept in the user's slot.
-struct SnapshotAreas {
-    unsigned char navSnapshot[kNavBodySize] = {};
-    unsigned char radioSnapshot[kRadioBodySize] = {};
-    unsigned char elecSnapshot[kElecBodySize] = {};
-    unsigned char gpsSnapshot[kGpsBodySize] = {};
-};
 
 // Copies the body into slot's area of its kind, then tells that user's view of the kind (when
 // open) with WM_SNAPSHOT_READY and waits until it has been handled. Another user's view is never

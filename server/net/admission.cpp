@@ -3,16 +3,16 @@
 
 #include <cstring>
 
+#include "base/fixed_text.h"
+#include "base/little_endian.h"
 #include "intake/intake.h"
+#include "net/cycle/send_cycle.h"
 #include "net/resume_key.h"
-#include "net/send_cycle.h"
 #include "net/user_folder.h"
+#include "net/user_list.h"
 #include "platform/files.h"
 #include "platform/threads.h"
-#include "shell/fixed_text.h"
-#include "shell/little_endian.h"
-#include "shell/server_state.h"
-#include "shell/user_list.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "net/first_message.h"
 #include "platform/sockets.h"
+#include "wire/first_message.h"
 
 struct ServerState;
 

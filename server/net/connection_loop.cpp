@@ -3,12 +3,12 @@
 
 #include "intake/intake.h"
 #include "net/admission.h"
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
+#include "net/user_list.h"
 #include "platform/gui_port.h"
 #include "platform/sockets.h"
 #include "platform/threads.h"
-#include "shell/server_state.h"
-#include "shell/user_list.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

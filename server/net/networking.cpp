@@ -3,7 +3,7 @@
 
 #include "platform/gui_port.h"
 #include "platform/sockets.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 bool startNetworking(ServerState& state) {
     GuiPort& gui = *state.gui;

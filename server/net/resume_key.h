@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
 
 // Draws both words from the system's cryptographic generator, again while another admitted slot
 // holds the same pair. False when the generator fails.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/window_handle.h"
-#include "platform/window_messages.h"
+#include "dialog/window_handle.h"
+#include "dialog/window_messages.h"
 
 class GuiPort {
   public:

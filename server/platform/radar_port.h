@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "platform/window_handle.h"
-#include "platform/window_messages.h"
+#include "dialog/window_handle.h"
+#include "dialog/window_messages.h"
 
 class RadarLogic;
 struct RadarPicture;

@@ -9,7 +9,7 @@
 #include "platform/threads.h"
 #include "radar/radar_picture.h"
 #include "radar/radar_scope.h"
-#include "radar/radar_track.h"
+#include "shell/slots/radar_track.h"
 
 struct ServerState;
 

@@ -6,14 +6,14 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/little_endian.h"
+#include "base/log_stream.h"
 #include "platform/gui_port.h"
-#include "recorder/recording_request.h"
-#include "recorder/reference_position.h"
-#include "recorder/var_format.h"
 #include "recorder/variable_catalogue.h"
-#include "shell/little_endian.h"
-#include "shell/log_stream.h"
-#include "shell/server_state.h"
+#include "shell/slots/recording_request.h"
+#include "shell/slots/reference_position.h"
+#include "shell/slots/server_state.h"
+#include "shell/slots/var_format.h"
 
 namespace {
 

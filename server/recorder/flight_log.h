@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "recorder/var_format.h"
 #include "recorder/variable_catalogue.h"
+#include "shell/slots/var_format.h"
 
 class LogStream;
 struct ReferencePosition;

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
-#include "net/send_cycle.h"
+#include "base/display_text.h"
+#include "net/cycle/send_cycle.h"
 #include "platform/files.h"
 #include "recorder/number_reading.h"
-#include "recorder/var_format.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
-#include "shell/display_text.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
+#include "shell/slots/var_format.h"
 
 namespace {
 

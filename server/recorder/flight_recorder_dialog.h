@@ -2,7 +2,7 @@
 // settings, Register and Stop register.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 struct UserSlot;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "shell/display_text.h"
+#include "base/display_text.h"
 
 namespace {
 

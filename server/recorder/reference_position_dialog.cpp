@@ -3,7 +3,7 @@
 
 #include "recorder/number_reading.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 bool ReferencePositionDialog::onCommand(DialogPort& port, int commandId, int) {
     if (commandId != kOkCommandId) return false;

@@ -2,7 +2,7 @@
 // selected user.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

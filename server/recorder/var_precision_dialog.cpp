@@ -1,11 +1,11 @@
 // "Set var prec": showing and setting the format of one list position.
 #include "recorder/var_precision_dialog.h"
 
+#include "base/display_text.h"
 #include "recorder/number_reading.h"
-#include "recorder/var_format.h"
 #include "resource.h"
-#include "shell/display_text.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
+#include "shell/slots/var_format.h"
 
 void VarPrecisionDialog::onInit(DialogPort& port) {
     for (const std::string& text : positions_) port.listAdd(IDC_VP_POSITIONS, text);

@@ -3,10 +3,10 @@
 
 #include <iterator>
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 #include "recorder/reference_position_dialog.h"
-#include "recorder/var_format.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
+#include "shell/slots/var_format.h"
 
 namespace {
 
@@ -973,24 +973,4 @@ const char* VariableCatalogue::nameOfIdentifier(int identifier) {
     if (identifier == kSystemTimeId) return "System Time";
     if (identifier == kOrientedPositionId) return "Oriented Position";  // capital P, unlike the row
     return nullptr;
-}
-
-int valueWidth(int code, int identifier) {
-    if (isSpecialType(code)) {
-        if (identifier == kSystemTimeId) return 16;
-        return identifier == kOrientedPositionId ? 24 : 0;
-    }
-    switch (code) {
-        case kValueN:
-            return 8;
-        case kValueB:
-        case kValueE:
-        case kValueF:
-        case kValueD:
-            return 4;
-        case kValueC:
-            return 16;
-        default:
-            return 0;
-    }
 }

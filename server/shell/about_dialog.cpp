@@ -2,7 +2,7 @@
 #include "shell/about_dialog.h"
 
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 bool AboutDialog::onCommand(DialogPort& port, int, int) {
     port.close();

@@ -1,7 +1,7 @@
 // The About box (dialog 107): any command closes it.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

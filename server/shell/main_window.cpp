@@ -1,12 +1,12 @@
 // The main window's commands: the Radar and User Manager buttons and the menu.
 #include "shell/main_window.h"
 
-#include "net/user_manager_dialog.h"
+#include "net/hub/user_manager_dialog.h"
 #include "radar/radar_view.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
 #include "shell/server_option_dialog.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId) {
     switch (commandId) {

@@ -1,7 +1,7 @@
 // What the main window's commands do; the Win32 window procedure only forwards them here.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 #include "platform/radar_port.h"
 
 struct ServerState;

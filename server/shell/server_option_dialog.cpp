@@ -1,9 +1,9 @@
 // The Server Option dialog: slot count and the four access limits.
 #include "shell/server_option_dialog.h"
 
+#include "base/display_text.h"
 #include "resource.h"
-#include "shell/display_text.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 void ServerOptionDialog::onInit(DialogPort& port) {
     port.setText(IDC_MAX_SLOTS_LABEL,

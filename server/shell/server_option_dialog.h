@@ -1,7 +1,7 @@
 // The Server Option dialog (108): shows the slot count and edits the four access limits.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

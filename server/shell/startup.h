@@ -1,7 +1,7 @@
 // The portable steps of start-up and shutdown; the Win32 entry point runs them in order.
 #pragma once
 
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 // First of all: serverDir, the current directory at start as a full path of any length, without
 // a closing separator. Every file the server reads or writes is named from it, so nothing moves

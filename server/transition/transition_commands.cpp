@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "net/send_cycle.h"
-#include "shell/little_endian.h"
-#include "shell/server_state.h"
+#include "base/little_endian.h"
+#include "net/cycle/send_cycle.h"
+#include "shell/slots/server_state.h"
 #include "transition/transition_log.h"
 #include "transition/zone_file.h"
 #include "transition/zone_upload.h"

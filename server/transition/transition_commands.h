@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window_messages.h"
+#include "dialog/window_messages.h"
 
 struct ServerState;
 struct TransitionWindowState;

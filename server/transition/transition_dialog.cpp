@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/display_text.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
-#include "shell/display_text.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "transition/transition_commands.h"
 #include "transition/transition_notices.h"
+#include "transition/zone_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // list of each of its zones, the upload and the client's crossing check.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 struct UserSlot;

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "intake/framing.h"
+#include "base/little_endian.h"
 #include "platform/files.h"
 #include "recorder/flight_log.h"
-#include "shell/little_endian.h"
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
+#include "wire/sections.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The slot effects of the client's transition notices.
 #include "transition/transition_notices.h"
 
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
 
 bool applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
     const std::uint32_t ackCode = value & 0xFFFFu;

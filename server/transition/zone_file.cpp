@@ -2,8 +2,8 @@
 // that cannot be uploaded.
 #include "transition/zone_file.h"
 
+#include "base/little_endian.h"
 #include "platform/files.h"
-#include "shell/little_endian.h"
 #include "transition/zone_layout.h"
 
 static_assert(zoneLayout::kMaxFileZones == kMaxZones);

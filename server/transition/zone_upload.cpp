@@ -1,10 +1,10 @@
 // The upload thread and its job.
 #include "transition/zone_upload.h"
 
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "transition/transition_notices.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Formats the fields of an "elec" body into the Electrics view's control texts.
 #include "views/electrics_format.h"
 
+#include "base/little_endian.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 
 namespace {
 

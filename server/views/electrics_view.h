@@ -1,7 +1,7 @@
 // The Electrics view (dialog 103): the selected user's "elec" snapshot.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

@@ -1,8 +1,8 @@
 // Converts and formats the fields of a "gpsd" body into the GPS view's control texts.
 #include "views/gps_format.h"
 
+#include "base/little_endian.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 
 namespace {
 

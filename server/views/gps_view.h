@@ -1,7 +1,7 @@
 // The GPS view (dialog 102): the selected user's "gpsd" snapshot.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

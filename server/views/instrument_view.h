@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/dialog_port.h"
-#include "shell/server_state.h"
+#include "dialog/dialog_port.h"
+#include "shell/slots/server_state.h"
 #include "views/shown_texts.h"
 #include "views/view_texts.h"
 

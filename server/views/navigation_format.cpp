@@ -1,8 +1,8 @@
 // Converts and formats the fields of a "navi" body into the Navigation view's control texts.
 #include "views/navigation_format.h"
 
+#include "base/little_endian.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 
 namespace {
 
@@ -12,17 +12,6 @@ const char* const kWeekDays[7] = {"Monday", "Tuesday",  "Wendsday", "Thursday",
                                   "Friday", "Saturday", "Sunday"};
 
 }  // namespace
-
-NavPosition navPosition(const unsigned char* b) {
-    // Distances in the simulator's units: the latitude in metres along a meridian (40007000 m
-    // round), the longitude in 2^48 parts of a turn, the altitude in metres.
-    return {getF64(b + 8) * 360 / 40007000,
-            getF64(b + 16) * 360 / 281474976710656.0,
-            getF64(b + 24) / 0.3048,
-            getF64(b + 88),
-            getF64(b + 96),
-            getF64(b + 280)};
-}
 
 ViewTexts formatNavigation(const unsigned char* b) {
     ViewTexts f;

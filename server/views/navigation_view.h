@@ -1,7 +1,7 @@
 // The Navigation view (dialog 116): the selected user's "navi" snapshot.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

@@ -2,9 +2,9 @@
 // open, once a second a "navi" request to every other connected user.
 #include "views/poll_thread.h"
 
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
 #include "platform/threads.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

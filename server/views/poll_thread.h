@@ -10,16 +10,6 @@ struct ServerState;
 constexpr int kPollPeriodMs = 250;
 constexpr int kRadarRoundTurns = 4;  // every fourth turn, once a second, is a Radar round
 
-// Each view raises its own flag while it exists; nothing else writes them.
-struct ViewFlags {
-    std::atomic<std::int32_t> radioViewOpen{0};
-    std::atomic<std::int32_t> electricsViewOpen{0};
-    std::atomic<std::int32_t> gpsViewOpen{0};
-    std::atomic<std::int32_t> navigationViewOpen{0};
-    // The Radar is open: the poll thread also asks the other connected users for "navi".
-    std::atomic<std::int32_t> radarOpen{0};
-};
-
 // One turn without its sleep: when the selected slot is allocated and its sending cycle is free,
 // sends "radi", "elec", "gpso", "navi" for the open views, each as its own 4-byte send. A Radar
 // round with the Radar open also asks for "navi": the selected user in the same cycle when a view

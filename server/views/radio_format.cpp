@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "base/little_endian.h"
 #include "recorder/flight_log.h"
 #include "resource.h"
-#include "shell/little_endian.h"
 
 namespace {
 

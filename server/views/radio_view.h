@@ -1,7 +1,7 @@
 // The Radio view (dialog 105): the selected user's "radi" snapshot.
 #pragma once
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 struct ServerState;
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 #include "views/view_texts.h"
 
 class ShownTexts {

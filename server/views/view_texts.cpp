@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "shell/fixed_text.h"
+#include "base/fixed_text.h"
 
 ViewText* ViewTexts::next(int controlId) {
     if (count_ == kCapacity) return nullptr;

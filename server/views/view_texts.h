@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/display_text.h"
+#include "base/display_text.h"
 
 struct ViewText {
     int controlId;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_handle.h"
+#include "dialog/window_handle.h"
 
 class WizardShell {
   public:

@@ -8,7 +8,7 @@
 #include "intake/intake.h"
 #include "intake_mix.h"
 #include "null_gui.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/log_stream.h"
+#include "base/log_stream.h"
 
 namespace {
 

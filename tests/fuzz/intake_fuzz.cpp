@@ -7,7 +7,7 @@
 
 #include "intake/intake.h"
 #include "null_gui.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

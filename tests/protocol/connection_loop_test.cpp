@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
 #include "test_client.h"
 #include "test_server.h"
 

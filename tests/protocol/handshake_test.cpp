@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "net/admission.h"
-#include "net/first_message.h"
 #include "test_client.h"
 #include "test_server.h"
+#include "wire/first_message.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
 #include "test_client.h"
 #include "test_server.h"
 

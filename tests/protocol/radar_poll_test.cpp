@@ -7,10 +7,10 @@
 #include <memory>
 #include <thread>
 
+#include "base/little_endian.h"
 #include "fake_radar.h"
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
 #include "radar/radar_view.h"
-#include "shell/little_endian.h"
 #include "test_client.h"
 #include "test_server.h"
 #include "views/poll_thread.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "fake_dialog.h"
-#include "net/send_cycle.h"
+#include "net/cycle/send_cycle.h"
 #include "recorder/flight_recorder_dialog.h"
 #include "resource.h"
 #include "test_server.h"

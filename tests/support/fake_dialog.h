@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 // A dialog opened under a fake owner: its logic (a test may run it in a FakeDialog of its own).
 struct FakeOpened {

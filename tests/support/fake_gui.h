@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "net/user_list.h"
 #include "platform/gui_port.h"
-#include "shell/server_state.h"
-#include "shell/user_list.h"
+#include "shell/slots/server_state.h"
 
 class FakeGui : public GuiPort {
   public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/log_stream.h"
+#include "base/log_stream.h"
 #include "temp_dir.h"
 
 template <class Write>

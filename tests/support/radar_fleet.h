@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/threads.h"
-#include "radar/radar_track.h"
-#include "shell/server_state.h"
+#include "shell/slots/radar_track.h"
+#include "shell/slots/server_state.h"
 
 // Fills slots 0 to n-1 of a state whose table has at least n slots; the newest fix of each user is
 // at threads::monotonicMs() now.

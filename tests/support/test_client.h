@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "net/first_message.h"
-#include "shell/little_endian.h"
+#include "base/little_endian.h"
+#include "wire/first_message.h"
 
 class TestClient {
   public:

@@ -16,7 +16,7 @@
 #include "fake_gui.h"
 #include "net/connection_loop.h"
 #include "net/networking.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "shell/startup.h"
 #include "test_client.h"
 

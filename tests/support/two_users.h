@@ -10,7 +10,7 @@
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "temp_dir.h"
 #include "test_server.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/little_endian.h"
+#include "base/little_endian.h"
 
 namespace wire {
 

@@ -1,5 +1,5 @@
 // withinAccessLimits: the buffer is compared as B + 1 bytes, the rate as announced.
-#include "shell/access_limits.h"
+#include "shell/slots/access_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "intake/snapshots.h"
-#include "net/user_manager_dialog.h"
+#include "net/hub/user_manager_dialog.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "wire_bytes.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "console/engine_acknowledgement.h"
 #include "console/engine_command.h"
-#include "console/forcing_table.h"
+#include "console/forcing_rules.h"
 #include "console/send_engine_command.h"
 #include "resource.h"
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
 #include "wire_bytes.h"
 
 namespace {

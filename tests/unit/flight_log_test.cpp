@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/log_stream.h"
 #include "fake_gui.h"
 #include "filling_file.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
 #include "log_line.h"
-#include "recorder/reference_position.h"
-#include "shell/log_stream.h"
-#include "shell/server_state.h"
+#include "shell/slots/reference_position.h"
+#include "shell/slots/server_state.h"
 #include "temp_dir.h"
 #include "wire_bytes.h"
 

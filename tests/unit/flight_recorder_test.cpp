@@ -10,13 +10,13 @@
 #include <set>
 #include <string>
 
+#include "base/little_endian.h"
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "recorder/flight_recorder_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
-#include "shell/little_endian.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "temp_dir.h"
 #include "two_users.h"
 

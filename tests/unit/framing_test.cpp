@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "recording_intake.h"
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
 #include "wire_bytes.h"
 
 namespace {

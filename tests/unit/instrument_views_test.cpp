@@ -10,9 +10,9 @@
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
-#include "net/user_manager_dialog.h"
+#include "net/hub/user_manager_dialog.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "view_test_support.h"
 #include "views/navigation_format.h"
 #include "views/radio_view.h"

@@ -1,7 +1,7 @@
 // The log stream: numbers read exactly as std::ostream prints them with the same notation and
 // precision; lines end with CR LF and reach the file one by one; closed and failed streams drop
 // lines without harm.
-#include "shell/log_stream.h"
+#include "base/log_stream.h"
 
 #include <gtest/gtest.h>
 

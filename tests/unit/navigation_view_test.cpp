@@ -11,7 +11,7 @@
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "view_test_support.h"
 #include "views/navigation_format.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "radar/radar_track.h"
-#include "shell/little_endian.h"
+#include "base/little_endian.h"
+#include "shell/slots/radar_track.h"
 
 // The fields in the simulator's units; the rest of the body is zero.
 inline std::array<unsigned char, 424> naviBody(double latDeg, double lonDeg, double altFt,

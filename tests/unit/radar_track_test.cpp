@@ -1,5 +1,5 @@
 // The Radar's track of a user: the fix taken from a "navi" body, the trail and its staleness.
-#include "radar/radar_track.h"
+#include "shell/slots/radar_track.h"
 
 #include <gtest/gtest.h>
 

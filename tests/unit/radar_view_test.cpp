@@ -14,7 +14,7 @@
 #include "platform/threads.h"
 #include "radar_test_support.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

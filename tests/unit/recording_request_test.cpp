@@ -1,5 +1,5 @@
 // The recording request block: its fields at their wire offsets, and removal from its list.
-#include "recorder/recording_request.h"
+#include "shell/slots/recording_request.h"
 
 #include <gtest/gtest.h>
 

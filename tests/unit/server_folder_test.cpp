@@ -11,7 +11,7 @@
 #include "fake_gui.h"
 #include "net/user_folder.h"
 #include "platform/files.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "shell/startup.h"
 #include "temp_dir.h"
 #include "transition/transition_log.h"

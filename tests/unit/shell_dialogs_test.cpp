@@ -6,12 +6,12 @@
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "fake_main_window.h"
-#include "net/user_manager_dialog.h"
+#include "net/hub/user_manager_dialog.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
 #include "shell/main_window.h"
 #include "shell/server_option_dialog.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "fake_gui.h"
-#include "net/send_cycle.h"
-#include "shell/server_state.h"
-#include "shell/user_list.h"
+#include "net/cycle/send_cycle.h"
+#include "net/user_list.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

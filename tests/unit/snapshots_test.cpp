@@ -8,8 +8,8 @@
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
-#include "shell/server_state.h"
-#include "shell/user_list.h"
+#include "net/user_list.h"
+#include "shell/slots/server_state.h"
 #include "wire_bytes.h"
 
 namespace {

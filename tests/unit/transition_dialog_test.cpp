@@ -15,7 +15,7 @@
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 #include "temp_dir.h"
 #include "transition/transition_notices.h"
 #include "transition/zone_file.h"

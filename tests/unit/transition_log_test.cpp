@@ -11,7 +11,7 @@
 #include "intake/framing.h"
 #include "recorder/flight_log.h"
 #include "recorder/variable_catalogue.h"
-#include "shell/slot_table.h"
+#include "shell/slots/slot_table.h"
 #include "temp_dir.h"
 #include "transition/transition_notices.h"
 #include "wire_bytes.h"

@@ -8,10 +8,10 @@
 
 #include "fake_dialog.h"
 #include "fake_gui.h"
-#include "net/checksum_statistics_dialog.h"
-#include "net/user_manager_dialog.h"
+#include "net/hub/checksum_statistics_dialog.h"
+#include "net/hub/user_manager_dialog.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

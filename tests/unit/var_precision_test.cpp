@@ -8,10 +8,10 @@
 #include "fake_gui.h"
 #include "recorder/number_reading.h"
 #include "recorder/reference_position_dialog.h"
-#include "recorder/var_format.h"
 #include "recorder/var_precision_dialog.h"
 #include "resource.h"
-#include "shell/server_state.h"
+#include "shell/slots/server_state.h"
+#include "shell/slots/var_format.h"
 
 namespace {
 

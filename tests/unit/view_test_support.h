@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "shell/little_endian.h"
+#include "base/little_endian.h"
 #include "views/view_texts.h"
 
 template <int N>

@@ -12,10 +12,10 @@
 #include "aircraft.h"
 #include "command_reader.h"
 #include "engines.h"
-#include "net/first_message.h"
 #include "recording.h"
 #include "snapshots.h"
 #include "stats.h"
+#include "wire/first_message.h"
 #include "zones.h"
 
 namespace pilot {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/little_endian.h"
+#include "base/little_endian.h"
 
 namespace pilot {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "dialog/win32/windows_headers.h"
 #include "platform/win32/long_path.h"
-#include "platform/win32/windows_headers.h"
 
 namespace files {
 

@@ -1,10 +1,10 @@
 // The Win32 gui port: calls from worker threads are sent to a message-only window and so run on
 // the GUI thread before they return; calls made on the GUI thread run at once.
+#include "dialog/win32/dialog_host.h"
 #include "intake/notices.h"
-#include "platform/win32/dialog_host.h"
+#include "net/user_list.h"
 #include "platform/win32/gui_port_win32.h"
-#include "shell/server_state.h"
-#include "shell/user_list.h"
+#include "shell/slots/server_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The Win32 gui port: worker threads reach the GUI thread through a message-only window.
 #pragma once
 
+#include "dialog/win32/windows_headers.h"
 #include "platform/gui_port.h"
-#include "platform/win32/windows_headers.h"
 
 struct ServerState;
 

@@ -1,7 +1,7 @@
 // longPathForm: the "\\?\" form of long full paths for the wide file functions.
 #include "platform/win32/long_path.h"
 
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 
 namespace {
 

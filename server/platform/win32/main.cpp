@@ -1,13 +1,13 @@
 // WinMain of KES-Server: the start-up steps in their order, then the GUI message loop.
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 // commctrl.h needs the types of windows.h first.
 #include <commctrl.h>
 
 #include <atomic>
 #include <cstdlib>
 
+#include "dialog/win32/dialog_host.h"
 #include "net/networking.h"
-#include "platform/win32/dialog_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "res/resource.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "platform/win32/dialog_host.h"
+#include "dialog/win32/dialog_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/radar_host.h"

@@ -1,7 +1,7 @@
 // The main window of KES-Server: its class name, its procedure and what it needs from WinMain.
 #pragma once
 
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 
 struct ServerState;
 class Win32GuiPort;

@@ -1,8 +1,8 @@
 // Win32 output files behind the output-file seam.
 #include "platform/output_file.h"
 
+#include "dialog/win32/windows_headers.h"
 #include "platform/win32/long_path.h"
-#include "platform/win32/windows_headers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // GDI into a memory bitmap, copied to the window in one piece so that nothing flickers.
 #include "platform/win32/radar_host.h"
 
-#include "platform/win32/dialog_host.h"
+#include "dialog/win32/dialog_host.h"
 #include "radar/radar_picture.h"
 
 namespace {

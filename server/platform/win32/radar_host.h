@@ -1,8 +1,8 @@
 // The Radar's Win32 host: its dialog procedure, its port and the drawing of its pictures.
 #pragma once
 
+#include "dialog/win32/windows_headers.h"
 #include "platform/radar_port.h"
-#include "platform/win32/windows_headers.h"
 
 // Creates the Radar from dialog template resourceId, owned by `owner`, hands it `logic` and shows
 // it; `usersList` is the owner's users list. The host owns the logic from here on and deletes it

@@ -1,7 +1,7 @@
 // Winsock implementation of the socket seam.
 #include "platform/sockets.h"
 
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 // winsock2.h after the lean windows.h, which leaves the old winsock.h out.
 #include <winsock2.h>
 

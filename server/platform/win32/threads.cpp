@@ -1,7 +1,7 @@
 // Win32 implementation of the threads seam.
 #include "platform/threads.h"
 
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Painting a wizard page's bitmaps and texts, and handing INSTALL_END to its logic.
 #pragma once
 
+#include "dialog/win32/windows_headers.h"
 #include "page_pictures.h"
-#include "platform/win32/windows_headers.h"
 
 // The bitmaps that the pages paint, loaded once at start.
 void loadPageBitmaps(HINSTANCE instance);

@@ -1,14 +1,14 @@
 // WinMain of Setup: the version check, the hidden main window "KES Installer", the page loop,
 // and the wizard's seam on Win32 (user name, folder listing, the install worker's thread).
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 // commctrl.h needs the types of windows.h first.
 #include <commctrl.h>
 
 #include <string>
 #include <vector>
 
+#include "dialog/win32/dialog_host.h"
 #include "install_worker.h"
-#include "platform/win32/dialog_host.h"
 #include "platform/win32/page_painter.h"
 #include "platform/win32/win32_install_system.h"
 #include "res/setup_resource.h"

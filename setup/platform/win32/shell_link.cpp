@@ -1,7 +1,7 @@
 // createShortcut through IShellLinkA and IPersistFile.
 #include "platform/win32/shell_link.h"
 
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 // The shell and COM headers need the types of windows.h first.
 #include <objbase.h>
 #include <shlobj.h>

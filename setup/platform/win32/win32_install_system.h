@@ -1,8 +1,8 @@
 // The install worker's seam on Win32: files, folders, shell links, the registry.
 #pragma once
 
+#include "dialog/win32/windows_headers.h"
 #include "install_system.h"
-#include "platform/win32/windows_headers.h"
 
 class Win32InstallSystem : public InstallSystem {
   public:

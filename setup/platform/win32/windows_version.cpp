@@ -1,5 +1,5 @@
 // windowsClass: the running system's version information, classified.
-#include "platform/win32/windows_headers.h"
+#include "dialog/win32/windows_headers.h"
 #include "windows_class.h"
 
 int windowsClass() {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "dialog/win32/windows_headers.h"
 #include "install_state.h"
 #include "platform/win32/shell_folders.h"
-#include "platform/win32/windows_headers.h"
 #include "uninstall/uninstall_steps.h"
 
 namespace {

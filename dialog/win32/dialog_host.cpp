@@ -1,0 +1,226 @@
+// The generic dialog host: one dialog procedure that routes messages to the dialog's logic, and
+// the Win32 dialog port that the logic works through. A library of its own, for every program.
+#include "dialog/win32/dialog_host.h"
+
+#include <commdlg.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+class Win32DialogPort : public DialogPort {
+  public:
+    explicit Win32DialogPort(HWND hwnd) : hwnd_(hwnd) {}
+
+    WindowHandle handle() const override { return toHandle(hwnd_); }
+
+    std::string getText(int controlId) const override {
+        char text[257] = {};
+        GetDlgItemTextA(hwnd_, controlId, text, sizeof text);
+        return text;
+    }
+    void setText(int controlId, const std::string& text) override {
+        SetDlgItemTextA(hwnd_, controlId, text.c_str());
+    }
+
+    void setChecked(int controlId, bool checked) override {
+        CheckDlgButton(hwnd_, controlId, checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+    bool isChecked(int controlId) const override {
+        return IsDlgButtonChecked(hwnd_, controlId) == BST_CHECKED;
+    }
+
+    void setEnabled(int controlId, bool enabled) override {
+        EnableWindow(GetDlgItem(hwnd_, controlId), enabled);
+    }
+    void setReadOnly(int controlId, bool readOnly) override {
+        SendDlgItemMessageA(hwnd_, controlId, EM_SETREADONLY, readOnly, 0);
+    }
+
+    void listAdd(int controlId, const std::string& text) override {
+        SendDlgItemMessageA(hwnd_, controlId, LB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void listDelete(int controlId, int index) override {
+        SendDlgItemMessageA(hwnd_, controlId, LB_DELETESTRING, index, 0);
+    }
+    void listReset(int controlId) override {
+        SendDlgItemMessageA(hwnd_, controlId, LB_RESETCONTENT, 0, 0);
+    }
+    int listCount(int controlId) const override {
+        const LRESULT n = SendDlgItemMessageA(hwnd_, controlId, LB_GETCOUNT, 0, 0);
+        return n == LB_ERR ? 0 : static_cast<int>(n);
+    }
+    int listSelection(int controlId) const override {
+        const LRESULT row = SendDlgItemMessageA(hwnd_, controlId, LB_GETCURSEL, 0, 0);
+        return row == LB_ERR ? -1 : static_cast<int>(row);
+    }
+    std::string listItemText(int controlId, int index) const override {
+        const LRESULT length = SendDlgItemMessageA(hwnd_, controlId, LB_GETTEXTLEN, index, 0);
+        if (length == LB_ERR) return "";
+        std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
+        SendDlgItemMessageA(hwnd_, controlId, LB_GETTEXT, index,
+                            reinterpret_cast<LPARAM>(text.data()));
+        return text.data();
+    }
+
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        MessageBoxA(hwnd_, text, caption, MB_OK | messageBoxIconFlag(icon));
+    }
+
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return ::openDialog(resourceId, hwnd_, logic, kindHandle);
+    }
+
+    void openFileDialog(char* path, int size) override {
+        OPENFILENAMEA ofn = {};
+        // The size that Windows 98 and NT 4 know; later versions accept it as well.
+        ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+        ofn.hwndOwner = hwnd_;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = static_cast<DWORD>(size);
+        // The process's current folder stays where it was, whichever folder the operator browses.
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR;
+        GetOpenFileNameA(&ofn);
+    }
+
+    void close() override { DestroyWindow(hwnd_); }
+
+  private:
+    HWND hwnd_;
+};
+
+// What the host keeps per open dialog. A handler may destroy its own dialog (close, or a close
+// command sent to it), so the record is deleted only once no handler of it is running.
+struct DialogRecord {
+    DialogRecord(HWND hwnd, DialogLogic* l) : logic(l), port(hwnd) {}
+    ~DialogRecord() { delete logic; }
+
+    DialogLogic* logic;
+    Win32DialogPort port;
+    int running = 0;
+    bool destroyed = false;
+};
+
+DialogRecord* recordOf(HWND hwnd) {
+    return reinterpret_cast<DialogRecord*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+}
+
+void endHandler(DialogRecord* record) {
+    if (--record->running == 0 && record->destroyed) delete record;
+}
+
+// The creation parameter: the logic, its kind's handle, and whether WM_INITDIALOG took it over.
+struct PendingLogic {
+    DialogLogic* logic;
+    std::atomic<WindowHandle>* kindHandle;
+    bool taken;
+};
+
+INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
+    auto* pending = reinterpret_cast<PendingLogic*>(lParam);
+    pending->taken = true;
+    auto* record = new DialogRecord(hwnd, pending->logic);
+    SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
+    if (pending->kindHandle != nullptr)
+        record->logic->registerWindow(*pending->kindHandle, toHandle(hwnd));
+    ++record->running;
+    // No exception may leave through CreateDialogParam's frames: a dialog that cannot be built
+    // for want of memory says so and goes.
+    try {
+        record->logic->onInit(record->port);
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(hwnd);
+        DestroyWindow(hwnd);
+    }
+    endHandler(record);
+    return TRUE;
+}
+
+INT_PTR onDestroy(HWND hwnd, DialogRecord* record) {
+    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    record->destroyed = true;
+    ++record->running;
+    record->logic->onDestroy();
+    record->logic->clearRegistrations();
+    endHandler(record);
+    return FALSE;
+}
+
+// Runs one handler of the record's logic; the record outlives the handler. An operator action
+// that runs out of memory fails with a message instead of ending the server.
+template <typename Handler>
+INT_PTR run(HWND hwnd, DialogRecord* record, Handler handler) {
+    ++record->running;
+    bool handled = true;
+    try {
+        handled = handler(*record->logic, record->port);
+    } catch (const std::bad_alloc&) {
+        showOutOfMemory(hwnd);
+    }
+    endHandler(record);
+    return handled;
+}
+
+INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
+    DialogRecord* record = recordOf(hwnd);
+    if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
+    switch (message) {
+        case WM_COMMAND:
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onCommand(port, LOWORD(wParam), HIWORD(wParam));
+            });
+        case WM_SLOT_NOTIFY:
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onSlotNotify(port, static_cast<std::uintptr_t>(wParam),
+                                          static_cast<std::intptr_t>(lParam));
+            });
+        case WM_RECORDING_ENDED:
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onRecordingEnded(port, static_cast<int>(wParam));
+            });
+        case WM_SNAPSHOT_READY:
+            return run(hwnd, record, [&](DialogLogic& logic, DialogPort& port) {
+                return logic.onSnapshotReady(port);
+            });
+        case WM_DESTROY:
+            return onDestroy(hwnd, record);
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void showOutOfMemory(HWND owner) {
+    MessageBoxA(owner, kOutOfMemoryText, "Error", MB_OK | MB_ICONERROR);
+}
+
+UINT messageBoxIconFlag(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return MB_ICONERROR;
+        case MessageIcon::Warning:
+            return MB_ICONWARNING;
+        case MessageIcon::Information:
+            return MB_ICONINFORMATION;
+    }
+    return 0;
+}
+
+static_assert(kClicked == BN_CLICKED && kSelectionChanged == LBN_SELCHANGE);
+
+WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
+                        std::atomic<WindowHandle>* kindHandle) {
+    PendingLogic pending{logic, kindHandle, false};
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
+                                     dialogProc, reinterpret_cast<LPARAM>(&pending));
+    if (!pending.taken) delete logic;  // the template could not be created
+    // A dialog whose logic closed it while it was being created is gone already.
+    if (dialog == nullptr || !IsWindow(dialog)) return 0;
+    ShowWindow(dialog, SW_SHOW);
+    return toHandle(dialog);
+}

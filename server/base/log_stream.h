@@ -1,0 +1,89 @@
+// A per-user log file, written without iostreams (they would not fit the size budget of the
+// Windows program): a buffered text stream whose numbers are formatted with std::to_chars, so that
+// they read exactly as an output stream with the same notation and precision prints them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "base/spin_lock.h"
+#include "platform/output_file.h"
+
+class LogStream {
+  public:
+    enum class Notation { Fixed, Scientific };
+
+    LogStream() = default;
+    LogStream(const LogStream&) = delete;
+    LogStream& operator=(const LogStream&) = delete;
+    ~LogStream() { close(); }
+
+    // Creates or empties the file and opens it for writing, closing the one open before. False
+    // when it cannot be opened; the stream is closed then. Any thread: a line being written on
+    // another thread is finished first.
+    bool open(const char* path);
+    // The same on a file opened already (tests give their own); false, and closed, for null.
+    bool open(std::unique_ptr<OutputFile> file);
+    // Closes the file when it is open. Any thread, like open.
+    void close();
+    // Whether the file is open. Any thread, like open.
+    bool isOpen();
+
+    // One line, on the thread that writes the log. beginLine takes the stream and is true when
+    // the file is open and no write has failed; only then is the line written, and endLine must
+    // follow. endLine adds CR LF, writes the line out (a flush per line) and gives the stream
+    // back. A line reaches the file whole or not at all: when a write falls short (a full disk)
+    // the file is cut back to the end of the line before, so it always ends on a line end. After
+    // that every line is dropped until the stream is opened again; nothing waits and nothing is
+    // retried.
+    bool beginLine();
+    void endLine();
+    // True once after a line could not be written, false after that: the writer then tells the
+    // operator, once for the file. On the thread that writes the log.
+    bool takeWriteFailure() { return unreported_.exchange(false); }
+
+    // The notation and precision of the reals that follow, as an output stream's fixed and
+    // scientific with setprecision. A precision outside 0 to 15 writes 15 digits. Integers are
+    // written in decimal whatever the notation.
+    void setNotation(Notation notation) { notation_ = notation; }
+    void setPrecision(int digits) { precision_ = digits < 0 || digits > 15 ? 15 : digits; }
+
+    void write(std::string_view text) {
+        if (text.size() <= kBufferSize - used_) {  // the separators and short texts
+            std::memcpy(buffer_ + used_, text.data(), text.size());
+            used_ += text.size();
+        } else {
+            writeLong(text);
+        }
+    }
+    void writeInt(std::int64_t v);
+    void writeUnsigned(std::uint64_t v);
+    void writeReal(double v);
+
+  private:
+    static constexpr std::size_t kBufferSize = 4096;
+    // The longest real there can be: 309 digits before the point, 15 after it, sign and point.
+    static constexpr std::size_t kNumberRoom = 400;
+
+    void closeLocked();
+    template <class Integer>
+    void writeInteger(Integer v);
+    void writeLong(std::string_view text);
+    void room(std::size_t n);  // writes the buffer out unless n more bytes fit
+    void writeOut();
+
+    SpinLock busy_;  // held by open, close and a line in progress
+    std::unique_ptr<OutputFile> file_;
+    bool failed_ = false;
+    std::atomic<bool> unreported_{false};  // a failed line the writer has not taken yet
+    std::uint64_t whole_ = 0;              // bytes of the whole lines in the file
+    std::uint64_t lineOut_ = 0;            // bytes of the line in progress written out already
+    Notation notation_ = Notation::Fixed;
+    int precision_ = 6;
+    std::size_t used_ = 0;
+    char buffer_[kBufferSize];
+};

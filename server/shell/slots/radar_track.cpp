@@ -1,0 +1,53 @@
+// The per-user track: the latest fix and the ten-minute trail, behind a small spin lock.
+#include "shell/slots/radar_track.h"
+
+#include <cmath>
+
+#include "wire/nav_position.h"
+
+namespace {
+
+constexpr double kKnotsPerFtS = 0.3048 * 3600 / 1852;
+
+}  // namespace
+
+RadarFix radarFix(const unsigned char* naviBody, std::int64_t nowMs) {
+    const NavPosition p = navPosition(naviBody);
+    RadarFix f;
+    f.latitudeDeg = p.latitudeDeg;
+    f.longitudeDeg = p.longitudeDeg;
+    f.altitudeFt = p.altitudeFt;
+    f.headingDeg = p.headingTrueDeg;
+    // Speed over the ground from its north and east parts.
+    f.groundSpeedKt = std::hypot(p.northSpeedFtS, p.eastSpeedFtS) * kKnotsPerFtS;
+    f.timeMs = nowMs;
+    return f;
+}
+
+void RadarTrack::add(const RadarFix& fix) {
+    SpinGuard guard(lock_);
+    fix_ = fix;
+    hasFix_ = true;
+    while (count_ > 0 && at(0).timeMs < fix.timeMs - kTrailAgeMs) {
+        first_ = (first_ + 1) % kTrailCapacity;
+        --count_;
+    }
+    // What is left lies within kTrailAgeMs before the fix, at least kTrailSpacingMs apart, so the
+    // new point always has room.
+    if (count_ == 0 || fix.timeMs - at(count_ - 1).timeMs >= kTrailSpacingMs) {
+        trail_[(first_ + count_) % kTrailCapacity] = {fix.latitudeDeg, fix.longitudeDeg,
+                                                      fix.timeMs};
+        ++count_;
+    }
+}
+
+void RadarTrack::copyTo(TrackCopy& out, std::int64_t nowMs) const {
+    SpinGuard guard(lock_);
+    out.hasFix = hasFix_;
+    out.fix = fix_;
+    out.trailCount = 0;
+    for (int k = 0; k < count_; ++k) {
+        const TrailPoint& p = at(k);
+        if (p.timeMs >= nowMs - kTrailAgeMs) out.trail[out.trailCount++] = p;
+    }
+}

@@ -1,0 +1,62 @@
+// The Radar's track of one user: the latest position taken from the user's "navi" sections and a
+// trail of the last ten minutes. Kept in the user's slot and freed with it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/spin_lock.h"
+
+constexpr std::int64_t kTrailAgeMs = 600000;    // the trail shows the last ten minutes
+constexpr std::int64_t kTrailSpacingMs = 1000;  // at most one trail point a second
+constexpr int kTrailCapacity = 601;             // ten minutes of points a second apart
+constexpr std::int64_t kStaleAfterMs = 5000;    // an older position is drawn grey
+
+// One position report, converted as the Navigation view shows it.
+struct RadarFix {
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    double altitudeFt = 0;
+    double headingDeg = 0;  // true
+    double groundSpeedKt = 0;
+    std::int64_t timeMs = 0;  // when it arrived (threads::monotonicMs)
+};
+
+struct TrailPoint {
+    double latitudeDeg;
+    double longitudeDeg;
+    std::int64_t timeMs;
+};
+
+// What the GUI thread copies out of a track to draw it.
+struct TrackCopy {
+    bool hasFix = false;
+    RadarFix fix;
+    int trailCount = 0;
+    TrailPoint trail[kTrailCapacity];  // oldest first, none older than kTrailAgeMs
+};
+
+// The fix of a 424-byte "navi" body that arrived at nowMs.
+RadarFix radarFix(const unsigned char* naviBody, std::int64_t nowMs);
+
+// Written by the connection thread as "navi" sections arrive, read by the GUI thread; a small spin
+// lock of its own keeps the two apart for the few microseconds either takes.
+class RadarTrack {
+  public:
+    // The fix becomes the latest position; it joins the trail when the newest trail point is at
+    // least kTrailSpacingMs older, and points older than kTrailAgeMs before it leave the trail.
+    void add(const RadarFix& fix);
+
+    // The latest fix and the trail points not older than kTrailAgeMs at nowMs.
+    void copyTo(TrackCopy& out, std::int64_t nowMs) const;
+
+  private:
+    const TrailPoint& at(int k) const { return trail_[(first_ + k) % kTrailCapacity]; }
+
+    mutable SpinLock lock_;
+    bool hasFix_ = false;
+    RadarFix fix_;
+    TrailPoint trail_[kTrailCapacity] = {};
+    int first_ = 0;  // the oldest point
+    int count_ = 0;
+};

@@ -1,8 +1,0 @@
-// SpinLock: the wait for the lock.
-#include "shell/spin_lock.h"
-
-#include "platform/threads.h"
-
-void SpinLock::lock() {
-    while (flag_.test_and_set(std::memory_order_acquire)) threads::sleepMs(0);
-}
