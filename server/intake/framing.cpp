@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "base/little_endian.h"
-#include "intake/intake.h"
-#include "shell/slots/slot_table.h"
 
 namespace {
 
@@ -71,18 +69,18 @@ bool validSampleSize(std::int32_t size) {
 // The body length that a tag fixes; -1 for bytes that are no tag and for "tran" (looked up in
 // two steps, see tranLength). A sample size outside what a sample can hold names no section
 // either.
-int bodyLength(const UserSlot& s, const TagEntry& e) {
+int bodyLength(const SectionSizes& sizes, const TagEntry& e) {
     if (e.bodyLength != kSampleBody) return e.bodyLength;
-    const std::int32_t size = s.recordSampleSize.load();
+    const std::int32_t size = sizes.recordSampleSize.load();
     return validSampleSize(size) ? size : -1;
 }
 
 // The whole length of a "tran" section from its header, or -1 when the zone number names no
 // zone.
-int tranLength(const UserSlot& s, const unsigned char* header) {
+int tranLength(const SectionSizes& sizes, const unsigned char* header) {
     const auto zone = static_cast<std::int32_t>(le::getU32(header + 4));
     if (zone < 0 || zone >= kMaxZones) return -1;
-    const std::int32_t size = s.zoneFormats[zone].zoneSampleSize;
+    const std::int32_t size = sizes.zoneFormats[zone].zoneSampleSize;
     return validSampleSize(size) ? kTranHeaderSize + size : -1;
 }
 
@@ -125,82 +123,89 @@ bool dispatch(int slot, Kind kind, const unsigned char* section, int length, Int
     return true;
 }
 
-void append(UserSlot& s, const unsigned char* bytes, int n) {
-    std::memcpy(s.pendingBuf + s.pendingHave, bytes, static_cast<std::size_t>(n));
-    s.pendingHave += n;
+void append(FramingState& f, const unsigned char* bytes, int n) {
+    std::memcpy(f.pendingBuf + f.pendingHave, bytes, static_cast<std::size_t>(n));
+    f.pendingHave += n;
 }
 
 // Appends what the block holds, from p on, of the pendingNeed bytes still missing; true (with p
 // past them) when they are all there, false when the block ended first.
-bool fillPending(UserSlot& s, const unsigned char* block, int& p, int length) {
+bool fillPending(FramingState& f, const unsigned char* block, int& p, int length) {
     const int m = length - p;
-    if (m < s.pendingNeed) {
-        append(s, block + p, m);
-        s.pendingNeed -= m;
+    if (m < f.pendingNeed) {
+        append(f, block + p, m);
+        f.pendingNeed -= m;
         return false;
     }
-    append(s, block + p, s.pendingNeed);
-    p += s.pendingNeed;
-    s.pendingNeed = 0;
+    append(f, block + p, f.pendingNeed);
+    p += f.pendingNeed;
+    f.pendingNeed = 0;
     return true;
 }
 
-// Keeps the n bytes at the end of the block as the start of a pending section.
-void keepPending(UserSlot& s, const unsigned char* bytes, int n) {
-    std::memcpy(s.pendingBuf, bytes, static_cast<std::size_t>(n));
-    s.pendingHave = n;
+// Keeps the n bytes at the end of the block as the start of a section pending in `phase`, of
+// which `need` bytes are still missing.
+void keepPending(FramingState& f, const unsigned char* bytes, int n, FramingPhase phase, int need) {
+    std::memcpy(f.pendingBuf, bytes, static_cast<std::size_t>(n));
+    f.pendingHave = n;
+    f.pendingNeed = need;
+    f.phase = phase;
 }
 
 }  // namespace
 
-bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, IntakeHandlers& h,
-                std::atomic<std::int32_t>& commErrorBytes) {
+void resetFraming(FramingState& f) {
+    f.phase = FramingPhase::Idle;
+    f.pendingNeed = 0;
+    f.pendingHave = 0;
+}
+
+bool frameBlock(FramingState& f, const SectionSizes& sizes, int slot, const unsigned char* block,
+                int length, IntakeHandlers& h, std::atomic<std::int32_t>& commErrorBytes) {
     int p = 0;
 
     // Continuation of a section that earlier blocks began.
-    if (s.tagPending) {
-        if (!fillPending(s, block, p, length)) return true;
-        s.tagPending = 0;
-        const TagEntry& e = entryOf(s.pendingBuf);
-        const int body = bodyLength(s, e);
+    if (f.phase == FramingPhase::TagPending) {
+        if (!fillPending(f, block, p, length)) return true;
+        const TagEntry& e = entryOf(f.pendingBuf);
+        const int body = bodyLength(sizes, e);
         if (e.kind == Kind::Tran) {
-            s.tranHeaderPending = 1;
-            s.pendingNeed = 0;
+            f.phase = FramingPhase::TranHeaderPending;
+            f.pendingNeed = 0;
         } else if (body >= 0) {
-            s.bodyPending = 1;
-            s.pendingNeed = body;
+            f.phase = FramingPhase::BodyPending;
+            f.pendingNeed = body;
         } else {
             // No tag: the pending bytes are dropped and the whole block is scanned afresh.
             h.badCommand();
-            resetFraming(s);
+            resetFraming(f);
             p = 0;
         }
     }
-    if (s.tranHeaderPending) {
+    if (f.phase == FramingPhase::TranHeaderPending) {
         const int m = length - p;
-        const int missing = kTranHeaderSize - s.pendingHave;
+        const int missing = kTranHeaderSize - f.pendingHave;
         if (m < missing) {
-            append(s, block + p, m);
+            append(f, block + p, m);
             return true;
         }
-        append(s, block + p, missing);
+        append(f, block + p, missing);
         p += missing;
-        s.tranHeaderPending = 0;
-        const int total = tranLength(s, s.pendingBuf);
+        const int total = tranLength(sizes, f.pendingBuf);
         if (total < 0) {
             // A header that names no zone: counted as unreadable, the scan goes on after it.
             commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
-            resetFraming(s);
+            resetFraming(f);
         } else {
-            s.bodyPending = 1;
-            s.pendingNeed = total - kTranHeaderSize;
+            f.phase = FramingPhase::BodyPending;
+            f.pendingNeed = total - kTranHeaderSize;
         }
     }
-    if (s.bodyPending) {
-        if (!fillPending(s, block, p, length)) return true;
-        const int total = s.pendingHave;
-        resetFraming(s);
-        if (!dispatch(slot, entryOf(s.pendingBuf).kind, s.pendingBuf, total, h)) return false;
+    if (f.phase == FramingPhase::BodyPending) {
+        if (!fillPending(f, block, p, length)) return true;
+        const int total = f.pendingHave;
+        resetFraming(f);
+        if (!dispatch(slot, entryOf(f.pendingBuf).kind, f.pendingBuf, total, h)) return false;
     }
 
     // Scan: every section that lies whole in the block is handled straight from it.
@@ -208,28 +213,24 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
         const int n = length - p;
         const unsigned char* at = block + p;
         if (n < 4) {
-            keepPending(s, at, n);
-            s.pendingNeed = 4 - n;
-            s.tagPending = 1;
+            keepPending(f, at, n, FramingPhase::TagPending, 4 - n);
             return true;
         }
         const TagEntry& e = entryOf(at);
         int total;
         if (e.kind == Kind::Tran) {
             if (n < kTranHeaderSize) {
-                keepPending(s, at, n);
-                s.tranHeaderPending = 1;
-                s.pendingNeed = 0;
+                keepPending(f, at, n, FramingPhase::TranHeaderPending, 0);
                 return true;
             }
-            total = tranLength(s, at);
+            total = tranLength(sizes, at);
             if (total < 0) {
                 commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
                 p += kTranHeaderSize;
                 continue;
             }
         } else {
-            const int body = bodyLength(s, e);
+            const int body = bodyLength(sizes, e);
             if (body < 0) {
                 commErrorBytes.fetch_add(1, std::memory_order_relaxed);
                 ++p;
@@ -238,9 +239,7 @@ bool frameBlock(UserSlot& s, int slot, const unsigned char* block, int length, I
             total = 4 + body;
         }
         if (n < total) {
-            keepPending(s, at, n);
-            s.pendingNeed = total - n;
-            s.bodyPending = 1;
+            keepPending(f, at, n, FramingPhase::BodyPending, total - n);
             return true;
         }
         if (!dispatch(slot, e.kind, at, total, h)) return false;

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/slots/framing_state.h"
+#include "shell/slots/var_format.h"
 #include "wire/sections.h"
-
-struct UserSlot;
 
 // What the framing hands complete sections to. Every call runs on the connection thread.
 class IntakeHandlers {
@@ -29,7 +29,20 @@ class IntakeHandlers {
     virtual void badCommand() = 0;
 };
 
-// Frames one received block of slot `slotIndex`. Bytes that start no section are skipped and
-// counted in commErrorBytes. Returns false when "quit" released the slot. Allocates nothing.
-bool frameBlock(UserSlot& slot, int slotIndex, const unsigned char* block, int length,
-                IntakeHandlers& handlers, std::atomic<std::int32_t>& commErrorBytes);
+// What the framing reads of the user's configuration to know a section's length: the recorder's
+// sample size for "regd" and each zone's report size for "tran". The GUI thread sets them before
+// it asks the client for the sections they measure; the framing reads them as each section comes.
+struct SectionSizes {
+    const std::atomic<std::int32_t>& recordSampleSize;
+    const ZoneFormat* zoneFormats;  // kMaxZones entries
+};
+
+// Frames one received block of slot `slotIndex`'s stream, whose state is `framing`. Bytes that
+// start no section are skipped and counted in commErrorBytes. Returns false when "quit" released
+// the slot (`framing` may then be gone with it). Allocates nothing.
+bool frameBlock(FramingState& framing, const SectionSizes& sizes, int slotIndex,
+                const unsigned char* block, int length, IntakeHandlers& handlers,
+                std::atomic<std::int32_t>& commErrorBytes);
+
+// Puts the framing into its initial state, nothing pending: for a new connection's stream.
+void resetFraming(FramingState& framing);

@@ -51,15 +51,9 @@ class ServerIntake : public IntakeHandlers {
 
 }  // namespace
 
-void intakeReceive(ServerState& state, int i, int count) {
+void intakeReceive(ServerState& state, int i, const unsigned char* bytes, int count) {
     ServerIntake handlers(state);
-    frameBlock(state.slots.slot(i), i, state.recvBuffer, count, handlers, state.commErrorBytes);
-}
-
-void resetFraming(UserSlot& slot) {
-    slot.pendingNeed = 0;
-    slot.pendingHave = 0;
-    slot.tagPending = 0;
-    slot.bodyPending = 0;
-    slot.tranHeaderPending = 0;
+    UserSlot& s = state.slots.slot(i);
+    const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
+    frameBlock(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
 }

@@ -2,11 +2,8 @@
 #pragma once
 
 struct ServerState;
-struct UserSlot;
 
-// The `count` bytes at the start of recvBuffer arrived from slot i's user. Returns when they are
-// consumed.
-void intakeReceive(ServerState& state, int i, int count);
-
-// Puts the slot's receive framing into its initial state (nothing pending).
-void resetFraming(UserSlot& slot);
+// The `count` bytes at `bytes` arrived from slot i's user, next in its stream (a receive into
+// recvBuffer, or what came behind the first message). Returns when they are consumed; slot i may
+// then have been released by "quit".
+void intakeReceive(ServerState& state, int i, const unsigned char* bytes, int count);

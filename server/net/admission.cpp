@@ -5,6 +5,7 @@
 
 #include "base/fixed_text.h"
 #include "base/little_endian.h"
+#include "intake/framing.h"
 #include "intake/intake.h"
 #include "net/cycle/send_cycle.h"
 #include "net/resume_key.h"
@@ -47,8 +48,7 @@ class Handshake {
     void handOnRest(int slot, int messageSize) {
         const int rest = held_ - messageSize;
         if (rest <= 0) return;
-        std::memcpy(state_.recvBuffer, buf_ + messageSize, static_cast<std::size_t>(rest));
-        intakeReceive(state_, slot, rest);
+        intakeReceive(state_, slot, buf_ + messageSize, rest);
     }
 
     void initUser() {
@@ -90,7 +90,7 @@ class Handshake {
         copyWireText(s.aircraftModel, buf_ + kModel, kModelSize);
         copyWireText(s.engineType, buf_ + kEngineType, kEngineTypeSize);
         s.engineCount = le::getI32(buf_ + kEngineCount);
-        resetFraming(s);
+        resetFraming(s.framing);
         s.connState.store(1);
         s.admitted.store(1);
         markUserListStale(state_);
@@ -126,7 +126,7 @@ class Handshake {
         if (s == nullptr) return refuse("resume_err", 10);
         // A new connection starts a new stream: a section the dropped connection left half done
         // is lost with it, and must not swallow the first bytes of this one.
-        resetFraming(*s);
+        resetFraming(s->framing);
         if (wasConnected) {
             // The earlier connection is replaced; it is no longer watched, so close it here.
             goOutRemove(table, old);

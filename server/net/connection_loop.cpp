@@ -72,7 +72,7 @@ void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readab
         if (s.admitted.load() != 1 || s.socket.load() != set.sockets[k]) continue;
         const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
         if (n > 0)
-            intakeReceive(state, i, n);
+            intakeReceive(state, i, state.recvBuffer, n);
         else
             handleDisconnect(state, i);
     }

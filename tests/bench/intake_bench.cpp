@@ -53,7 +53,7 @@ void run(benchmark::State& st, bool small, bool frame) {
         std::size_t at = 0;
         for (int n : lengths) {
             std::memcpy(b.state.recvBuffer, b.stream.data() + at, static_cast<std::size_t>(n));
-            if (frame) intakeReceive(b.state, 0, n);
+            if (frame) intakeReceive(b.state, 0, b.state.recvBuffer, n);
             benchmark::DoNotOptimize(b.state.recvBuffer);
             at += static_cast<std::size_t>(n);
         }

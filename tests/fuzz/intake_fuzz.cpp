@@ -3,8 +3,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <cstring>
 
+#include "intake/framing.h"
 #include "intake/intake.h"
 #include "null_gui.h"
 #include "shell/slots/server_state.h"
@@ -15,7 +15,6 @@ struct Harness {
     Harness() {
         state.gui = &gui;
         state.slots.create(2);
-        state.recvBuffer = new unsigned char[kRecvBufferSize]();
     }
     NullGui gui;
     ServerState state;
@@ -25,15 +24,22 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-void checkInvariants(const UserSlot& s) {
-    const int flags = s.tagPending + s.bodyPending + s.tranHeaderPending;
-    check(flags <= 1);
-    check(s.pendingHave >= 0 && s.pendingHave <= kPendingBufSize);
-    if (flags == 0) check(s.pendingHave == 0 && s.pendingNeed == 0);
-    if (s.tagPending)
-        check(s.pendingHave >= 1 && s.pendingHave <= 3 && s.pendingHave + s.pendingNeed == 4);
-    if (s.tranHeaderPending) check(s.pendingHave >= 4 && s.pendingHave <= 35);
-    if (s.bodyPending) check(s.pendingNeed > 0 && s.pendingHave + s.pendingNeed <= kPendingBufSize);
+void checkInvariants(const FramingState& f) {
+    check(f.pendingHave >= 0 && f.pendingHave <= kPendingBufSize);
+    switch (f.phase) {
+        case FramingPhase::Idle:
+            check(f.pendingHave == 0 && f.pendingNeed == 0);
+            break;
+        case FramingPhase::TagPending:
+            check(f.pendingHave >= 1 && f.pendingHave <= 3 && f.pendingHave + f.pendingNeed == 4);
+            break;
+        case FramingPhase::TranHeaderPending:
+            check(f.pendingHave >= 4 && f.pendingHave <= 35);
+            break;
+        case FramingPhase::BodyPending:
+            check(f.pendingNeed > 0 && f.pendingHave + f.pendingNeed <= kPendingBufSize);
+            break;
+    }
 }
 
 }  // namespace
@@ -48,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.slots.slot(slot).admitted = 1;
     }
     UserSlot& s = state.slots.slot(slot);
-    resetFraming(s);
+    resetFraming(s.framing);
     // Any configuration the recorder and the zone upload can set, and some they cannot.
     s.recordSampleSize = in.ConsumeIntegralInRange(-8, kMaxSampleBytes + 8);
     for (int z = 0; z < 4; ++z)
@@ -58,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int length = in.ConsumeIntegralInRange(1, 4096);
         const std::string block = in.ConsumeBytesAsString(static_cast<std::size_t>(length));
         if (block.empty()) break;
-        std::memcpy(state.recvBuffer, block.data(), block.size());
-        intakeReceive(state, slot, static_cast<int>(block.size()));
-        if (state.slots.slotState[slot] == 1) checkInvariants(state.slots.slot(slot));
+        intakeReceive(state, slot, reinterpret_cast<const unsigned char*>(block.data()),
+                      static_cast<int>(block.size()));
+        if (state.slots.slotState[slot] == 1) checkInvariants(state.slots.slot(slot).framing);
     }
     return 0;
 }

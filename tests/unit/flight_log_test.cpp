@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -217,12 +216,11 @@ TEST(FlightLog, WriteOrientedPosition) {
 }
 
 // A server core without its threads: slots 0 and 1 admitted, each with a folder; blocks are fed
-// to intakeReceive as the connection thread does.
+// to intakeReceive.
 struct IntakeFixture : ::testing::Test {
     IntakeFixture() {
         state.gui = &gui;
         state.slots.create(2);
-        state.recvBuffer = new unsigned char[kRecvBufferSize]();
         for (int i = 0; i < 2; ++i) {
             allocateSlot(state.slots, i, kNoSocket);
             state.slots.slot(i).admitted = 1;
@@ -232,8 +230,8 @@ struct IntakeFixture : ::testing::Test {
     UserSlot& slot(int i) { return state.slots.slot(i); }
 
     void receive(int i, const Bytes& block) {
-        std::memcpy(state.recvBuffer, block.data(), block.size());
-        intakeReceive(state, i, static_cast<int>(block.size()));
+        intakeReceive(state, i, reinterpret_cast<const unsigned char*>(block.data()),
+                      static_cast<int>(block.size()));
     }
 
     // The list of the log's example line: TICK18 as B, PLANE_ALTITUDE as N and COM_FREQUENCY as

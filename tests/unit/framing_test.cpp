@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "recording_intake.h"
-#include "shell/slots/slot_table.h"
 #include "wire_bytes.h"
 
 namespace {
@@ -41,28 +40,33 @@ Bytes tran(int zone, int dataSize, int seed = 1) {
            body(dataSize, seed + 1);
 }
 
-// One slot's framing with recording handlers.
+// One stream's framing, with its own sample and zone sizes and recording handlers.
 struct Framer {
-    explicit Framer(int sampleSize = kSampleSize) {
-        slot.recordSampleSize = sampleSize;
-        slot.zoneFormats[kZone].zoneSampleSize = kZoneSize;
-        slot.zoneFormats[kEmptyZone].zoneSampleSize = 0;
-        slot.zoneFormats[kWideZone].zoneSampleSize = kMaxSampleBytes;
+    explicit Framer(int sampleSize = kSampleSize) : sampleSize(sampleSize) {
+        zones[kZone].zoneSampleSize = kZoneSize;
+        zones[kEmptyZone].zoneSampleSize = 0;
+        zones[kWideZone].zoneSampleSize = kMaxSampleBytes;
     }
 
+    // Frames one block; false when it was "quit".
+    bool frame(const Bytes& b) {
+        return frameBlock(framing, sizes, 0, reinterpret_cast<const unsigned char*>(b.data()),
+                          static_cast<int>(b.size()), handlers, errors);
+    }
     // Feeds the blocks one by one; stops after "quit" released the slot.
     Calls feed(const std::vector<Bytes>& blocks) {
         for (const Bytes& b : blocks) {
-            if (!frameBlock(slot, 0, reinterpret_cast<const unsigned char*>(b.data()),
-                            static_cast<int>(b.size()), handlers, errors))
-                break;
+            if (!frame(b)) break;
         }
         return handlers.calls;
     }
 
-    bool idle() const { return slot.tagPending + slot.bodyPending + slot.tranHeaderPending == 0; }
+    bool idle() const { return framing.phase == FramingPhase::Idle; }
 
-    UserSlot slot;
+    FramingState framing;
+    std::atomic<std::int32_t> sampleSize;
+    ZoneFormat zones[kMaxZones] = {};
+    const SectionSizes sizes{sampleSize, zones};
     RecordingIntake handlers;
     std::atomic<std::int32_t> errors{0};
 };
@@ -128,8 +132,7 @@ TEST(Framing, QuitSplitAcrossBlocksReleasesWhenComplete) {
     Framer f;
     EXPECT_TRUE(f.feed({"qu"}).empty());
     const Bytes rest = "it" + navi();
-    EXPECT_FALSE(frameBlock(f.slot, 0, reinterpret_cast<const unsigned char*>(rest.data()),
-                            static_cast<int>(rest.size()), f.handlers, f.errors));
+    EXPECT_FALSE(f.frame(rest));
     EXPECT_EQ(f.handlers.calls, Calls{"quit"});
 }
 
@@ -148,7 +151,7 @@ TEST(Framing, StrayBytesAreSkippedAndCounted) {
 TEST(Framing, StrayBytesAtABlockEndMakeABadCommandAndTheNextBlockIsScannedWhole) {
     Framer f;
     EXPECT_EQ(f.feed({"regs" + Bytes("ab")}), Calls{"regs"});
-    EXPECT_EQ(f.slot.tagPending, 1);
+    EXPECT_EQ(f.framing.phase, FramingPhase::TagPending);
     EXPECT_EQ(f.feed({"regs" + cont(9)}), (Calls{"regs", "bad", "regs", "cont 00000009"}));
     EXPECT_EQ(f.errors, 0);  // the dropped tag bytes are not counted
     EXPECT_TRUE(f.idle());

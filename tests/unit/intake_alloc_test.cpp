@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "intake/intake.h"
@@ -66,7 +65,6 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     NullGui gui;
     state.gui = &gui;
     ASSERT_TRUE(state.slots.create(1));
-    state.recvBuffer = new unsigned char[kRecvBufferSize]();
     ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
     UserSlot& s = state.slots.slot(0);
     s.admitted = 1;
@@ -83,8 +81,8 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     for (std::size_t piece : {std::size_t(kRecvBlockMax), std::size_t(97), std::size_t(3)}) {
         for (std::size_t at = 0; at < stream.size(); at += piece) {
             const std::size_t n = std::min(piece, stream.size() - at);
-            std::memcpy(state.recvBuffer, stream.data() + at, n);
-            intakeReceive(state, 0, static_cast<int>(n));
+            intakeReceive(state, 0, reinterpret_cast<const unsigned char*>(stream.data()) + at,
+                          static_cast<int>(n));
         }
     }
     counting = false;

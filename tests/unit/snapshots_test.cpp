@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "fake_gui.h"
 #include "intake/intake.h"
 #include "intake/notices.h"
@@ -21,7 +19,6 @@ class IntakeTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(state.slots.create(3));
         state.gui = &gui;
-        state.recvBuffer = new unsigned char[kRecvBufferSize]();
         for (int i : {0, 1}) {
             ASSERT_TRUE(allocateSlot(state.slots, i, 500 + i));
             state.slots.slot(i).admitted = 1;
@@ -31,8 +28,8 @@ class IntakeTest : public ::testing::Test {
 
     // Receives the bytes for slot i as one block.
     void receive(int i, const std::string& bytes) {
-        std::memcpy(state.recvBuffer, bytes.data(), bytes.size());
-        intakeReceive(state, i, static_cast<int>(bytes.size()));
+        intakeReceive(state, i, reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<int>(bytes.size()));
     }
 
     ServerState state;

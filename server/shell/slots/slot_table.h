@@ -10,6 +10,7 @@
 #include "dialog/window_handle.h"
 #include "platform/sockets.h"
 #include "shell/slots/forcing_table.h"
+#include "shell/slots/framing_state.h"
 #include "shell/slots/radar_track.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
@@ -35,10 +36,6 @@ enum WindowEntry {
     kTransitionEntry = 33,
 };
 
-// The assembly area holds the longest section there can be: a "tran" header and a report of 128
-// of the widest values.
-constexpr int kPendingBufSize = 36 + kMaxSampleBytes;
-
 // Text fields hold their whole wire field plus a terminator, so a field sent without a NUL is
 // kept whole rather than overrunning the record.
 struct UserSlot {
@@ -55,13 +52,9 @@ struct UserSlot {
     std::atomic<std::int32_t> connState{0};
     std::int32_t resumeKey[2] = {};
     std::atomic<std::int32_t> listRow{-1};
-    std::int32_t pendingNeed = 0;
-    std::int32_t pendingHave = 0;
+    FramingState framing;  // the receive framing of the current connection's stream
     std::atomic<std::int32_t> recordingActive{0};
-    std::int32_t tagPending = 0;
-    std::int32_t bodyPending = 0;
     std::atomic<std::int32_t> transitionActive{0};
-    std::int32_t tranHeaderPending = 0;
     std::atomic<std::int32_t> sendBusy{0};
     std::atomic<std::int32_t> transitionsHeld{0};
     // Zones of the last upload, numbered from transitionsHeld on, that the client has neither
@@ -69,7 +62,6 @@ struct UserSlot {
     std::atomic<std::int32_t> zonesUploaded{0};
     std::atomic<std::int32_t> recordSampleSize{0};  // written at Register, read by the framing
     std::int32_t recordVarCount = 0;
-    unsigned char pendingBuf[kPendingBufSize] = {};
     std::atomic<WindowHandle> windows[kWindowEntries] = {};
     RecordingRequest recordingRequest;
     VarFormat recordFormats[kMaxListVars] = {};

@@ -1,0 +1,27 @@
+// The receive framing's state of one user's stream: where it stands and the section it assembles.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/slots/var_format.h"
+#include "wire/sections.h"
+
+// The assembly area holds the longest section there can be: a "tran" header and a report of 128
+// of the widest values.
+constexpr int kPendingBufSize = kTranHeaderSize + kMaxSampleBytes;
+
+// Where the stream stands between two blocks: between sections, or inside the tag, the "tran"
+// header or the body of a section that the next block goes on with.
+enum class FramingPhase : std::uint8_t { Idle, TagPending, TranHeaderPending, BodyPending };
+
+// Kept in the slot; only the connection thread reads or writes it. Idle means nothing is
+// pending, and pendingNeed and pendingHave are then 0.
+struct FramingState {
+    FramingPhase phase = FramingPhase::Idle;
+    // Bytes still missing: of the tag while TagPending, of the body while BodyPending; not used
+    // while TranHeaderPending, whose header is always 36 bytes.
+    std::int32_t pendingNeed = 0;
+    // Bytes of the pending section already held in pendingBuf, counted from its tag.
+    std::int32_t pendingHave = 0;
+    unsigned char pendingBuf[kPendingBufSize] = {};
+};
