@@ -1,6 +1,6 @@
-"""The server's resource ids (IDD_, IDC_, ID_) and wire body sizes (kNavBodySize, ...), as the
-build generates them from the headers into kes_ids.py (write_ids.py). KES_IDS names that file;
-without it the native build's copy is used.
+"""The resource ids (IDD_, IDC_, ID_) of the server and of Setup and the wire body sizes
+(kNavBodySize, ...), as the build generates them from the headers into kes_ids.py (write_ids.py).
+KES_IDS names that file; without it the native build's copy is used.
 
     from kesids import IDC_UM_NAVIGATION, kNavBodySize
 """
