@@ -11,7 +11,8 @@ import time
 import kesrig
 from kesclient import resume, init_user
 from kesids import (IDC_FR_ADD_B, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER, IDC_FR_VAR_LIST,
-                    IDC_NAV_AIRSPEED, IDC_NAV_LATITUDE, IDC_UM_FLIGHT_RECORDER, kNavBodySize)
+                    IDC_NAV_AIRSPEED, IDC_NAV_LATITUDE, IDC_UM_FLIGHT_RECORDER, RecordingRequest,
+                    kNavBodySize)
 from waits import wait_for
 
 DEG = "\xb0"
@@ -138,7 +139,8 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
         self.ui.set_text(recorder, IDC_FR_DELAY, "100")
         self.ui.set_text(recorder, IDC_FR_MEASURE, "10")
         self.assertEqual(self.ui.click(recorder, IDC_FR_REGISTER), "done")
-        self.assertEqual(client.read(4 + 456)[:4], b"regs")  # read: the close below is orderly
+        # Read: the close below is orderly.
+        self.assertEqual(client.read(4 + RecordingRequest.kSize)[:4], b"regs")
 
         def sample(value):
             return b"regd" + struct.pack("<i", value)

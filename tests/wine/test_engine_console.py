@@ -8,7 +8,8 @@ import signal
 
 import kesrig
 from kesids import (IDC_CO_ENGINE, IDC_EC_ENGINE_STATUS_3, IDC_EC_FAIL_3, IDC_EC_FORCE, IDC_EC_SET,
-                    IDC_EC_START_2, IDC_EC_START_STATUS_2, IDC_EC_UNFORCE, IDC_UM_FAILURES)
+                    IDC_EC_START_2, IDC_EC_START_STATUS_2, IDC_EC_UNFORCE, IDC_UM_FAILURES,
+                    kEngineCommandSize)
 
 
 class EngineConsoleTest(kesrig.KesTestCase):
@@ -60,8 +61,9 @@ class EngineConsoleTest(kesrig.KesTestCase):
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
         received = stats["received"]
-        self.assertEqual(received["eng3"], {"sections": 3, "bytes": 36})  # Force, Unforce, Set
-        self.assertEqual(received["eng2"], {"sections": 1, "bytes": 12})
+        # Force, Unforce, Set.
+        self.assertEqual(received["eng3"], {"sections": 3, "bytes": 3 * kEngineCommandSize})
+        self.assertEqual(received["eng2"], {"sections": 1, "bytes": kEngineCommandSize})
 
     def test_a_disconnected_pilot_is_refused_with_a_message(self):
         code, _ = self.pilot.finish()

@@ -14,7 +14,8 @@ from kesids import (IDC_FR_ACTIVATE1, IDC_FR_ADD_B, IDC_FR_ADD_D, IDC_FR_ADD_N,
                     IDC_FR_CONDITION, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_NOT, IDC_FR_OR,
                     IDC_FR_REGISTER, IDC_FR_REGISTER_LIST, IDC_FR_SET_PRECISION, IDC_FR_STATUS,
                     IDC_FR_STOP, IDC_FR_VAR_LIST, IDC_UM_FLIGHT_RECORDER, IDC_VP_NORMAL,
-                    IDC_VP_POSITIONS, IDC_VP_PRECISION, IDC_VP_SET, IDC_VP_SIMPLE_READ)
+                    IDC_VP_POSITIONS, IDC_VP_PRECISION, IDC_VP_SET, IDC_VP_SIMPLE_READ,
+                    RecordingRequest)
 from waits import wait_for
 
 TICK18_ROW, PLANE_ALTITUDE_ROW, COM_FREQUENCY_ROW, SYSTEM_TIME_ROW = 0, 72, 22, 909
@@ -96,7 +97,8 @@ class RecorderTest(kesrig.KesTestCase):
 
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
-        self.assertEqual(stats["received"]["regs"], {"sections": 1, "bytes": 4 + 456})
+        self.assertEqual(stats["received"]["regs"],
+                         {"sections": 1, "bytes": 4 + RecordingRequest.kSize})
         self.assertEqual(stats["sent"]["regd"], {"sections": 20, "bytes": 20 * (4 + 32)})
 
     def test_reopened_during_a_recording_it_shows_the_recording_and_refuses_a_second(self):
