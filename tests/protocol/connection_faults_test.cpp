@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "fake_dialog.h"
@@ -42,7 +43,32 @@ void stuffConnection(TestServer& server, int i) {
     }
 }
 
-class StalledClientTest : public ::testing::Test {
+// A server on loopback for the test, and its users' connections.
+class LoopbackServerTest : public ::testing::Test {
+  protected:
+    // The test's server with `slots` slots, in place of the one before (which stops first).
+    TestServer& startServer(int slots) {
+        server_.reset();
+        server_ = std::make_unique<TestServer>(slots);
+        return *server_;
+    }
+
+    // A new connection, greeted, that sends RESUME of callsign with the key of its admission and
+    // `behind` in the same send.
+    std::unique_ptr<TestClient> resumeOnNewConnection(const std::string& callsign,
+                                                      const std::string& key,
+                                                      const std::string& behind = "") {
+        auto again = std::make_unique<TestClient>(server_->port);
+        again->greeting();
+        again->send(resume(callsign, getInt32(key, 0), getInt32(key, 4)) + behind);
+        return again;
+    }
+
+  private:
+    std::unique_ptr<TestServer> server_;
+};
+
+class StalledClientTest : public LoopbackServerTest {
   protected:
     void SetUp() override {
         client = admitted(server, "ABC", &key);
@@ -57,15 +83,13 @@ class StalledClientTest : public ::testing::Test {
         EXPECT_TRUE(TestServer::waitFor(
             [&] { return server.gui.rows() == Rows{"ABC    (DISCONNECT)"}; }, 2000));
         EXPECT_TRUE(server.state.slots.isAllocated(0));
-        TestClient again(server.port);
-        again.greeting();
-        again.send(resume("ABC", getInt32(key, 0), getInt32(key, 4)));
-        EXPECT_EQ(again.read(10), "resume_okk");
+        const auto again = resumeOnNewConnection("ABC", key);
+        EXPECT_EQ(again->read(10), "resume_okk");
         EXPECT_TRUE(
             TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (CONNECT)"}; }));
     }
 
-    TestServer server{2};
+    TestServer& server = startServer(2);
     std::unique_ptr<TestClient> client;
     std::string key;
 };
@@ -129,8 +153,13 @@ Clock::duration longestGap(TestServer& server, TestClient& pilot,
     return longest;
 }
 
-TEST(HandshakeFlood, SilentClientsDoNotHoldBackAnAdmittedUsersData) {
-    TestServer server(2);
+class HandshakeFlood : public LoopbackServerTest {};
+class FirstMessage : public LoopbackServerTest {};
+class ResumeMidSection : public LoopbackServerTest {};
+class UserManagerOpening : public LoopbackServerTest {};
+
+TEST_F(HandshakeFlood, SilentClientsDoNotHoldBackAnAdmittedUsersData) {
+    TestServer& server = startServer(2);
     auto pilot = admitted(server, "PILOT");
     const auto gap = longestGap(server, *pilot, [&] {
         // 100 silent connections, a few at a time, more than the wait can watch at once.
@@ -149,8 +178,8 @@ TEST(HandshakeFlood, SilentClientsDoNotHoldBackAnAdmittedUsersData) {
     EXPECT_LT(gap, std::chrono::milliseconds(kPollPeriodMs));
 }
 
-TEST(FirstMessage, BytesBehindItAreTheStartOfTheUsersStream) {
-    TestServer server(2);
+TEST_F(FirstMessage, BytesBehindItAreTheStartOfTheUsersStream) {
+    TestServer& server = startServer(2);
     // INITUSER with a whole "navi" section in the same send; RESUME with the next one.
     TestClient client(server.port);
     client.greeting();
@@ -162,10 +191,8 @@ TEST(FirstMessage, BytesBehindItAreTheStartOfTheUsersStream) {
     s.windows[kNavigationViewEntry] = 0x55;
     client.close();
     ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
-    TestClient again(server.port);
-    again.greeting();
-    again.send(resume("ABC", getInt32(key, 0), getInt32(key, 4)) + naviSection(8));
-    EXPECT_EQ(again.read(10), "resume_okk");
+    const auto again = resumeOnNewConnection("ABC", key, naviSection(8));
+    EXPECT_EQ(again->read(10), "resume_okk");
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.privates().size() == 1; }));
     EXPECT_EQ(s.snapshots.navSnapshot[kNavBodySize - 1], 8);
     EXPECT_EQ(server.state.commErrorBytes, 0);
@@ -182,7 +209,7 @@ std::string sample(std::int32_t value) {
 // A client that loses its connection in the middle of a section and comes back with RESUME
 // starts a new stream: the half section goes with the old connection, and none of the new bytes
 // are taken to finish it.
-TEST(ResumeMidSection, TheNewConnectionStartsANewStream) {
+TEST_F(ResumeMidSection, TheNewConnectionStartsANewStream) {
     const struct {
         const char* where;
         std::string half;
@@ -193,7 +220,7 @@ TEST(ResumeMidSection, TheNewConnectionStartsANewStream) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        TestServer server(1);
+        TestServer& server = startServer(1);
         TestClient client(server.port);
         const std::string key = admit(client, "ABC");
         ASSERT_EQ(key.size(), 8u);
@@ -211,11 +238,9 @@ TEST(ResumeMidSection, TheNewConnectionStartsANewStream) {
         client.close();
         ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
 
-        TestClient again(server.port);
-        again.greeting();
-        again.send(resume("ABC", getInt32(key, 0), getInt32(key, 4)));
-        ASSERT_EQ(again.read(10), "resume_okk");
-        again.send(sample(2) + sample(3));
+        const auto again = resumeOnNewConnection("ABC", key);
+        ASSERT_EQ(again->read(10), "resume_okk");
+        again->send(sample(2) + sample(3));
         EXPECT_TRUE(TestServer::waitFor([&] { return logLines(log).size() >= 3; }));
         EXPECT_EQ(logLines(log), (std::vector<std::string>{"1   ", "2   ", "3   "}));
         EXPECT_EQ(server.state.commErrorBytes, 0);
@@ -225,8 +250,8 @@ TEST(ResumeMidSection, TheNewConnectionStartsANewStream) {
 
 // The operator opens the User Manager just as the user's "quit" releases the slot: either the
 // panel opens and the release closes it first, or it finds its user gone and closes at once.
-TEST(UserManagerOpening, RacesAReleaseWithoutTouchingAFreedRecord) {
-    TestServer server(1);
+TEST_F(UserManagerOpening, RacesAReleaseWithoutTouchingAFreedRecord) {
+    TestServer& server = startServer(1);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         auto client = admitted(server, numbered("R", round));
@@ -251,50 +276,82 @@ TEST(UserManagerOpening, RacesAReleaseWithoutTouchingAFreedRecord) {
     }
 }
 
-// A wait that fails says so while the server runs, and nothing when the server is stopping.
-TEST(ConnectionWait, FailureShowsErrorCriticOnlyWhileRunning) {
-    const struct {
-        bool running;
-        std::size_t boxes;
-    } cases[] = {{true, 1}, {false, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.running);
-        ServerState state;
-        FakeGui gui{state};
+// The connection thread's state built by hand, without a listener: one slot, a fake gui and a
+// socket pair whose ends the test gives to the server and keeps as the client's.
+class HandBuiltServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
         state.gui = &gui;
         state.slots.create(1);
         state.recvBuffer = new unsigned char[kRecvBufferSize]();
-        int pair[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        state.listenSocket = static_cast<SocketHandle>(pair[0]);
-        state.connectionRun = c.running ? 1 : 0;
-        ::close(pair[0]);  // the wait now fails
-        Handshakes handshakes;
-        EXPECT_FALSE(connectionTurn(state, handshakes));
-        const auto boxes = gui.boxes();
-        ASSERT_EQ(boxes.size(), c.boxes);
-        if (c.boxes == 1) {
-            EXPECT_EQ(boxes[0].caption, "Error critic");
-            EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+    }
+    void TearDown() override {
+        for (int& end : pair) {
+            if (end >= 0) ::close(end);
+            end = -1;
         }
-        ::close(pair[1]);
         state.listenSocket = kNoSocket;
+    }
+
+    // Closes one end of the pair now.
+    void closeEnd(int k) {
+        ::close(pair[k]);
+        pair[k] = -1;
+    }
+
+    // Slot 0 as the handshake leaves an admitted user, on the server's end of the pair.
+    bool admitOnServerEnd() {
+        if (!allocateSlot(state.slots, 0, static_cast<SocketHandle>(pair[0]))) return false;
+        state.slots.slot(0).connState = 1;
+        state.slots.slot(0).admitted = 1;
+        return true;
+    }
+
+    ServerState state;
+    FakeGui gui{state};
+    int pair[2] = {-1, -1};
+};
+
+struct FailingWait {
+    bool running;
+    std::size_t boxes;
+};
+
+void PrintTo(const FailingWait& c, std::ostream* os) {
+    *os << (c.running ? "running" : "stopping");
+}
+
+class ConnectionWait : public HandBuiltServerTest,
+                       public ::testing::WithParamInterface<FailingWait> {};
+class ConnectionTurn : public HandBuiltServerTest {};
+
+// A wait that fails says so while the server runs, and nothing when the server is stopping.
+TEST_P(ConnectionWait, FailureShowsErrorCriticOnlyWhileRunning) {
+    const FailingWait& c = GetParam();
+    state.listenSocket = static_cast<SocketHandle>(pair[0]);
+    state.connectionRun = c.running ? 1 : 0;
+    closeEnd(0);  // the wait now fails
+    Handshakes handshakes;
+    EXPECT_FALSE(connectionTurn(state, handshakes));
+    const auto boxes = gui.boxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes == 1) {
+        EXPECT_EQ(boxes[0].caption, "Error critic");
+        EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
     }
 }
 
-TEST(ConnectionTurn, ALargeBurstIsReadInBlocksOfAtMost131062Bytes) {
-    ServerState state;
-    FakeGui gui{state};
-    state.gui = &gui;
-    state.slots.create(1);
-    state.recvBuffer = new unsigned char[kRecvBufferSize]();
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+INSTANTIATE_TEST_SUITE_P(RunningAndStopping, ConnectionWait,
+                         ::testing::Values(FailingWait{true, 1}, FailingWait{false, 0}),
+                         [](const ::testing::TestParamInfo<FailingWait>& info) {
+                             return std::string(info.param.running ? "Running" : "Stopping");
+                         });
+
+TEST_F(ConnectionTurn, ALargeBurstIsReadInBlocksOfAtMost131062Bytes) {
     const int size = 1 << 20;
     ::setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    ASSERT_TRUE(allocateSlot(state.slots, 0, static_cast<SocketHandle>(pair[0])));
-    state.slots.slot(0).connState = 1;
-    state.slots.slot(0).admitted = 1;
+    ASSERT_TRUE(admitOnServerEnd());
     const std::string burst(200000, 'x');  // unreadable bytes: each one is counted
     ASSERT_EQ(::send(pair[1], burst.data(), burst.size(), 0), 200000);
     std::memset(state.recvBuffer + kRecvBlockMax, 0x5A, kRecvBufferSize - kRecvBlockMax);
@@ -311,8 +368,6 @@ TEST(ConnectionTurn, ALargeBurstIsReadInBlocksOfAtMost131062Bytes) {
     EXPECT_EQ(left(), 0);
     EXPECT_GT(state.commErrorBytes, 200000 - 8);  // all of it unreadable, up to a possible tag
     releaseSlot(state.slots, gui, 0, ReleaseWay::Refused);
-    ::close(pair[0]);
-    ::close(pair[1]);
 }
 
 }  // namespace

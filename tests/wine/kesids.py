@@ -1,6 +1,7 @@
-"""The server's resource ids (IDD_, IDC_, ID_) and wire body sizes (kNavBodySize, ...), as the
-build generates them from the headers into kes_ids.py (write_ids.py). KES_IDS names that file;
-without it the native build's copy is used.
+"""The resource ids (IDD_, IDC_, ID_) of the server and of Setup and the sections' sizes
+(kNavBodySize, ..., RecordingRequest.kSize), as the build generates them from the headers into
+kes_ids.py (write_ids.py).
+KES_IDS names that file; without it the native build's copy is used.
 
     from kesids import IDC_UM_NAVIGATION, kNavBodySize
 """

@@ -20,9 +20,10 @@ RADAR_BUTTON = IDC_RADAR  # main window
 USER_MANAGER_BUTTON = IDC_USER_MANAGER  # main window
 UM_NAVIGATION = IDC_UM_NAVIGATION  # User Manager panel
 CLOSE = IDC_UM_CLOSE  # the Close button of the per-user dialogs
+OK = 1  # IDOK, Windows' own id of a dialog's OK (or Open) button
 
 __all__ = ["CMD_ABOUT", "CMD_SERVER_OPTION", "CMD_FILE_CLOSE", "RADAR_BUTTON",
-           "USER_MANAGER_BUTTON", "UM_NAVIGATION", "CLOSE", "PORT_CLAIMS", "SERVER_PORTS", "Pilot",
-           "Server", "cpu_seconds", "cpu_share", "descendants", "free_port", "kill_process",
-           "pilot_program", "KEEP", "MAIN_CLASS", "MAIN_TITLE", "Rig", "EvidenceResult",
-           "EvidenceRunner", "KesTestCase", "main"]
+           "USER_MANAGER_BUTTON", "UM_NAVIGATION", "CLOSE", "OK", "PORT_CLAIMS", "SERVER_PORTS",
+           "Pilot", "Server", "cpu_seconds", "cpu_share", "descendants", "free_port",
+           "kill_process", "pilot_program", "KEEP", "MAIN_CLASS", "MAIN_TITLE", "Rig",
+           "EvidenceResult", "EvidenceRunner", "KesTestCase", "main"]

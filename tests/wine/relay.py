@@ -6,13 +6,13 @@ import socket
 import threading
 import time
 
-from kesclient import GREETING
+from kesclient import GREETING, init_user
 from kesids import kElecBodySize, kGpsBodySize, kNavBodySize, kRadioBodySize
 
 # Body lengths of the sections a pilot sends unasked or in answer to a request.
 BODY_SIZES = {b"navi": kNavBodySize, b"radi": kRadioBodySize, b"elec": kElecBodySize,
               b"gpsd": kGpsBodySize, b"cont": 4}
-INITUSER_SIZE = 160
+INITUSER_SIZE = len(init_user(""))
 GREETING_AND_KEY = len(GREETING) + 8
 
 

@@ -10,19 +10,20 @@ import time
 
 import kesrig
 from kesclient import resume, init_user
+from kesids import (IDC_FR_ADD_B, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER, IDC_FR_VAR_LIST,
+                    IDC_NAV_AIRSPEED, IDC_NAV_LATITUDE, IDC_UM_FLIGHT_RECORDER, RecordingRequest,
+                    kNavBodySize)
 from waits import wait_for
 
 DEG = "\xb0"
-# The Flight recorder window, from the User Manager panel.
-FLIGHT_RECORDER, VAR_LIST, ADD_B, DELAY, MEASURE, REGISTER = 3021, 1106, 1111, 1092, 1088, 1110
-TICK18_ROW = 0
-IAS = 1211  # the Navigation view's indicated airspeed, "%.2f Kts" of the double at offset 48
-LATITUDE = 3024
+TICK18_ROW = 0  # the Flight recorder's variable list
+# The Navigation view's indicated airspeed (IDC_NAV_AIRSPEED) shows "%.2f Kts" of the double at
+# offset 48.
 
 
 def navi(ias=100.0, latitude=0.0):
     """A "navi" section with the indicated airspeed and the latitude (degrees) given."""
-    body = bytearray(424)
+    body = bytearray(kNavBodySize)
     struct.pack_into("<d", body, 8, latitude * 10001750.0 / 90.0)
     struct.pack_into("<d", body, 48, ias)
     return b"navi" + bytes(body)
@@ -48,7 +49,8 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
         counter = iter(range(1, 1_000_000))
         self.rig.respond(client, lambda tag: navi(ias=next(counter)) if tag == b"navi" else None)
         view = self.open_view(0)
-        wait_for(lambda: self.ui.text(view, IAS).endswith(" Kts"), 5, "the first snapshot")
+        wait_for(lambda: self.ui.text(view, IDC_NAV_AIRSPEED).endswith(" Kts"), 5,
+                 "the first snapshot")
 
         flood, stop = [], threading.Event()
 
@@ -63,11 +65,12 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
         opener.start()
         try:
             # Every change of the view's airspeed is a snapshot that came through; watch the gaps.
-            last_text, last_change, longest = self.ui.text(view, IAS), time.monotonic(), 0.0
+            last_text = self.ui.text(view, IDC_NAV_AIRSPEED)
+            last_change, longest = time.monotonic(), 0.0
             admitted_in = None
             end = time.monotonic() + 8
             while time.monotonic() < end:
-                text = self.ui.text(view, IAS)
+                text = self.ui.text(view, IDC_NAV_AIRSPEED)
                 now = time.monotonic()
                 if text != last_text:
                     longest = max(longest, now - last_change)
@@ -100,7 +103,7 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
 
         self.rig.respond(a, lambda tag: navi(ias=22.0, latitude=10.0) if tag == b"navi" else None)
         view = self.open_view(0)
-        wait_for(lambda: self.ui.text(view, IAS) == "22.00 Kts", 5, "A's own snapshot")
+        wait_for(lambda: self.ui.text(view, IDC_NAV_AIRSPEED) == "22.00 Kts", 5, "A's own snapshot")
 
         # B sends "navi" unasked ten times a second; A's view never shows it.
         b, _ = self.rig.admit(self.server, "B")
@@ -116,7 +119,8 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
         try:
             seen = set()
             for _ in range(40):
-                seen.add((self.ui.text(view, IAS), self.ui.text(view, LATITUDE)))
+                seen.add((self.ui.text(view, IDC_NAV_AIRSPEED),
+                          self.ui.text(view, IDC_NAV_LATITUDE)))
                 time.sleep(0.05)
         finally:
             stop.set()
@@ -129,13 +133,14 @@ class ConnectionFaultsTest(kesrig.KesTestCase):
         self.rig.wait_rows(self.server, ["ABC    (CONNECT)"])
         self.rig.select_row(self.server, 0)
         panel = self.rig.open_dialog(self.server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-        recorder = self.rig.open_dialog(panel, FLIGHT_RECORDER, "Flight recorder on file")
-        self.ui.select(recorder, VAR_LIST, TICK18_ROW)
-        self.assertEqual(self.ui.click(recorder, ADD_B), "done")
-        self.ui.set_text(recorder, DELAY, "100")
-        self.ui.set_text(recorder, MEASURE, "10")
-        self.assertEqual(self.ui.click(recorder, REGISTER), "done")
-        self.assertEqual(client.read(4 + 456)[:4], b"regs")  # read: the close below is orderly
+        recorder = self.rig.open_dialog(panel, IDC_UM_FLIGHT_RECORDER, "Flight recorder on file")
+        self.ui.select(recorder, IDC_FR_VAR_LIST, TICK18_ROW)
+        self.assertEqual(self.ui.click(recorder, IDC_FR_ADD_B), "done")
+        self.ui.set_text(recorder, IDC_FR_DELAY, "100")
+        self.ui.set_text(recorder, IDC_FR_MEASURE, "10")
+        self.assertEqual(self.ui.click(recorder, IDC_FR_REGISTER), "done")
+        # Read: the close below is orderly.
+        self.assertEqual(client.read(4 + RecordingRequest.kSize)[:4], b"regs")
 
         def sample(value):
             return b"regd" + struct.pack("<i", value)

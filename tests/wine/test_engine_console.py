@@ -7,26 +7,21 @@ import os
 import signal
 
 import kesrig
-
-FAILURES_GENERATOR = 3022  # User Manager
-ENGINE = 1183  # launcher
-SET, FORCE, UNFORCE = 1184, 1185, 1186  # Engine controls
-FAIL_3 = 3009
-START_2 = 3014
-ENGINE_3_STATUS = 1173
-START_2_STATUS = 1176
+from kesids import (IDC_CO_ENGINE, IDC_EC_ENGINE_STATUS_3, IDC_EC_FAIL_3, IDC_EC_FORCE, IDC_EC_SET,
+                    IDC_EC_START_2, IDC_EC_START_STATUS_2, IDC_EC_UNFORCE, IDC_UM_FAILURES,
+                    kEngineCommandSize)
 
 
 class EngineConsoleTest(kesrig.KesTestCase):
     def setUp(self):
         super().setUp()
         self.server, self.pilot, self.panel = self.open_panel_for_pilot("--engines", 4, "--drop")
-        self.launcher = self.rig.open_dialog(self.panel, FAILURES_GENERATOR, "Controlls open")
+        self.launcher = self.rig.open_dialog(self.panel, IDC_UM_FAILURES, "Controlls open")
         self.console = self.open_console()
 
     def open_console(self):
         # A click, not a posted command: the driver returns once "Engine" has been handled.
-        self.assertEqual(self.ui.click(self.launcher, ENGINE), "done")
+        self.assertEqual(self.ui.click(self.launcher, IDC_CO_ENGINE), "done")
         return self.rig.wait_window("Engine controlls", "#32770", self.server.winpid)
 
     def consoles(self):
@@ -41,33 +36,34 @@ class EngineConsoleTest(kesrig.KesTestCase):
         # The pilot is held still, so that the wait text stays until it answers.
         os.kill(self.pilot.proc.pid, signal.SIGSTOP)
         try:
-            self.assertEqual(self.order(FORCE, FAIL_3), "done")
-            self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing, wait")
+            self.assertEqual(self.order(IDC_EC_FORCE, IDC_EC_FAIL_3), "done")
+            self.assertEqual(self.ui.text(self.console, IDC_EC_ENGINE_STATUS_3), "Forcing, wait")
         finally:
             os.kill(self.pilot.proc.pid, signal.SIGCONT)
-        self.wait_text(self.console, ENGINE_3_STATUS, "Forced Failed", 10)
+        self.wait_text(self.console, IDC_EC_ENGINE_STATUS_3, "Forced Failed", 10)
 
         # A Set on the forced engine is refused and sends nothing.
-        self.assertEqual(self.order(SET, FAIL_3), "pending")
+        self.assertEqual(self.order(IDC_EC_SET, IDC_EC_FAIL_3), "pending")
         self.answer_box(self.server, "There is already a forcing on execution", "Info",
                         "information")
-        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forced Failed")
+        self.assertEqual(self.ui.text(self.console, IDC_EC_ENGINE_STATUS_3), "Forced Failed")
 
         # The Unforce goes out, the pilot's release clears the forcing, and the Set then goes.
-        self.order(UNFORCE, FAIL_3)
-        self.wait_text(self.console, ENGINE_3_STATUS, "Unforced Failed", 10)
-        self.assertEqual(self.order(SET, FAIL_3), "done")
-        self.wait_text(self.console, ENGINE_3_STATUS, "Failed", 10)
+        self.order(IDC_EC_UNFORCE, IDC_EC_FAIL_3)
+        self.wait_text(self.console, IDC_EC_ENGINE_STATUS_3, "Unforced Failed", 10)
+        self.assertEqual(self.order(IDC_EC_SET, IDC_EC_FAIL_3), "done")
+        self.wait_text(self.console, IDC_EC_ENGINE_STATUS_3, "Failed", 10)
 
         # A start is Set whatever mode is checked.
-        self.order(UNFORCE, START_2)
-        self.wait_text(self.console, START_2_STATUS, "Started", 10)
+        self.order(IDC_EC_UNFORCE, IDC_EC_START_2)
+        self.wait_text(self.console, IDC_EC_START_STATUS_2, "Started", 10)
 
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
         received = stats["received"]
-        self.assertEqual(received["eng3"], {"sections": 3, "bytes": 36})  # Force, Unforce, Set
-        self.assertEqual(received["eng2"], {"sections": 1, "bytes": 12})
+        # Force, Unforce, Set.
+        self.assertEqual(received["eng3"], {"sections": 3, "bytes": 3 * kEngineCommandSize})
+        self.assertEqual(received["eng2"], {"sections": 1, "bytes": kEngineCommandSize})
 
     def test_a_disconnected_pilot_is_refused_with_a_message(self):
         code, _ = self.pilot.finish()
@@ -78,26 +74,26 @@ class EngineConsoleTest(kesrig.KesTestCase):
         self.assertTrue(self.ui.exists(self.launcher))
 
         self.console = self.open_console()
-        self.assertEqual(self.order(FORCE, FAIL_3), "pending")
+        self.assertEqual(self.order(IDC_EC_FORCE, IDC_EC_FAIL_3), "pending")
         # The message has no caption of its own: Windows shows its "Error".
         self.answer_box(self.server, "User is actually disconnected", "Error", "warning")
-        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "")
+        self.assertEqual(self.ui.text(self.console, IDC_EC_ENGINE_STATUS_3), "")
 
     def test_a_reopened_console_shows_the_forcing_a_dropped_pilot_holds(self):
         # The pilot never acknowledges the Force: held still, then gone.
         os.kill(self.pilot.proc.pid, signal.SIGSTOP)
-        self.assertEqual(self.order(FORCE, FAIL_3), "done")
-        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing, wait")
+        self.assertEqual(self.order(IDC_EC_FORCE, IDC_EC_FAIL_3), "done")
+        self.assertEqual(self.ui.text(self.console, IDC_EC_ENGINE_STATUS_3), "Forcing, wait")
         self.pilot.kill()
         self.rig.wait_rows(self.server, ["ALPHA    (DISCONNECT)"])
         self.rig.wait_gone(self.console)
 
         self.console = self.open_console()
-        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "Forcing held (Fail)")
-        self.assertEqual(self.ui.text(self.console, START_2_STATUS), "")
+        self.assertEqual(self.ui.text(self.console, IDC_EC_ENGINE_STATUS_3), "Forcing held (Fail)")
+        self.assertEqual(self.ui.text(self.console, IDC_EC_START_STATUS_2), "")
 
     def test_engine_twice_opens_one_console_and_closing_the_launcher_closes_it(self):
-        self.assertEqual(self.ui.click(self.launcher, ENGINE), "done")
+        self.assertEqual(self.ui.click(self.launcher, IDC_CO_ENGINE), "done")
         self.assertEqual([w.hwnd for w in self.consoles()], [self.console])
 
         self.ui.click(self.launcher, kesrig.CLOSE)
@@ -105,9 +101,9 @@ class EngineConsoleTest(kesrig.KesTestCase):
         self.rig.wait_gone(self.launcher)
         self.assertTrue(self.ui.exists(self.panel))
         # Opened again, the console starts afresh.
-        self.launcher = self.rig.open_dialog(self.panel, FAILURES_GENERATOR, "Controlls open")
+        self.launcher = self.rig.open_dialog(self.panel, IDC_UM_FAILURES, "Controlls open")
         self.console = self.open_console()
-        self.assertEqual(self.ui.text(self.console, ENGINE_3_STATUS), "")
+        self.assertEqual(self.ui.text(self.console, IDC_EC_ENGINE_STATUS_3), "")
 
 
 if __name__ == "__main__":

@@ -9,12 +9,11 @@ from kesids import IDC_MIN_BUFFER as MIN_BUFFER
 from kesids import IDC_MIN_RATE as MIN_RATE
 from kesrig import CMD_SERVER_OPTION
 
-OK = 1  # IDOK
 
 
 class ServerOptionTest(kesrig.KesTestCase):
     def press_ok(self, dialog):
-        self.ui.click(dialog, OK)
+        self.ui.click(dialog, kesrig.OK)
         self.rig.wait_gone(dialog)
 
     def test_label_and_limits_round_trip(self):

@@ -7,14 +7,13 @@ import subprocess
 
 import kesrig
 import winehost
+from kesids import (IDC_ACCEPT, IDC_BACK, IDC_CANCEL, IDC_CHANGE, IDC_CHOOSER_LIST,
+                    IDC_CHOOSER_PATH, IDC_DESTINATION, IDC_FILE_PROGRESS, IDC_FINISH,
+                    IDC_LICENCE_TEXT, IDC_NEXT, IDC_ORGANISATION, IDC_SUMMARY, IDC_USER_NAME)
 from waits import wait_for
 
 PAGE_TITLES = ["KES Server", "KES Server ", "KES Server", "Customer information",
                "Destination folders", "Ready to install", "Installing", "Finish"]
-NEXT, BACK, CANCEL, FINISH = 1000, 1012, 2, 1010
-ACCEPT, REFUSE = 1006, 1007
-CHANGE, DESTINATION_LABEL = 1001, 1013
-CHOOSER_PATH, CHOOSER_LIST = 1017, 1016
 PROGRAM_FILES = {"Uinstall.exe": 610365, "Vslot.dat": 3, "Tab.pdf": 181010,
                  "Server.pdf": 1303739, "KES-Server.exe": 1060864}
 MENU = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs"
@@ -81,14 +80,14 @@ class SetupTest(kesrig.KesTestCase):
 
     def page(self, number, timeout=20):
         """Waits for the page's dialog, shown and holding its own "Next >" (or its own controls)."""
-        probe_control = {6: 1009, 7: FINISH}.get(number, NEXT)
+        probe_control = {6: IDC_FILE_PROGRESS, 7: IDC_FINISH}.get(number, IDC_NEXT)
 
         def probe():
             for w in self.ui.windows():
                 if w.title == PAGE_TITLES[number] and w.cls == "#32770" and w.visible:
                     ids = {c.id for c in self.ui.children(w.hwnd)}
-                    if probe_control in ids and (number != 1 or BACK in ids) and \
-                            (number != 0 or BACK not in ids):
+                    if probe_control in ids and (number != 1 or IDC_BACK in ids) and \
+                            (number != 0 or IDC_BACK not in ids):
                         return w.hwnd
             return None
 
@@ -97,7 +96,7 @@ class SetupTest(kesrig.KesTestCase):
     def click(self, hwnd, control):
         self.ui.click(hwnd, control)
 
-    def go(self, number, button=NEXT):
+    def go(self, number, button=IDC_NEXT):
         """Presses the button on page `number` and waits until that page is gone."""
         hwnd = self.page(number)
         self.click(hwnd, button)
@@ -107,14 +106,14 @@ class SetupTest(kesrig.KesTestCase):
         self.go(0)
         self.go(1)
         licence = self.page(2)
-        self.click(licence, ACCEPT)
+        self.click(licence, IDC_ACCEPT)
         self.go(2)
         self.go(3)
         return self.page(4)
 
     def finish(self, proc):
         finish = self.page(7, timeout=60)
-        self.click(finish, FINISH)
+        self.click(finish, IDC_FINISH)
         self.assertEqual(proc.wait(30), 0)
 
     def assert_installed(self, folder):
@@ -170,7 +169,7 @@ class SetupTest(kesrig.KesTestCase):
     def test_win98_starts_the_wizard_and_cancel_ends_it(self):
         self.set_windows_version("win98")
         proc = self.start_setup()
-        self.click(self.page(0), CANCEL)
+        self.click(self.page(0), IDC_CANCEL)
         self.assertEqual(proc.wait(30), 0)
 
     def test_whole_wizard_on_xp_installs_the_server(self):
@@ -180,43 +179,43 @@ class SetupTest(kesrig.KesTestCase):
         main = self.rig.wait_window("KES Installer", "KES Installer")
         self.assertFalse(self.ui.info(main).visible)
         self.go(0)
-        self.go(1, BACK)
+        self.go(1, IDC_BACK)
         self.go(0)
         self.go(1)
 
         licence = self.page(2)
-        self.assertFalse(self.ui.text(licence, 1005) == "")
-        self.click(licence, NEXT)
+        self.assertFalse(self.ui.text(licence, IDC_LICENCE_TEXT) == "")
+        self.click(licence, IDC_NEXT)
         box = self.rig.wait_msgbox()
         self.assertEqual((box.caption, box.text, box.icon),
                          ("Warning", "To continue you must accept the terms in the license",
                           "error"))
         self.ui.press(box.hwnd)
         self.rig.wait_gone(box.hwnd)
-        self.click(licence, ACCEPT)
+        self.click(licence, IDC_ACCEPT)
         self.go(2)
 
         customer = self.page(3)
-        self.assertNotEqual(self.ui.text(customer, 1005), "")
-        self.ui.set_text(customer, 1005, "anna")
-        self.ui.set_text(customer, 1006, "club")
-        self.go(3, BACK)
-        self.click(self.page(2), ACCEPT)
+        self.assertNotEqual(self.ui.text(customer, IDC_USER_NAME), "")
+        self.ui.set_text(customer, IDC_USER_NAME, "anna")
+        self.ui.set_text(customer, IDC_ORGANISATION, "club")
+        self.go(3, IDC_BACK)
+        self.click(self.page(2), IDC_ACCEPT)
         self.go(2)
         customer = self.page(3)
-        self.ui.set_text(customer, 1005, "anna")
-        self.ui.set_text(customer, 1006, "club")
+        self.ui.set_text(customer, IDC_USER_NAME, "anna")
+        self.ui.set_text(customer, IDC_ORGANISATION, "club")
         self.go(3)
 
         destination = self.page(4)
-        self.assertEqual(self.ui.text(destination, DESTINATION_LABEL), r"C:\Programmi\LRK&&PNW\KES" "\\")
-        self.go(4, BACK)
+        self.assertEqual(self.ui.text(destination, IDC_DESTINATION), r"C:\Programmi\LRK&&PNW\KES" "\\")
+        self.go(4, IDC_BACK)
         customer = self.page(3)  # filled again with the logged-on user
-        self.ui.set_text(customer, 1005, "anna")
-        self.ui.set_text(customer, 1006, "club")
+        self.ui.set_text(customer, IDC_USER_NAME, "anna")
+        self.ui.set_text(customer, IDC_ORGANISATION, "club")
         self.go(3)
         self.go(4)
-        summary = self.ui.text(self.page(5), 1005).split("\r\n")
+        summary = self.ui.text(self.page(5), IDC_SUMMARY).split("\r\n")
         self.assertEqual((summary[6], summary[10], summary[11]),
                          (r"  C:\Programmi", "  User: anna", "  Company info: club"))
         self.go(5)
@@ -267,22 +266,23 @@ class SetupTest(kesrig.KesTestCase):
             with self.subTest(run=run):
                 proc = self.start_setup()
                 destination = self.through_to_destination()
-                self.click(destination, CHANGE)
+                self.click(destination, IDC_CHANGE)
                 chooser = self.rig.wait_window("Change folders", "#32770")
-                path = wait_for(lambda: self.ui.text(chooser, CHOOSER_PATH) or None, 15,
+                path = wait_for(lambda: self.ui.text(chooser, IDC_CHOOSER_PATH) or None, 15,
                                 "the chooser's path")
                 self.assertEqual(path, "C:\\")
                 for entry, shown in [("[Flight]", r"C:\Flight"), ("[Club]", r"C:\Flight\Club")]:
-                    items = self.ui.items(chooser, CHOOSER_LIST)
+                    items = self.ui.items(chooser, IDC_CHOOSER_LIST)
                     self.assertIn("[-c-]", items)
-                    self.ui.pick(chooser, CHOOSER_LIST, items.index(entry))
-                    wait_for(lambda: self.ui.text(chooser, CHOOSER_PATH) == shown, 15, shown)
-                self.click(chooser, 1)
+                    self.ui.pick(chooser, IDC_CHOOSER_LIST, items.index(entry))
+                    wait_for(lambda: self.ui.text(chooser, IDC_CHOOSER_PATH) == shown, 15, shown)
+                self.click(chooser, kesrig.OK)
                 self.rig.wait_gone(chooser)
-                self.assertEqual(self.ui.text(destination, DESTINATION_LABEL), r"C:\Flight\Club")
+                self.assertEqual(self.ui.text(destination, IDC_DESTINATION), r"C:\Flight\Club")
                 self.go(4)
                 ready = self.page(5)
-                self.assertEqual(self.ui.text(ready, 1005).split("\r\n")[6], r"  C:\Flight\Club")
+                self.assertEqual(self.ui.text(ready, IDC_SUMMARY).split("\r\n")[6],
+                                 r"  C:\Flight\Club")
                 self.go(5)
                 self.finish(proc)
                 program = self.assert_installed(r"C:\Flight\Club")

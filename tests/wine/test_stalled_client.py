@@ -9,7 +9,8 @@ import time
 
 import kesrig
 from kesclient import resume
-from test_transition import ADD_LOAD, FILE_NAME, OPEN, TOT_TRANS, TRANSITION_LOAD
+from kesids import IDC_TR_ADD_LOAD, IDC_TR_OPEN, IDC_TR_TOT_TRANS, IDC_UM_TRANSITION_LOAD
+from test_transition import FILE_NAME
 
 
 def largest_zone_file():
@@ -31,7 +32,7 @@ class StalledClientTest(kesrig.KesTestCase):
         its user's 128. Returns the message box of the send that gave up."""
         for _ in range(200):
             box = self.ui.msgbox(server.winpid)
-            if box is None and self.ui.click(window, ADD_LOAD) == "pending":
+            if box is None and self.ui.click(window, IDC_TR_ADD_LOAD) == "pending":
                 box = self.rig.wait_msgbox(server.winpid)
             if box is not None and box.text != BUSY:
                 return box
@@ -48,15 +49,15 @@ class StalledClientTest(kesrig.KesTestCase):
         self.rig.select_row(server, 0)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
-        window = self.rig.open_dialog(panel, TRANSITION_LOAD, "Transition")
+        window = self.rig.open_dialog(panel, IDC_UM_TRANSITION_LOAD, "Transition")
 
         path = os.path.join(server.run_dir, "big.zones")
         with open(path, "wb") as f:
             f.write(largest_zone_file())
-        self.assertEqual(self.ui.click(window, OPEN), "pending")
+        self.assertEqual(self.ui.click(window, IDC_TR_OPEN), "pending")
         dialog = self.rig.wait_window("Open", "#32770", server.winpid)
         self.ui.set_text(dialog, FILE_NAME, "Z:" + path.replace("/", "\\"))
-        self.ui.click(dialog, 1)
+        self.ui.click(dialog, kesrig.OK)
         self.rig.wait_gone(dialog)
 
         since = time.monotonic()
@@ -67,7 +68,7 @@ class StalledClientTest(kesrig.KesTestCase):
         # A failed upload shows the count held again; a failed "loat" leaves the text of the
         # upload before it, which the stalled pilot never confirmed.
         shown = "Tot trans:   0" if box.text == UPLOAD_FAILED else "Tot trans: Uploading"
-        self.assertEqual(self.ui.text(window, TOT_TRANS), shown)
+        self.assertEqual(self.ui.text(window, IDC_TR_TOT_TRANS), shown)
         self.ui.press(box.hwnd)
         self.rig.wait_rows(server, ["STALL    (DISCONNECT)"], timeout=10)
         self.assertLess(time.monotonic() - since, 15)
@@ -84,7 +85,7 @@ class StalledClientTest(kesrig.KesTestCase):
         again.send(resume(key, "STALL"))
         self.assertEqual(again.read(10), b"resume_okk")
         self.rig.wait_rows(server, ["STALL    (CONNECT)"])
-        self.assertEqual(self.ui.text(window, TOT_TRANS), shown)
+        self.assertEqual(self.ui.text(window, IDC_TR_TOT_TRANS), shown)
 
 
 if __name__ == "__main__":

@@ -10,13 +10,14 @@ import struct
 import time
 
 import kesrig
+from kesids import (IDC_TR_ACTION_LIST, IDC_TR_ACTIVATE, IDC_TR_ADD_LOAD, IDC_TR_ADD_N,
+                    IDC_TR_COLLISION, IDC_TR_DEACTIVATE, IDC_TR_OPEN, IDC_TR_PATH, IDC_TR_RESET,
+                    IDC_TR_STATE, IDC_TR_TOT_TRANS, IDC_TR_VAR_LIST, IDC_TR_ZONE,
+                    IDC_UM_TRANSITION_LOAD)
 from waits import wait_for
 
-TRANSITION_LOAD = 3025  # User Manager
-ADD_LOAD, OPEN, ACTIVATE, RESET, DEACTIVATE = 9, 10, 11, 12, 13
-PATH, VAR_LIST, ACTION_LIST, ADD_N, SYSTEM_TIME_ROW = 1224, 1106, 1228, 1108, 909
-ZONE, TOT_TRANS, STATE, COLLISION = 1135, 1235, 1236, 1226
-FILE_NAME = 1148  # the open-file dialog's file name box
+SYSTEM_TIME_ROW = 909
+FILE_NAME = 1148  # the file name box of Windows' open-file dialog
 PLANE_ALTITUDE_ROW = 72
 FT = 0.3048
 
@@ -59,7 +60,7 @@ class TransitionTest(kesrig.KesTestCase):
         super().setUp()
         # Fast enough to leave the zone within seconds of its start inside it.
         self.server, self.pilot, self.panel = self.open_panel_for_pilot("--speed", "400")
-        self.window = self.rig.open_dialog(self.panel, TRANSITION_LOAD, "Transition")
+        self.window = self.rig.open_dialog(self.panel, IDC_UM_TRANSITION_LOAD, "Transition")
         self.log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "transition.dat")
 
     def choose_file(self, example, name):
@@ -72,39 +73,39 @@ class TransitionTest(kesrig.KesTestCase):
         """Chooses the file `name` beside the server in the open-file dialog."""
         path = "Z:" + os.path.join(self.server.run_dir, name).replace("/", "\\")
         self.assertLess(len(path), 128, "the path must fit the window's path buffer")
-        self.assertEqual(self.ui.click(self.window, OPEN), "pending")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_OPEN), "pending")
         dialog = self.rig.wait_window("Open", "#32770", self.server.winpid)
         self.ui.set_text(dialog, FILE_NAME, path)
-        self.ui.click(dialog, 1)
+        self.ui.click(dialog, kesrig.OK)
         self.rig.wait_gone(dialog)
         return path
 
     def test_crossings(self):
         """The pilot crosses an uploaded zone, and the log holds its reports."""
-        self.assertEqual(self.ui.text(self.window, TOT_TRANS), "Tot trans:   0")
-        self.assertEqual(self.ui.text(self.window, STATE), "Transition: Deactive")
-        self.assertFalse(self.enabled(self.window, ADD_LOAD))
+        self.assertEqual(self.ui.text(self.window, IDC_TR_TOT_TRANS), "Tot trans:   0")
+        self.assertEqual(self.ui.text(self.window, IDC_TR_STATE), "Transition: Deactive")
+        self.assertFalse(self.enabled(self.window, IDC_TR_ADD_LOAD))
 
         path = self.choose_file("east-sector.zones", "e.zones")
-        self.assertEqual(self.ui.text(self.window, PATH), path)
-        self.assertEqual(self.ui.text(self.window, ZONE), "  1")
-        self.assertTrue(self.enabled(self.window, ADD_LOAD))
+        self.assertEqual(self.ui.text(self.window, IDC_TR_PATH), path)
+        self.assertEqual(self.ui.text(self.window, IDC_TR_ZONE), "  1")
+        self.assertTrue(self.enabled(self.window, IDC_TR_ADD_LOAD))
         for row in (PLANE_ALTITUDE_ROW, SYSTEM_TIME_ROW):
-            self.ui.select(self.window, VAR_LIST, row)
-            self.assertEqual(self.ui.click(self.window, ADD_N), "done")
-        self.assertEqual(self.ui.items(self.window, ACTION_LIST),
+            self.ui.select(self.window, IDC_TR_VAR_LIST, row)
+            self.assertEqual(self.ui.click(self.window, IDC_TR_ADD_N), "done")
+        self.assertEqual(self.ui.items(self.window, IDC_TR_ACTION_LIST),
                          ["PLANE_ALTITUDE", "System Time"])
 
-        self.assertEqual(self.ui.click(self.window, ADD_LOAD), "done")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_ADD_LOAD), "done")
         # The pilot's count after the upload.
-        self.wait_text(self.window, TOT_TRANS, "Tot trans:   1")
-        self.ui.click(self.window, COLLISION)
-        self.assertEqual(self.ui.click(self.window, ACTIVATE), "done")
-        self.wait_text(self.window, STATE, "Transition: Active")
+        self.wait_text(self.window, IDC_TR_TOT_TRANS, "Tot trans:   1")
+        self.ui.click(self.window, IDC_TR_COLLISION)
+        self.assertEqual(self.ui.click(self.window, IDC_TR_ACTIVATE), "done")
+        self.wait_text(self.window, IDC_TR_STATE, "Transition: Active")
 
         wait_for(lambda: len(self.log_lines(self.log)) >= 1, 60, "a crossing record")
-        self.assertEqual(self.ui.click(self.window, DEACTIVATE), "done")
-        self.wait_text(self.window, STATE, "Transition: Deactive")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_DEACTIVATE), "done")
+        self.wait_text(self.window, IDC_TR_STATE, "Transition: Deactive")
         records = self.log_lines(self.log)
         for line in records:
             with self.subTest(line=line):
@@ -119,14 +120,14 @@ class TransitionTest(kesrig.KesTestCase):
                 self.assertTrue(1000 <= alt_ft <= 2500, alt_ft)
 
         # The log was closed: a new activation opens it anew.
-        self.assertEqual(self.ui.click(self.window, ACTIVATE), "done")
-        self.wait_text(self.window, STATE, "Transition: Active")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_ACTIVATE), "done")
+        self.wait_text(self.window, IDC_TR_STATE, "Transition: Active")
         self.assertEqual(self.log_lines(self.log), [])
-        self.ui.click(self.window, DEACTIVATE)
-        self.wait_text(self.window, STATE, "Transition: Deactive")
+        self.ui.click(self.window, IDC_TR_DEACTIVATE)
+        self.wait_text(self.window, IDC_TR_STATE, "Transition: Deactive")
 
-        self.assertEqual(self.ui.click(self.window, RESET), "done")
-        self.wait_text(self.window, TOT_TRANS, "Tot trans:   0")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_RESET), "done")
+        self.wait_text(self.window, IDC_TR_TOT_TRANS, "Tot trans:   0")
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
         self.assertEqual(stats["sent"]["tran"]["sections"],
@@ -150,20 +151,20 @@ class TransitionTest(kesrig.KesTestCase):
                 self.write(f"bad{k}.zones", data, *size)
                 self.choose(f"bad{k}.zones")
                 self.answer_box(self.server, message, "Error", "warning")
-                self.assertEqual(self.ui.text(self.window, PATH), "")
-                self.assertFalse(self.enabled(self.window, ADD_LOAD))
+                self.assertEqual(self.ui.text(self.window, IDC_TR_PATH), "")
+                self.assertFalse(self.enabled(self.window, IDC_TR_ADD_LOAD))
 
         path = self.choose_file("east-sector.zones", "e.zones")
-        self.assertEqual(self.ui.text(self.window, PATH), path)
+        self.assertEqual(self.ui.text(self.window, IDC_TR_PATH), path)
         self.write("e.zones", count(1), HALF_GIGABYTE)
-        self.assertEqual(self.ui.click(self.window, ADD_LOAD), "pending")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_ADD_LOAD), "pending")
         self.answer_box(self.server, TOO_LARGE, "Error", "warning")
-        self.assertEqual(self.ui.text(self.window, TOT_TRANS), "Tot trans:   0")
+        self.assertEqual(self.ui.text(self.window, IDC_TR_TOT_TRANS), "Tot trans:   0")
         self.rig.wait_rows(self.server, ["ALPHA    (CONNECT)"])
 
         self.choose_file("east-sector.zones", "e.zones")
-        self.assertEqual(self.ui.click(self.window, ADD_LOAD), "done")
-        self.wait_text(self.window, TOT_TRANS, "Tot trans:   1")
+        self.assertEqual(self.ui.click(self.window, IDC_TR_ADD_LOAD), "done")
+        self.wait_text(self.window, IDC_TR_TOT_TRANS, "Tot trans:   1")
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)
         self.assertEqual(stats["received"]["loat"]["sections"], 1)
@@ -178,13 +179,13 @@ class ClientZoneCountTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, ["ABC    (CONNECT)"])
         self.rig.select_row(server, 0)
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-        window = self.rig.open_dialog(panel, TRANSITION_LOAD, "Transition")
+        window = self.rig.open_dialog(panel, IDC_UM_TRANSITION_LOAD, "Transition")
 
         def zones_held(n):
             return b"cont" + struct.pack("<I", (1024 + 4) | n << 16)
 
         client.send(zones_held(2))
-        self.wait_text(window, TOT_TRANS, "Tot trans:   2")
+        self.wait_text(window, IDC_TR_TOT_TRANS, "Tot trans:   2")
         client.send(zones_held(65535) + zones_held(129))
         box = self.rig.wait_msgbox(server.winpid)
         self.assertEqual((box.text, box.caption, box.icon),
@@ -194,11 +195,11 @@ class ClientZoneCountTest(kesrig.KesTestCase):
         time.sleep(0.5)
         self.assertEqual(len([w for w in self.ui.windows(server.winpid)
                               if w.cls == "#32770" and w.title == "Error"]), 1)
-        self.assertEqual(self.ui.text(window, TOT_TRANS), "Tot trans:   2")
+        self.assertEqual(self.ui.text(window, IDC_TR_TOT_TRANS), "Tot trans:   2")
         self.ui.press(box.hwnd)
         self.rig.wait_gone(box.hwnd)
         client.send(zones_held(128))
-        self.wait_text(window, TOT_TRANS, "Tot trans: 128")
+        self.wait_text(window, IDC_TR_TOT_TRANS, "Tot trans: 128")
 
 
 if __name__ == "__main__":

@@ -8,9 +8,10 @@ import shutil
 import kesrig
 import test_recorder
 import test_transition
+from kesids import (IDC_FR_ADD_B, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER, IDC_FR_VAR_LIST,
+                    IDC_TR_ACTIVATE, IDC_TR_OPEN, IDC_TR_PATH, IDC_TR_STATE, IDC_UM_FLIGHT_RECORDER,
+                    IDC_UM_TRANSITION_LOAD, IDC_UM_USER_DIR)
 from waits import wait_for
-
-UM_USER_DIR = 3015  # User Manager: "USER DIR:"
 
 
 def windows_path(path):
@@ -78,7 +79,7 @@ class LongStartFolderTest(kesrig.KesTestCase):
                 self.rig.select_row(server, 0)
                 panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON,
                                              "User Manager")
-                self.assertEqual(self.ui.text(panel, UM_USER_DIR),
+                self.assertEqual(self.ui.text(panel, IDC_UM_USER_DIR),
                                  windows_path(folder) + "\\UserData\\ABC")
                 server.stop()
 
@@ -92,34 +93,34 @@ class LongStartFolderTest(kesrig.KesTestCase):
         os.mkdir(zones)
         shutil.copy(os.path.join(test_transition.EXAMPLES, "east-sector.zones"), zones)
         path = windows_path(os.path.join(zones, "east-sector.zones"))
-        window = self.rig.open_dialog(panel, test_transition.TRANSITION_LOAD, "Transition")
-        self.assertEqual(self.ui.click(window, test_transition.OPEN), "pending")
+        window = self.rig.open_dialog(panel, IDC_UM_TRANSITION_LOAD, "Transition")
+        self.assertEqual(self.ui.click(window, IDC_TR_OPEN), "pending")
         dialog = self.rig.wait_window("Open", "#32770", server.winpid)
         # As an operator browses: into the folder first (where the dialog may make the folder it
         # shows the process's current folder), then the file.
         self.ui.set_text(dialog, test_transition.FILE_NAME, windows_path(zones))
-        self.ui.click(dialog, 1)
+        self.ui.click(dialog, kesrig.OK)
         self.ui.set_text(dialog, test_transition.FILE_NAME, "east-sector.zones")
-        self.ui.click(dialog, 1)
+        self.ui.click(dialog, kesrig.OK)
         self.rig.wait_gone(dialog)
-        self.assertEqual(self.ui.text(window, test_transition.PATH), path)
+        self.assertEqual(self.ui.text(window, IDC_TR_PATH), path)
 
         self.rig.admit(server, "BRAVO")
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)", "BRAVO    (CONNECT)"])
         user_data = os.path.join(folder, "UserData")
         self.assertEqual(sorted(os.listdir(user_data)), ["ALPHA", "BRAVO"])
 
-        self.assertEqual(self.ui.click(window, test_transition.ACTIVATE), "done")
-        self.wait_text(window, test_transition.STATE, "Transition: Active")
+        self.assertEqual(self.ui.click(window, IDC_TR_ACTIVATE), "done")
+        self.wait_text(window, IDC_TR_STATE, "Transition: Active")
         self.assertTrue(os.path.isfile(os.path.join(user_data, "ALPHA", "transition.dat")))
 
-        recorder = self.rig.open_dialog(panel, test_recorder.FLIGHT_RECORDER,
+        recorder = self.rig.open_dialog(panel, IDC_UM_FLIGHT_RECORDER,
                                         "Flight recorder on file")
-        self.ui.select(recorder, test_recorder.VAR_LIST, test_recorder.TICK18_ROW)
-        self.assertEqual(self.ui.click(recorder, test_recorder.ADD_B), "done")
-        self.ui.set_text(recorder, test_recorder.DELAY, "100")
-        self.ui.set_text(recorder, test_recorder.MEASURE, "2")
-        self.assertEqual(self.ui.click(recorder, test_recorder.REGISTER), "done")
+        self.ui.select(recorder, IDC_FR_VAR_LIST, test_recorder.TICK18_ROW)
+        self.assertEqual(self.ui.click(recorder, IDC_FR_ADD_B), "done")
+        self.ui.set_text(recorder, IDC_FR_DELAY, "100")
+        self.ui.set_text(recorder, IDC_FR_MEASURE, "2")
+        self.assertEqual(self.ui.click(recorder, IDC_FR_REGISTER), "done")
         regflt = os.path.join(user_data, "ALPHA", "Regflt")
         wait_for(lambda: os.path.isfile(regflt) and len(self.log_lines(regflt)) == 2, 15,
                  "two samples in Regflt")
