@@ -15,7 +15,7 @@ void store(ServerState& state, unsigned char (&area)[N], const std::atomic<Windo
            const unsigned char* body) {
     std::memcpy(area, body, N);
     const WindowHandle window = view.load();
-    if (window != 0) state.gui->sendPrivate(window, WM_SNAPSHOT_READY, 0, 0);
+    if (window != 0) state.gui->snapshotReady(window);
 }
 
 }  // namespace
@@ -42,12 +42,9 @@ void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
     UserSlot& s = state.slots.slot(slot);
     if (ackCode <= 1024) {
         const WindowHandle w = s.windows[kEngineControlsEntry].load();
-        if (w != 0)
-            state.gui->sendPrivate(w, WM_SLOT_NOTIFY, 0, static_cast<std::intptr_t>(ackCode));
+        if (w != 0) state.gui->slotNotify(w, 0, static_cast<std::intptr_t>(ackCode));
     } else if (ackCode <= 2048) {
         const WindowHandle w = s.windows[kTransitionEntry].load();
-        if (w != 0)
-            state.gui->sendPrivate(w, WM_SLOT_NOTIFY, ackCode - 1024,
-                                   static_cast<std::intptr_t>(ackParam));
+        if (w != 0) state.gui->slotNotify(w, ackCode - 1024, static_cast<std::intptr_t>(ackParam));
     }
 }
