@@ -5,8 +5,6 @@
 #include "dialog/dialog_port.h"
 #include "views/instrument_view.h"
 
-struct ServerState;
-
 // The row of the view of `kind`.
 const InstrumentViewKind& instrumentView(SnapshotKind kind);
 
