@@ -1,39 +1,44 @@
 // The snapshot store and the acknowledgement router.
 #include "intake/snapshots.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "platform/gui_port.h"
 #include "platform/threads.h"
+#include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
 
 namespace {
 
-// The copy has the area's own constant size, so that it compiles to a few vector moves.
-template <std::size_t N>
-void store(ServerState& state, unsigned char (&area)[N], const std::atomic<WindowHandle>& view,
-           const unsigned char* body) {
-    std::memcpy(area, body, N);
-    const WindowHandle window = view.load();
-    if (window != 0) state.gui->sendPrivate(window, WM_SNAPSHOT_READY, 0, 0);
+// The copy of a body of kInstrumentKinds[I] into its area has the row's size as a constant, so
+// that it compiles to a few vector moves.
+template <std::size_t I>
+void copyBody(SnapshotAreas& areas, const unsigned char* body) {
+    constexpr const InstrumentKind& kind = kInstrumentKinds[I];
+    std::memcpy(snapshotArea(areas, kind), body, static_cast<std::size_t>(kind.bodySize));
 }
+
+using CopyBody = void (*)(SnapshotAreas&, const unsigned char*);
+
+template <std::size_t... I>
+constexpr std::array<CopyBody, sizeof...(I)> copiesOf(std::index_sequence<I...>) {
+    return {&copyBody<I>...};
+}
+
+// Indexed by SnapshotKind, like the table.
+constexpr std::array<CopyBody, kSnapshotKindCount> kCopyBody =
+    copiesOf(std::make_index_sequence<kSnapshotKindCount>());
 
 }  // namespace
 
 void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
     UserSlot& s = state.slots.slot(slot);
-    SnapshotAreas& a = s.snapshots;
-    switch (kind) {
-        case SnapshotKind::Navigation:
-            s.track.add(radarFix(body, threads::monotonicMs()));
-            return store(state, a.navSnapshot, s.windows[kNavigationViewEntry], body);
-        case SnapshotKind::Radio:
-            return store(state, a.radioSnapshot, s.windows[kRadioViewEntry], body);
-        case SnapshotKind::Electrics:
-            return store(state, a.elecSnapshot, s.windows[kElectricsViewEntry], body);
-        case SnapshotKind::Gps:
-            return store(state, a.gpsSnapshot, s.windows[kGpsViewEntry], body);
-    }
+    if (kind == kRadarSnapshot) s.track.add(radarFix(body, threads::monotonicMs()));
+    kCopyBody[static_cast<std::size_t>(kind)](s.snapshots, body);
+    const WindowHandle window = s.windows[instrumentKind(kind).entry].load();
+    if (window != 0) state.gui->snapshotReady(window);
 }
 
 void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
@@ -42,12 +47,9 @@ void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
     UserSlot& s = state.slots.slot(slot);
     if (ackCode <= 1024) {
         const WindowHandle w = s.windows[kEngineControlsEntry].load();
-        if (w != 0)
-            state.gui->sendPrivate(w, WM_SLOT_NOTIFY, 0, static_cast<std::intptr_t>(ackCode));
+        if (w != 0) state.gui->slotNotify(w, 0, static_cast<std::intptr_t>(ackCode));
     } else if (ackCode <= 2048) {
         const WindowHandle w = s.windows[kTransitionEntry].load();
-        if (w != 0)
-            state.gui->sendPrivate(w, WM_SLOT_NOTIFY, ackCode - 1024,
-                                   static_cast<std::intptr_t>(ackParam));
+        if (w != 0) state.gui->slotNotify(w, ackCode - 1024, static_cast<std::intptr_t>(ackParam));
     }
 }

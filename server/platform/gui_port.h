@@ -17,9 +17,18 @@ class GuiPort {
     // Sends WM_COMMAND with kCloseCommandId to the window; returns after the window handled it.
     virtual void closeWindow(WindowHandle window) = 0;
 
-    // Delivers a private message (WM_SLOT_NOTIFY, ...) to the window; returns after it was handled.
-    virtual void sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                             std::intptr_t lParam) = 0;
+    // Tells an instrument view that its user's snapshot was refreshed (WM_SNAPSHOT_READY); returns
+    // after the view has set its controls.
+    virtual void snapshotReady(WindowHandle window) = 0;
+
+    // Hands a per-user window a notice in its two halves (WM_SLOT_NOTIFY): an acknowledgement for
+    // the engine console or the Transition window, or the failure of a zone upload; returns after
+    // it was handled.
+    virtual void slotNotify(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+
+    // Tells the flight recorder window that slot's recording ended (WM_RECORDING_ENDED); returns
+    // after it was handled.
+    virtual void recordingEnded(WindowHandle window, int slot) = 0;
 
     // Shows a modal message box on the GUI thread; returns when the operator dismissed it.
     virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;

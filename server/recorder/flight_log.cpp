@@ -334,8 +334,7 @@ void recordingEnded(ServerState& state, int i) {
     s.flightLogFile.close();
     s.recordingActive.store(0);
     const WindowHandle window = state.dialogs.flightRecorder.load();
-    if (window != 0)
-        state.gui->sendPrivate(window, WM_RECORDING_ENDED, static_cast<std::uintptr_t>(i), 0);
+    if (window != 0) state.gui->recordingEnded(window, i);
 }
 
 void writeSampleLine(UserSlot& s, const unsigned char* body, int length) {

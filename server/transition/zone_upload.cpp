@@ -32,7 +32,7 @@ void uploadThreadBody(void* arg) {
     if (sent) return;
     // The process-wide handle: the window checks that it still shows this slot.
     const WindowHandle window = state.dialogs.transition.load();
-    if (window != 0) state.gui->sendPrivate(window, WM_SLOT_NOTIFY, kUploadFailed, slot);
+    if (window != 0) state.gui->slotNotify(window, kUploadFailed, slot);
     state.gui->messageBox(kUploadFailedText, "Error", MessageIcon::Warning);
 }
 

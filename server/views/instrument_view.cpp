@@ -20,14 +20,10 @@ bool InstrumentView::onCommand(DialogPort& port, int commandId, int) {
 bool InstrumentView::onSnapshotReady(DialogPort& port) {
     // The connection thread waits in its send while this runs, so the snapshot is whole, and a
     // release would close this window before freeing the record.
-    shown_.apply(port, kind_.format(state_.slots.slot(slot_).snapshots));
+    shown_.apply(port, view_.format(snapshotArea(state_.slots.slot(slot_).snapshots, kind_)));
     return true;
 }
 
 void InstrumentView::onDestroy() {
     (state_.views.*kind_.pollFlag).store(0);
-}
-
-void openInstrumentView(DialogOwner& owner, ServerState& state, const InstrumentKind& kind) {
-    openOnce<InstrumentView>(owner, state.dialogs.*kind.handle, kind.resourceId, state, kind);
 }

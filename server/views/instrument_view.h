@@ -2,26 +2,25 @@
 // kind, registered while open and refreshed on each WM_SNAPSHOT_READY.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
 #include "dialog/dialog_port.h"
+#include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
 #include "views/shown_texts.h"
 #include "views/view_texts.h"
 
-// What makes one view differ from the others.
-struct InstrumentKind {
+// What a view adds to its kind's data: its dialog, the User Manager's button that opens it, and
+// the formatter of its snapshot.
+struct InstrumentViewKind {
+    SnapshotKind kind;
     int resourceId;
-    WindowEntry entry;                                 // its place in the user's windows table
-    std::atomic<std::int32_t> ViewFlags::*pollFlag;    // raised while the view exists
-    std::atomic<WindowHandle> DialogHandles::*handle;  // the kind's one handle
-    ViewTexts (*format)(const SnapshotAreas& areas);   // the texts of the user's latest snapshot
+    int button;
+    ViewTexts (*format)(const unsigned char* body);  // the texts of a body of the kind
 };
 
 class InstrumentView : public DialogLogic {
   public:
-    InstrumentView(ServerState& state, const InstrumentKind& kind) : state_(state), kind_(kind) {}
+    InstrumentView(ServerState& state, const InstrumentViewKind& view)
+        : state_(state), view_(view), kind_(instrumentKind(view.kind)) {}
 
     // Registers the window in the selected user's entry of the kind, which also makes it the
     // kind's viewHandle, then raises the poll flag; closes at once when that user is gone.
@@ -35,10 +34,8 @@ class InstrumentView : public DialogLogic {
 
   private:
     ServerState& state_;
+    const InstrumentViewKind& view_;
     const InstrumentKind& kind_;
     int slot_ = -1;
     ShownTexts shown_;
 };
-
-// Opens the view of `kind` under `owner` (the User Manager) unless that kind is open.
-void openInstrumentView(DialogOwner& owner, ServerState& state, const InstrumentKind& kind);

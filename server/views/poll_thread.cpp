@@ -4,6 +4,7 @@
 
 #include "net/cycle/send_cycle.h"
 #include "platform/threads.h"
+#include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
 
 namespace {
@@ -29,7 +30,7 @@ void askForPositions(SlotTable& table, int skip) {
         if (i == skip) continue;
         UserSlot* slot = takeCycle(table, i);
         if (slot == nullptr) continue;
-        sendToUser(*slot, "navi", 4);  // a failure ends the connection
+        sendToUser(*slot, instrumentKind(kRadarSnapshot).requestTag, 4);  // a failure ends it
         endSendCycle(*slot);
     }
 }
@@ -38,26 +39,26 @@ void askForPositions(SlotTable& table, int skip) {
 
 void pollTurn(ServerState& state, bool radarRound) {
     ViewFlags& views = state.views;
-    const bool radio = views.radioViewOpen.load() == 1;
-    const bool electrics = views.electricsViewOpen.load() == 1;
-    const bool gps = views.gpsViewOpen.load() == 1;
-    const bool navigation = views.navigationViewOpen.load() == 1;
+    // The flags are read once, at the start of the turn; ask[i] is kInstrumentKinds[i]'s.
+    bool ask[kSnapshotKindCount] = {};
+    bool viewOpen = false;
+    for (int i = 0; i < kSnapshotKindCount; ++i) {
+        ask[i] = (views.*kInstrumentKinds[i].pollFlag).load() == 1;
+        viewOpen = viewOpen || ask[i];
+    }
     const bool radar = radarRound && views.radarOpen.load() == 1;
 
     SlotTable& table = state.slots;
     const int s = table.selectedSlot.load();
     // With a view open the selected user is served by the turn's own cycle, and the Radar's
     // "navi" rides in it rather than adding a fifth cycle a second.
-    const bool viewOpen = radio || electrics || gps || navigation;
     if (viewOpen) {
         if (UserSlot* slot = takeCycle(table, s)) {
-            // A failed send is not reported: it ends the connection, and the rest of the turn is
-            // skipped.
-            bool ok = true;
-            if (radio) ok = sendToUser(*slot, "radi", 4);
-            if (ok && electrics) ok = sendToUser(*slot, "elec", 4);
-            if (ok && gps) ok = sendToUser(*slot, "gpso", 4);
-            if (ok && (navigation || radar)) sendToUser(*slot, "navi", 4);
+            if (radar) ask[static_cast<int>(kRadarSnapshot)] = true;
+            // In the table's order, each tag its own send. A failed send is not reported: it
+            // ends the connection, and the rest of the turn is skipped.
+            for (int i = 0; i < kSnapshotKindCount; ++i)
+                if (ask[i] && !sendToUser(*slot, kInstrumentKinds[i].requestTag, 4)) break;
             endSendCycle(*slot);
         }
     }

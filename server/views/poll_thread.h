@@ -11,10 +11,11 @@ constexpr int kPollPeriodMs = 250;
 constexpr int kRadarRoundTurns = 4;  // every fourth turn, once a second, is a Radar round
 
 // One turn without its sleep: when the selected slot is allocated and its sending cycle is free,
-// sends "radi", "elec", "gpso", "navi" for the open views, each as its own 4-byte send. A Radar
-// round with the Radar open also asks for "navi": the selected user in the same cycle when a view
-// is open (once, with the Navigation view's), and every other connected user in a sending cycle
-// of its own. With the Radar closed a round is an ordinary turn.
+// sends the request tags of the open views in the order of kInstrumentKinds ("radi", "elec",
+// "gpso", "navi"), each as its own 4-byte send. A Radar round with the Radar open also asks for
+// "navi": the selected user in the same cycle when a view is open (once, with the Navigation
+// view's), and every other connected user in a sending cycle of its own. With the Radar closed a
+// round is an ordinary turn.
 void pollTurn(ServerState& state, bool radarRound = false);
 
 // Turns and 250 ms sleeps until state.pollRun is 0 (the first turn runs before it is tested).

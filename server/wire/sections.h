@@ -2,7 +2,9 @@
 // a crossing report.
 #pragma once
 
-enum class SnapshotKind { Navigation, Radio, Electrics, Gps };
+// The instrument snapshots, in the order the poll thread asks for them.
+enum class SnapshotKind { Radio, Electrics, Gps, Navigation };
+constexpr int kSnapshotKindCount = 4;
 
 // Body lengths of the snapshot sections.
 constexpr int kNavBodySize = 424;

@@ -46,10 +46,15 @@ class FakeGui : public GuiPort {
         if (onClose) onClose();
     }
 
-    void sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                     std::intptr_t lParam) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        privates_.emplace_back(window, message, wParam, lParam);
+    // The three private messages are recorded as the window message each one stands for.
+    void snapshotReady(WindowHandle window) override {
+        recordPrivate(window, WM_SNAPSHOT_READY, 0, 0);
+    }
+    void slotNotify(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam) override {
+        recordPrivate(window, WM_SLOT_NOTIFY, wParam, lParam);
+    }
+    void recordingEnded(WindowHandle window, int slot) override {
+        recordPrivate(window, WM_RECORDING_ENDED, static_cast<std::uintptr_t>(slot), 0);
     }
 
     void messageBox(const char* text, const char* caption, MessageIcon icon) override {
@@ -98,6 +103,12 @@ class FakeGui : public GuiPort {
     }
 
   private:
+    void recordPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                       std::intptr_t lParam) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        privates_.emplace_back(window, message, wParam, lParam);
+    }
+
     ServerState& state_;
     std::recursive_mutex guiThread_;
     std::mutex mutex_;

@@ -8,7 +8,9 @@ class NullGui : public GuiPort {
   public:
     void refreshUserList() override {}
     void closeWindow(WindowHandle) override {}
-    void sendPrivate(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override {}
+    void snapshotReady(WindowHandle) override {}
+    void slotNotify(WindowHandle, std::uintptr_t, std::intptr_t) override {}
+    void recordingEnded(WindowHandle, int) override {}
     void messageBox(const char*, const char*, MessageIcon) override {}
     void wakeForNotices() override {}
 };

@@ -10,10 +10,16 @@
 class RecordingIntake : public IntakeHandlers {
   public:
     void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
-        static const char* const names[] = {"navi", "radi", "elec", "gpsd"};
-        static const int sizes[] = {kNavBodySize, kRadioBodySize, kElecBodySize, kGpsBodySize};
-        const int k = static_cast<int>(kind);
-        add(slot, names[k], body, sizes[k]);
+        switch (kind) {
+            case SnapshotKind::Navigation:
+                return add(slot, "navi", body, kNavBodySize);
+            case SnapshotKind::Radio:
+                return add(slot, "radi", body, kRadioBodySize);
+            case SnapshotKind::Electrics:
+                return add(slot, "elec", body, kElecBodySize);
+            case SnapshotKind::Gps:
+                return add(slot, "gpsd", body, kGpsBodySize);
+        }
     }
     void acknowledgement(int slot, std::uint32_t value) override {
         char text[32];

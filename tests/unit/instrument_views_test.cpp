@@ -1,6 +1,8 @@
 // The Navigation, GPS, Radio and Electrics views through the fake dialog port: opened once from
 // the User Manager, registered while open, refreshed from their own user's snapshot, and every way
 // out.
+#include "views/instrument_views.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "shell/slots/server_state.h"
 #include "view_test_support.h"
 #include "views/navigation_format.h"
-#include "views/radio_view.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST(RadioView, TextsOfAStationNoLongerReceivedStayAsTheyWere) {
     OneUser user;
     ServerState& state = user.state;
     FakeOwner panel{0x2000};
-    openRadioView(panel, state);
+    openInstrumentView(panel, state, SnapshotKind::Radio);
     FakeDialog view(*panel.back().logic, panel.back().handle);
     unsigned char* area = state.slots.slot(0).snapshots.radioSnapshot;
 

@@ -1,8 +1,6 @@
 // The Navigation view: the formatting of a "navi" body, and through the fake dialog port the
 // week day a refresh keeps and the close a release of the slot brings (the rest of the view's
 // life is in the instrument views' table).
-#include "views/navigation_view.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "resource.h"
 #include "shell/slots/server_state.h"
 #include "view_test_support.h"
+#include "views/instrument_views.h"
 #include "views/navigation_format.h"
 
 namespace {
@@ -185,7 +184,7 @@ class NavigationViewTest : public ::testing::Test {
 
     // Opens the view as the User Manager does.
     std::unique_ptr<FakeDialog> openView() {
-        openNavigationView(panel, state);
+        openInstrumentView(panel, state, SnapshotKind::Navigation);
         return std::make_unique<FakeDialog>(*panel.back().logic, kView);
     }
     unsigned char* navSnapshot() { return state.slots.slot(2).snapshots.navSnapshot; }

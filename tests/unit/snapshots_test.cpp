@@ -7,6 +7,7 @@
 #include "intake/intake.h"
 #include "intake/notices.h"
 #include "net/user_list.h"
+#include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
 #include "wire_bytes.h"
 
@@ -87,6 +88,23 @@ TEST_F(IntakeTest, SnapshotsStayWithTheUserWhoSentThem) {
         receive(1, c.tag + std::string(static_cast<std::size_t>(c.size), '\x5C'));
         ASSERT_EQ(gui.privates().size(), before + 1);
         EXPECT_EQ(gui.privates().back(), (Private{0xB1, WM_SNAPSHOT_READY, 0, 0}));
+    }
+}
+
+// The views' table against the framing's own tag table: each row's answer is a section the framing
+// knows, with the row's body length, so the section after it is read whole and nothing is skipped.
+TEST_F(IntakeTest, EachInstrumentKindsAnswerIsFramedWithItsBodySize) {
+    UserSlot& s = state.slots.slot(0);
+    s.windows[kEngineControlsEntry] = 0x40;
+    for (const InstrumentKind& k : kInstrumentKinds) {
+        SCOPED_TRACE(k.replyTag);
+        const std::size_t before = gui.privates().size();
+        receive(0, k.replyTag + std::string(static_cast<std::size_t>(k.bodySize), '\x3C') + "cont" +
+                       wire::u32(7));
+        EXPECT_EQ(snapshotArea(s.snapshots, k)[k.bodySize - 1], 0x3C);
+        EXPECT_EQ(state.commErrorBytes, 0);
+        ASSERT_EQ(gui.privates().size(), before + 1);
+        EXPECT_EQ(gui.privates().back(), (Private{0x40, WM_SLOT_NOTIFY, 0, 7}));
     }
 }
 

@@ -10,10 +10,7 @@
 #include "resource.h"
 #include "shell/slots/server_state.h"
 #include "transition/transition_dialog.h"
-#include "views/electrics_view.h"
-#include "views/gps_view.h"
-#include "views/navigation_view.h"
-#include "views/radio_view.h"
+#include "views/instrument_views.h"
 
 void UserManagerDialog::onInit(DialogPort& port) {
     if (!registerSlotWindow(state_.slots, slot_, serial_, kUserManagerEntry, *this,
@@ -49,23 +46,11 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_CHECKSUM:
             openChecksumStatistics(port, state_);
             return true;
-        case IDC_UM_NAVIGATION:
-            openNavigationView(port, state_);
-            return true;
         case IDC_UM_FAILURES:
             openControlsLauncher(port, state_);
             return true;
         case IDC_UM_FLIGHT_RECORDER:
             openFlightRecorder(port, state_);
-            return true;
-        case IDC_UM_GPS:
-            openGpsView(port, state_);
-            return true;
-        case IDC_UM_ELECTRICS:
-            openElectricsView(port, state_);
-            return true;
-        case IDC_UM_RADIO:
-            openRadioView(port, state_);
             return true;
         case IDC_UM_TRANSITION_LOAD:
             openTransition(port, state_);
@@ -73,8 +58,13 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_UM_CLOSE:
             port.close();
             return true;
-        default:
-            return false;
+        default: {
+            // The instrument views' buttons.
+            const InstrumentViewKind* view = instrumentViewForButton(commandId);
+            if (view == nullptr) return false;
+            openInstrumentView(port, state_, view->kind);
+            return true;
+        }
     }
 }
 

@@ -76,9 +76,17 @@ void Win32GuiPort::closeWindow(WindowHandle window) {
     SendMessageA(toHwnd(window), WM_COMMAND, kCloseCommandId, 0);
 }
 
-void Win32GuiPort::sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                               std::intptr_t lParam) {
-    SendMessageA(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+void Win32GuiPort::snapshotReady(WindowHandle window) {
+    SendMessageA(toHwnd(window), WM_SNAPSHOT_READY, 0, 0);
+}
+
+void Win32GuiPort::slotNotify(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam) {
+    SendMessageA(toHwnd(window), WM_SLOT_NOTIFY, static_cast<WPARAM>(wParam),
+                 static_cast<LPARAM>(lParam));
+}
+
+void Win32GuiPort::recordingEnded(WindowHandle window, int slot) {
+    SendMessageA(toHwnd(window), WM_RECORDING_ENDED, static_cast<WPARAM>(slot), 0);
 }
 
 void Win32GuiPort::messageBox(const char* text, const char* caption, MessageIcon icon) {

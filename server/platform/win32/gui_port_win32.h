@@ -19,8 +19,9 @@ class Win32GuiPort : public GuiPort {
 
     void refreshUserList() override;
     void closeWindow(WindowHandle window) override;
-    void sendPrivate(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                     std::intptr_t lParam) override;
+    void snapshotReady(WindowHandle window) override;
+    void slotNotify(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void recordingEnded(WindowHandle window, int slot) override;
     void messageBox(const char* text, const char* caption, MessageIcon icon) override;
     void wakeForNotices() override;
 

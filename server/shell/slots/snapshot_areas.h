@@ -3,7 +3,8 @@
 
 #include "wire/sections.h"
 
-// Each user's latest body of each kind; kept in the user's slot.
+// Each user's latest body of each kind; kept in the user's slot. kInstrumentKinds names each
+// kind's area.
 struct SnapshotAreas {
     unsigned char navSnapshot[kNavBodySize] = {};
     unsigned char radioSnapshot[kRadioBodySize] = {};

@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-// Each view raises its own flag while it exists; nothing else writes them.
+// Each view raises its own flag while it exists; nothing else writes them. kInstrumentKinds names
+// each view's flag.
 struct ViewFlags {
     std::atomic<std::int32_t> radioViewOpen{0};
     std::atomic<std::int32_t> electricsViewOpen{0};
