@@ -9,8 +9,10 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "filling_file.h"
 #include "log_line.h"
@@ -66,6 +68,90 @@ TEST(LogStream, RealsReadAsAnOutputStreamPrintsThem) {
             EXPECT_EQ(got, expected.str()) << "precision " << precision;
         }
     }
+}
+
+// Every value in both notations and every precision, written as one line each, against the
+// stream's own output.
+void expectReadAsAnOutputStreamPrintsThem(const std::vector<double>& values) {
+    for (Notation notation : {Notation::Fixed, Notation::Scientific}) {
+        for (int precision = 0; precision <= 15; ++precision) {
+            std::ostringstream expected;
+            expected << (notation == Notation::Fixed ? std::fixed : std::scientific)
+                     << std::setprecision(precision);
+            for (double v : values) expected << v << ' ';
+            const std::string got = logLine([&](LogStream& out) {
+                out.setNotation(notation);
+                out.setPrecision(precision);
+                for (double v : values) {
+                    out.writeReal(v);
+                    out.write(" ");
+                }
+            });
+            EXPECT_EQ(got, expected.str()) << (notation == Notation::Fixed ? "fixed" : "scientific")
+                                           << ", precision " << precision;
+        }
+    }
+}
+
+// The reals from 2^-8 to below 2^53 get their digits from integer arithmetic, the others from
+// std::to_chars: the edges of that range, ties and carries that run through every digit.
+TEST(LogStream, RealsAtTheEdgesOfTheirDigitsReadAsAnOutputStreamPrintsThem) {
+    const double kTwo53 = 9007199254740992.0;
+    const double kTwoMinus8 = 0.00390625;
+    std::vector<double> values = {
+        0.5,
+        1.5,
+        2.5,
+        8.5,
+        9.5,
+        99.5,
+        0.375,
+        0.0625,
+        999999.5,  // ties, to even
+        1234567.5,
+        1250000.25,
+        1250000.0,
+        1350000.0,
+        9999999999.5,  // digits of the whole part dropped
+        0.999999999999999,
+        9.999999999999999,
+        99999.99999,
+        0.0999999,
+        0.00999,
+        0.99609375,  // carries
+        1.0 / 3,
+        2.0 / 3,
+        1e15,
+        1e16,
+        123456789012345.6,
+        4503599627370495.5,
+        kTwoMinus8,
+        std::nextafter(kTwoMinus8, 0.0),
+        std::nextafter(kTwoMinus8, 1.0),
+        kTwo53,
+        kTwo53 - 1,
+        std::nextafter(kTwo53, 0.0),
+        kTwo53 + 2,
+        std::ldexp(1.0, -9),
+        std::ldexp(1.0, 52) + 0.5,
+    };
+    const std::size_t n = values.size();
+    for (std::size_t k = 0; k < n; ++k) values.push_back(-values[k]);
+    expectReadAsAnOutputStreamPrintsThem(values);
+}
+
+TEST(LogStream, SeededRealsOfEveryMagnitudeReadAsAnOutputStreamPrintsThem) {
+    std::mt19937_64 random(20);
+    std::vector<double> values;
+    for (int k = 0; k < 1000; ++k) {
+        // Full mantissas from 2^-12 to 2^57, and short decimals with their near ties.
+        const int exponent = static_cast<int>(random() % 70) - 12;
+        const double mantissa = 1.0 + static_cast<double>(random() >> 11) / 9007199254740992.0;
+        values.push_back(std::ldexp(mantissa, exponent) * (k % 2 == 0 ? 1 : -1));
+        values.push_back(static_cast<double>(random() % 100000000) /
+                         std::pow(10.0, static_cast<int>(random() % 10)));
+    }
+    expectReadAsAnOutputStreamPrintsThem(values);
 }
 
 TEST(LogStream, PrecisionOutsideZeroToFifteenWritesFifteenDigits) {
