@@ -70,12 +70,49 @@ fuzz_stage() {
   fi
 }
 
+# The make targets outside `make test`, each run small (SMOKE=1, seconds each): one counts as one
+# test, and fails when its target's programs or scripts break. Output in build/logs/smoke.log.
+SMOKE_TARGETS=(bench zero-loss measure measure-radar soak)
+smoke_stage() {
+  local log="$LOGS/smoke.log" start=$SECONDS target_log="$LOGS/smoke-target.log"
+  local passed=0 failed=0 target rc
+  echo "== smoke (${SMOKE_TARGETS[*]})"
+  : >"$log"
+  for target in "${SMOKE_TARGETS[@]}"; do
+    local begun=$SECONDS
+    make --no-print-directory SMOKE=1 JOBS="$JOBS" "$target" >"$target_log" 2>&1
+    rc=$?
+    {
+      echo "==== make SMOKE=1 $target: exit $rc, $((SECONDS - begun)) s"
+      cat "$target_log"
+    } >>"$log"
+    if [ "$rc" -eq 0 ]; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "make SMOKE=1 $target failed (exit $rc); its last lines:"
+      tail -n 30 "$target_log"
+    fi
+  done
+  rm -f "$target_log"
+  local secs=$((SECONDS - start)) total=$((passed + failed))
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  if [ "$failed" -eq 0 ]; then
+    rows+=("$(printf '%-8s passed  %6d tests  %5d s' smoke "$total" "$secs")")
+  else
+    rows+=("$(printf '%-8s FAILED  %6d tests  %5d s  (%d failed; %s)' smoke "$total" "$secs" \
+      "$failed" "$log")")
+  fi
+}
+
 stage cross build/win
 stage native build/native -LE wine -j "$JOBS"
 stage asan build/asan -LE wine -j "$JOBS"
 stage tsan build/tsan -L protocol -j "$JOBS"
 fuzz_stage
 stage wine build/native -L wine -j "$JOBS"
+smoke_stage
 
 echo
 echo "stage    result   count          time"
