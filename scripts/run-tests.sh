@@ -2,7 +2,8 @@
 # Runs every test stage of `make test` in order and prints one summary at the end. Each stage's
 # full output goes to build/logs/<stage>.log; a failing stage also prints its failure here.
 #
-#   scripts/run-tests.sh        (from `make test`, after the build; JOBS and FUZZ_SECONDS as there)
+#   scripts/run-tests.sh            (from `make test`, after the build; JOBS and FUZZ_SECONDS as there)
+#   scripts/run-tests.sh smoke ...  only the stages named (cross native asan tsan fuzz wine smoke)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -106,13 +107,24 @@ smoke_stage() {
   fi
 }
 
-stage cross build/win
-stage native build/native -LE wine -j "$JOBS"
-stage asan build/asan -LE wine -j "$JOBS"
-stage tsan build/tsan -L protocol -j "$JOBS"
-fuzz_stage
-stage wine build/native -L wine -j "$JOBS"
-smoke_stage
+STAGES=(cross native asan tsan fuzz wine smoke)
+for name in "$@"; do
+  if [[ " ${STAGES[*]} " != *" $name "* ]]; then
+    echo "run-tests.sh: no stage '$name' (stages: ${STAGES[*]})" >&2
+    exit 2
+  fi
+done
+# wanted_stage NAME: true when the stage is to run (every stage when none is named).
+SELECTED="$*"
+wanted_stage() { [ -z "$SELECTED" ] || [[ " $SELECTED " == *" $1 "* ]]; }
+
+wanted_stage cross && stage cross build/win
+wanted_stage native && stage native build/native -LE wine -j "$JOBS"
+wanted_stage asan && stage asan build/asan -LE wine -j "$JOBS"
+wanted_stage tsan && stage tsan build/tsan -L protocol -j "$JOBS"
+wanted_stage fuzz && fuzz_stage
+wanted_stage wine && stage wine build/native -L wine -j "$JOBS"
+wanted_stage smoke && smoke_stage
 
 echo
 echo "stage    result   count          time"
