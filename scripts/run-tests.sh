@@ -71,31 +71,52 @@ fuzz_stage() {
   fi
 }
 
-# The make targets outside `make test`, each run small (SMOKE=1, seconds each): one counts as one
-# test, and fails when its target's programs or scripts break. Output in build/logs/smoke.log.
+# The make targets outside `make test`, each run small (SMOKE=1, seconds each) and counted as one
+# test that fails when its target's programs or scripts break. Their prerequisites (the builds,
+# the Wine template prefix) are made once first; the five then run side by side, each in a make
+# of its own told not to remake them (-o). Output in build/logs/smoke.log.
 SMOKE_TARGETS=(bench zero-loss measure measure-radar soak)
+SMOKE_MADE=(deps native win build wine-template)
 smoke_stage() {
-  local log="$LOGS/smoke.log" start=$SECONDS target_log="$LOGS/smoke-target.log"
+  local log="$LOGS/smoke.log" start=$SECONDS dir
   local passed=0 failed=0 target rc
   echo "== smoke (${SMOKE_TARGETS[*]})"
+  dir=$(mktemp -d "$LOGS/smoke.XXXXXX")
   : >"$log"
-  for target in "${SMOKE_TARGETS[@]}"; do
-    local begun=$SECONDS
-    make --no-print-directory SMOKE=1 JOBS="$JOBS" "$target" >"$target_log" 2>&1
-    rc=$?
-    {
-      echo "==== make SMOKE=1 $target: exit $rc, $((SECONDS - begun)) s"
-      cat "$target_log"
-    } >>"$log"
-    if [ "$rc" -eq 0 ]; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-      echo "make SMOKE=1 $target failed (exit $rc); its last lines:"
-      tail -n 30 "$target_log"
-    fi
-  done
-  rm -f "$target_log"
+  if ! make --no-print-directory SMOKE=1 JOBS="$JOBS" native wine-template >"$dir/made.log" 2>&1; then
+    cat "$dir/made.log" >>"$log"
+    tail -n 30 "$dir/made.log"
+    failed=${#SMOKE_TARGETS[@]}
+  else
+    local old=() pids=()
+    for target in "${SMOKE_MADE[@]}"; do old+=(-o "$target"); done
+    for target in "${SMOKE_TARGETS[@]}"; do
+      (
+        begun=$SECONDS
+        make --no-print-directory "${old[@]}" SMOKE=1 JOBS="$JOBS" "$target" >"$dir/$target.log" 2>&1
+        rc=$?
+        echo "$rc $((SECONDS - begun))" >"$dir/$target.rc"
+      ) &
+      pids+=($!)
+    done
+    wait "${pids[@]}"
+    for target in "${SMOKE_TARGETS[@]}"; do
+      rc=1 secs=0
+      [ -f "$dir/$target.rc" ] && read -r rc secs <"$dir/$target.rc"
+      {
+        echo "==== make SMOKE=1 $target: exit $rc, $secs s"
+        cat "$dir/$target.log"
+      } >>"$log"
+      if [ "$rc" -eq 0 ]; then
+        passed=$((passed + 1))
+      else
+        failed=$((failed + 1))
+        echo "make SMOKE=1 $target failed (exit $rc); its last lines:"
+        tail -n 30 "$dir/$target.log"
+      fi
+    done
+  fi
+  rm -rf "$dir"
   local secs=$((SECONDS - start)) total=$((passed + failed))
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
