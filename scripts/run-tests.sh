@@ -73,9 +73,11 @@ fuzz_stage() {
 
 # The make targets outside `make test`, each run small (SMOKE=1, seconds each) and counted as one
 # test that fails when its target's programs or scripts break. Their prerequisites (the builds,
-# the Wine template prefix) are made once first; the five then run side by side, each in a make
-# of its own told not to remake them (-o). Output in build/logs/smoke.log.
+# the Wine template prefix) are made once first, each run then is a make of its own told not to
+# remake them (-o): the native two one after the other (the zero-loss run wants the machine's
+# time), then the Wine three side by side. Output in build/logs/smoke.log.
 SMOKE_TARGETS=(bench zero-loss measure measure-radar soak)
+SMOKE_SIDE_BY_SIDE=(measure measure-radar soak)
 SMOKE_MADE=(deps native win build wine-template)
 smoke_stage() {
   local log="$LOGS/smoke.log" start=$SECONDS dir
@@ -90,14 +92,20 @@ smoke_stage() {
   else
     local old=() pids=()
     for target in "${SMOKE_MADE[@]}"; do old+=(-o "$target"); done
+    # smoke_run TARGET: one smoke run, its output and "exit-code seconds" in $dir.
+    smoke_run() {
+      local begun=$SECONDS rc
+      make --no-print-directory "${old[@]}" SMOKE=1 JOBS="$JOBS" "$1" >"$dir/$1.log" 2>&1
+      rc=$?
+      echo "$rc $((SECONDS - begun))" >"$dir/$1.rc"
+    }
     for target in "${SMOKE_TARGETS[@]}"; do
-      (
-        begun=$SECONDS
-        make --no-print-directory "${old[@]}" SMOKE=1 JOBS="$JOBS" "$target" >"$dir/$target.log" 2>&1
-        rc=$?
-        echo "$rc $((SECONDS - begun))" >"$dir/$target.rc"
-      ) &
-      pids+=($!)
+      if [[ " ${SMOKE_SIDE_BY_SIDE[*]} " == *" $target "* ]]; then
+        smoke_run "$target" &
+        pids+=($!)
+      else
+        smoke_run "$target"
+      fi
     done
     wait "${pids[@]}"
     for target in "${SMOKE_TARGETS[@]}"; do
