@@ -2,6 +2,7 @@
 one that another X server holds, and its servers' ports come from KES_PORT_RANGE."""
 
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -16,11 +17,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 class DisplayRangeTest(unittest.TestCase):
     def setUp(self):
-        # A display held by an X server the rig did not start (this test's own, stopped by pid).
+        # A display held by an X server the rig did not start (this test's own, stopped by pid),
+        # far above the low numbers the tests beside this one take.
         self.log = tempfile.TemporaryFile()
         self.addCleanup(self.log.close)
-        self.foreign = winehost.Xvfb(self.log)
-        self.addCleanup(self.foreign.stop)
+        base = random.randrange(1000, 30000, 100)
+        self.foreign = self.start(f"{base}-{base + 99}")
         self.number = int(self.foreign.display[1:])
 
     def start(self, displays):
@@ -30,8 +32,8 @@ class DisplayRangeTest(unittest.TestCase):
         return xvfb
 
     def test_a_display_of_the_range_is_taken_and_a_held_one_passed_over(self):
-        wanted = range(self.number, self.number + 4)
-        for _ in range(3):  # the first number tried is random: the held one comes up too
+        wanted = range(self.number, self.number + 2)
+        for _ in range(4):  # the first number tried is random: the held one comes up too
             xvfb = self.start(f"{wanted.start}-{wanted.stop - 1}")
             self.assertIn(int(xvfb.display[1:]), wanted)
             self.assertNotEqual(xvfb.display, self.foreign.display)
