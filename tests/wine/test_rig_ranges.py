@@ -23,6 +23,7 @@ class DisplayRangeTest(unittest.TestCase):
         self.addCleanup(self.log.close)
         base = random.randrange(1000, 30000, 100)
         self.foreign = self.start(f"{base}-{base + 99}")
+        self.base_range = range(base, base + 100)
         self.number = int(self.foreign.display[1:])
 
     def start(self, displays):
@@ -32,6 +33,7 @@ class DisplayRangeTest(unittest.TestCase):
         return xvfb
 
     def test_a_display_of_the_range_is_taken_and_a_held_one_passed_over(self):
+        self.assertIn(self.number, self.base_range)
         wanted = range(self.number, self.number + 2)
         for _ in range(4):  # the first number tried is random: the held one comes up too
             xvfb = self.start(f"{wanted.start}-{wanted.stop - 1}")
