@@ -39,13 +39,29 @@ fuzz: fuzz-build
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
+# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar and soak in seconds, with tiny
+# phases and no report written: it fails as the full run does when the target breaks, and
+# `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
+SMOKE ?=
+ifeq ($(SMOKE),1)
+BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
+ZERO_LOSS_SECONDS := 1
+WINE_SCRIPT_ARGS := --smoke
+SOAK_ARGS := --smoke --no-report
+else
+BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+ZERO_LOSS_SECONDS ?= 60
+WINE_SCRIPT_ARGS ?=
+SOAK_ARGS ?=
+endif
+
 bench: native
-	$(NATIVE)/bin/intake_bench
-	$(NATIVE)/bin/log_stream_bench
+	$(NATIVE)/bin/intake_bench $(BENCH_ARGS)
+	$(NATIVE)/bin/log_stream_bench $(BENCH_ARGS)
 
 # 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
 zero-loss: native
-	KES_ZERO_LOSS_SECONDS=60 $(NATIVE)/bin/recorder_zero_loss_test
+	KES_ZERO_LOSS_SECONDS=$(ZERO_LOSS_SECONDS) $(NATIVE)/bin/recorder_zero_loss_test
 
 # The environment of the Wine scripts below, and the template prefix they copy, made by its test.
 WINE_ENV := KES_WIN_BIN=$(CURDIR)/$(WIN)/bin \
@@ -59,19 +75,19 @@ wine-template: build
 # The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
 # alone, then the four views on kes-pilot.
 measure: wine-template
-	$(WINE_ENV) python3 -B tests/wine/measure_navigation.py
-	$(WINE_ENV) python3 -B tests/wine/measure_views.py
+	$(WINE_ENV) python3 -B tests/wine/measure_navigation.py $(WINE_SCRIPT_ARGS)
+	$(WINE_ENV) python3 -B tests/wine/measure_views.py $(WINE_SCRIPT_ARGS)
 
 # The bounded soak run under Wine (tests/soak/soak.py): capacity, faults, floods, a full table and
 # idle CPU; writes its report into docs/performance.md. SOAK_MINUTES sets the capacity run's length.
 SOAK_MINUTES ?= 10
 soak: wine-template
-	$(WINE_ENV) python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES)
+	$(WINE_ENV) python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES) $(SOAK_ARGS)
 
 # The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
 measure-radar: wine-template
-	$(NATIVE)/bin/radar_bench
-	$(WINE_ENV) python3 -B tests/wine/measure_radar.py
+	$(NATIVE)/bin/radar_bench $(BENCH_ARGS)
+	$(WINE_ENV) python3 -B tests/wine/measure_radar.py $(WINE_SCRIPT_ARGS)
 
 build: native win
 

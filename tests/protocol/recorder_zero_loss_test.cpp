@@ -32,7 +32,7 @@ int runSeconds() {
 }
 
 // One pilot, turned by a thread of its own with a 1 ms wait, so that its 10 ms samples go out on
-// time (kes-pilot's own run loop turns every 50 ms).
+// time (kes-pilot's own run loop waits up to 50 ms a turn, and less when a sample is due).
 struct Flyer {
     Flyer(int port, const std::string& callsign) {
         pilot::PilotOptions o;

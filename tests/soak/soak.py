@@ -3,7 +3,7 @@ bounded phases, each with its aims. Prints a summary, writes it into docs/perfor
 its markers, and exits 1 when a figure misses its aim.
 
     KES_WIN_BIN=... KES_PILOT=... KES_WINE_TEMPLATE=... python3 -B tests/soak/soak.py
-        [--minutes M] [--phase capacity|faults|floods|full|idle] [--no-report]
+        [--minutes M] [--phase capacity|faults|floods|full|idle] [--no-report] [--smoke]
 
 Phases:
   capacity  63 pilots each record a counter (TICK18 counting samples) every 10 ms for M minutes,
@@ -19,6 +19,10 @@ Phases:
   full      a 64th and 65th pilot against 63 slots: "error001" each, 63 rows listed.
   idle      CPU with no user, and with one user polled by the Navigation view.
 Every process a phase starts is stopped by its process id when the phase ends.
+
+--smoke runs every phase tiny (a few pilots, seconds of recording, 20 connect-close cycles), to
+prove in seconds that the soak still runs: there a missed aim on a time, CPU or memory figure is
+printed but not counted; the logs, replies and rows must still be right.
 """
 
 import argparse
@@ -112,16 +116,31 @@ class Monitor(threading.Thread):
         return [s for s in self.samples if s[0] >= start]
 
 
+# What a phase puts against the server, in full and in a smoke run.
+FULL = dict(capacity_pilots=63, latency_samples=200, fault_keepers=10, troublemaker_seconds=6,
+            cycles=1000, flood_seconds=40, flood_pilots=20, flood_connections=200, slots=63,
+            idle_seconds=20.0, monitor_step=5.0, fault_monitor_step=2.0)
+SMOKE = dict(capacity_pilots=3, latency_samples=8, fault_keepers=2, troublemaker_seconds=2,
+             cycles=20, flood_seconds=3, flood_pilots=3, flood_connections=20, slots=3,
+             idle_seconds=1.0, monitor_step=0.5, fault_monitor_step=0.5)
+SMOKE_MINUTES = 0.05
+
+
 class Soak:
-    def __init__(self, rig, minutes):
-        self.rig, self.ui, self.minutes = rig, rig.driver, minutes
+    def __init__(self, rig, minutes, smoke=False):
+        self.rig, self.ui, self.minutes, self.smoke = rig, rig.driver, minutes, smoke
+        self.size = SMOKE if smoke else FULL
         self.lines, self.failures = [], []
 
     def say(self, text):
         print(text, flush=True)
         self.lines.append(text)
 
-    def aim(self, ok, what):
+    def aim(self, ok, what, figure=False):
+        """One aim of the phase; a figure's (time, CPU, memory) is not counted in a smoke run."""
+        if not ok and figure and self.smoke:
+            self.say(f"  miss {what} (smoke run: not counted)")
+            return
         self.say(f"  {'ok  ' if ok else 'MISS'} {what}")
         if not ok:
             self.failures.append(what)
@@ -192,9 +211,10 @@ class Soak:
     def capacity(self):
         minutes = self.minutes
         samples = int(minutes * 60 * 100)
-        self.say(f"## Capacity: 63 pilots recording every 10 ms for {minutes:g} min, one polled by"
-                 f" the four views")
-        server = self.rig.start_ready_server("63")
+        count = self.size["capacity_pilots"]
+        self.say(f"## Capacity: {count} pilots recording every 10 ms for {minutes:g} min, one"
+                 f" polled by the four views")
+        server = self.rig.start_ready_server(str(count))
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         # The polled pilot goes through a relay that stamps its snapshots, for the latency; it
         # records too, so the relay must know the recording's sections (TICK18 alone: 4 bytes).
@@ -204,21 +224,22 @@ class Soak:
         tap.stamp = measure.stamp
         polled = self.rig.start_pilot(server, "Q", "--port", tap.port, "--counting-tick")
         self.rig.wait_rows(server, ["Q    (CONNECT)"])
-        crowd = self.rig.start_pilot(server, "P", "--pilots", "62", "--counting-tick")
-        callsigns = ["Q"] + [f"P{k}" for k in range(1, 63)]
+        crowd = self.rig.start_pilot(server, "P", "--pilots", str(count - 1), "--counting-tick")
+        callsigns = ["Q"] + [f"P{k}" for k in range(1, count)]
         try:
             self.rig.wait_rows(server, [f"{c}    (CONNECT)" for c in callsigns], timeout=90)
-            monitor = Monitor(pid)
+            monitor = Monitor(pid, self.size["monitor_step"])
             monitor.start()
             started = time.monotonic()
             for row in range(len(callsigns)):
                 self.start_recording(server, row, samples)
-            self.say(f"  63 recordings registered through the recorder window in"
+            self.say(f"  {count} recordings registered through the recorder window in"
                      f" {time.monotonic() - started:.0f} s")
             panel = self.panel(server, 0)
             views = {v: self.rig.open_dialog(panel, v[0], v[1]) for v in measure_views.MARKERS}
             delays = []
-            while len(delays) < 200 and time.monotonic() - started < minutes * 60:
+            while (len(delays) < self.size["latency_samples"]
+                   and time.monotonic() - started < minutes * 60):
                 for view, hwnd in views.items():
                     d = measure.delay(view, hwnd, tap)
                     if d is not None:
@@ -237,21 +258,23 @@ class Soak:
                  f" memory {min(rss, default=0) // 1024} to {max(rss, default=0) // 1024} MB")
         self.say(f"  four views on Q, snapshot arrival to its last control shown, under load:"
                  f" {summary(delays)}")
-        self.aim(sent == samples * 63, f"samples sent {sent}, expected {samples * 63}")
+        self.aim(sent == samples * count, f"samples sent {sent}, expected {samples * count}")
         self.aim(logged == sent, f"samples logged {logged} = samples sent {sent}")
         self.report_logs(results, samples)
 
     def faults(self):
-        minutes = max(self.minutes / 2, 1.0)
+        minutes = self.minutes if self.smoke else max(self.minutes / 2, 1.0)
         samples = int(minutes * 60 * 100)
+        keepers_count, target = self.size["fault_keepers"], self.size["cycles"]
         self.say(f"## Faults: drops and RESUMEs, stray bytes, split sections, a client that stops"
-                 f" reading while polled, 1,000 connect-close cycles; {minutes:g} min")
+                 f" reading while polled, {target:,} connect-close cycles; {minutes:g} min")
         server = self.rig.start_ready_server("40")
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
-        keepers = self.rig.start_pilot(server, "K", "--pilots", "10", "--counting-tick")
-        keep = [f"K{k}" for k in range(1, 11)]
+        keepers = self.rig.start_pilot(server, "K", "--pilots", str(keepers_count),
+                                       "--counting-tick")
+        keep = [f"K{k}" for k in range(1, keepers_count + 1)]
         self.rig.wait_rows(server, [f"{c}    (CONNECT)" for c in keep], timeout=60)
-        monitor = Monitor(pid, step=2.0)
+        monitor = Monitor(pid, self.size["fault_monitor_step"])
         monitor.start()
         for row in range(len(keep)):
             self.start_recording(server, row, samples)
@@ -270,8 +293,9 @@ class Soak:
                 mode = [("--stray-every", "3"), ("--split",), ("--drop-after", "2", "--reconnect"),
                         ("--load-rate", "40")][n % 4]
                 # Each run says "quit" at its end, so its slots are free for the next.
-                faulty.append(self.rig.start_pilot(server, f"F{n}", "--pilots", "4", "--duration",
-                                                   "6", "--quit-at-end", *mode))
+                faulty.append(self.rig.start_pilot(
+                    server, f"F{n}", "--pilots", "4", "--duration",
+                    str(self.size["troublemaker_seconds"]), "--quit-at-end", *mode))
                 faulty[-1].proc.wait(30)
                 faulty[-1].finish()
 
@@ -279,7 +303,7 @@ class Soak:
 
         def churn():
             began = time.monotonic()
-            while cycles[0] < 1000 and not stop.is_set():
+            while cycles[0] < target and not stop.is_set():
                 try:
                     with socket.create_connection(("127.0.0.1", server.port), 5):
                         pass
@@ -293,8 +317,8 @@ class Soak:
             w.start()
         try:
             results = self.wait_recordings(server, keep, samples, minutes * 60 + 120)
-            # The connect-close loop runs to its 1,000 cycles (a few more minutes at most).
-            wait_for(lambda: cycles[0] >= 1000, 300, "1,000 connect-close cycles",
+            # The connect-close loop runs to its cycles (a few more minutes at most).
+            wait_for(lambda: cycles[0] >= target, 300, f"{target:,} connect-close cycles",
                      seen=lambda: cycles[0])
         finally:
             stop.set()
@@ -314,19 +338,22 @@ class Soak:
                  f" troublemaker runs of 4 pilots; memory {max(s[2] for s in first) // 1024} MB in the first minute,"
                  f" {max(s[2] for s in last) // 1024} MB in the last; descriptors"
                  f" {max(s[3] for s in first)} and {max(s[3] for s in last)}")
-        self.aim(cycles[0] >= 1000, f"{cycles[0]} of 1,000 connect-close cycles")
-        self.aim(grow(2) < 8 * 1024, f"memory grew {grow(2)} kB from the first minute to the last")
-        self.aim(grow(3) < 20, f"descriptors grew {grow(3)} from the first minute to the last")
+        self.aim(cycles[0] >= target, f"{cycles[0]} of {target:,} connect-close cycles")
+        self.aim(grow(2) < 8 * 1024, f"memory grew {grow(2)} kB from the first minute to the last",
+                 figure=True)
+        self.aim(grow(3) < 20, f"descriptors grew {grow(3)} from the first minute to the last",
+                 figure=True)
         self.report_logs(results, samples)
 
     def floods(self):
-        seconds = 40
+        seconds = self.size["flood_seconds"]
         samples = seconds * 100
-        self.say("## Floods: 100 silent connections and 100 half INITUSERs beside 20 recording"
-                 " pilots")
+        count, connections = self.size["flood_pilots"], self.size["flood_connections"]
+        self.say(f"## Floods: {connections // 2} silent connections and {connections // 2} half"
+                 f" INITUSERs beside {count} recording pilots")
         server = self.rig.start_ready_server("40")
-        pilots = self.rig.start_pilot(server, "R", "--pilots", "20", "--counting-tick")
-        callsigns = [f"R{k}" for k in range(1, 21)]
+        pilots = self.rig.start_pilot(server, "R", "--pilots", str(count), "--counting-tick")
+        callsigns = [f"R{k}" for k in range(1, count + 1)]
         self.rig.wait_rows(server, [f"{c}    (CONNECT)" for c in callsigns], timeout=60)
         for row in range(len(callsigns)):
             self.start_recording(server, row, samples)
@@ -354,8 +381,8 @@ class Soak:
         time.sleep(3)
         hanging = []
         try:
-            # All at once: 100 that never speak, 100 that send half an INITUSER and hang.
-            for k in range(200):
+            # All at once: half never speak, half send half an INITUSER and hang.
+            for k in range(connections):
                 s = socket.create_connection(("127.0.0.1", server.port), 10)
                 if k % 2:
                     s.sendall(init_user(f"H{k}")[:80])
@@ -374,43 +401,47 @@ class Soak:
         late.finish()
         self.say(f"  a new pilot in the middle of the flood admitted in {admitted:.1f} s; the"
                  f" longest pause of a recording log's growth {pauses[0]:.2f} s")
-        self.aim(admitted < 10, f"new pilot admitted within 10 s ({admitted:.1f} s)")
-        self.aim(pauses[0] < 1.0, f"no recording log paused a second ({pauses[0]:.2f} s)")
+        self.aim(admitted < 10, f"new pilot admitted within 10 s ({admitted:.1f} s)", figure=True)
+        self.aim(pauses[0] < 1.0, f"no recording log paused a second ({pauses[0]:.2f} s)",
+                 figure=True)
         self.report_logs(results, samples)
 
     def full(self):
-        self.say("## Full table: a 64th and 65th pilot against 63 slots")
-        server = self.rig.start_ready_server("63")
-        pilots = self.rig.start_pilot(server, "P", "--pilots", "63")
-        self.rig.wait_rows(server, [f"P{k}    (CONNECT)" for k in range(1, 64)], timeout=90)
+        slots = self.size["slots"]
+        self.say(f"## Full table: a {slots + 1}th and {slots + 2}th pilot against {slots} slots")
+        server = self.rig.start_ready_server(str(slots))
+        pilots = self.rig.start_pilot(server, "P", "--pilots", str(slots))
+        self.rig.wait_rows(server, [f"P{k}    (CONNECT)" for k in range(1, slots + 1)],
+                           timeout=90)
         replies = []
-        for name in ("P64", "P65"):
+        for name in (f"P{slots + 1}", f"P{slots + 2}"):
             client = self.rig.greeted(server)
             client.send(init_user(name))
             replies.append(client.read(8))
         rows = self.rig.rows(server)
         pilots.finish()
         self.say(f"  replies {replies}; {len(rows)} rows listed")
-        self.aim(replies == [b"error001", b"error001"], "the 64th and 65th get error001")
-        self.aim(len(rows) == 63, "the operator sees the 63")
+        self.aim(replies == [b"error001", b"error001"],
+                 f"the {slots + 1}th and {slots + 2}th get error001")
+        self.aim(len(rows) == slots, f"the operator sees the {slots}")
 
     def idle(self):
         self.say("## Idle")
         server = self.rig.start_ready_server("8")
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
-        measure = measure_views.Measure(self.rig)
-        alone = measure.cpu_share(pid, 20.0)
+        seconds = self.size["idle_seconds"]
+        alone = kesrig.cpu_share(pid, seconds)
         pilot = self.rig.start_pilot(server, "ONE")
         self.rig.wait_rows(server, ["ONE    (CONNECT)"])
         panel = self.panel(server, 0)
         self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
         time.sleep(2)
-        polled = measure.cpu_share(pid, 20.0)
+        polled = kesrig.cpu_share(pid, seconds)
         pilot.finish()
         self.say(f"  server CPU: {alone * 100:.2f} % of one core with no user, {polled * 100:.2f} %"
                  f" with one user polled by the Navigation view")
-        self.aim(alone < 0.01, "no user: under 1 % of a core")
-        self.aim(polled < 0.01, "one polled user: under 1 % of a core")
+        self.aim(alone < 0.01, "no user: under 1 % of a core", figure=True)
+        self.aim(polled < 0.01, "one polled user: under 1 % of a core", figure=True)
 
 
 def as_markdown(lines):
@@ -448,12 +479,16 @@ def main():
     parser.add_argument("--phase", action="append",
                         choices=["capacity", "faults", "floods", "full", "idle"])
     parser.add_argument("--no-report", action="store_true")
+    parser.add_argument("--smoke", action="store_true",
+                        help="every phase tiny: proves in seconds that the soak runs")
     args = parser.parse_args()
+    if args.smoke:
+        args.minutes = min(args.minutes, SMOKE_MINUTES)
     phases = args.phase or ["capacity", "faults", "floods", "full", "idle"]
     lines, failures = [], []
     for phase in phases:
         rig = kesrig.Rig(f"soak.Soak.{phase}")
-        soak = Soak(rig, args.minutes)
+        soak = Soak(rig, args.minutes, args.smoke)
         try:
             getattr(soak, phase)()
         except BaseException as e:

@@ -2,9 +2,10 @@
 and the CPU the server uses idle and while one user is polled. Prints the figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
-        python3 -B tests/wine/measure_navigation.py [--samples N]
+        python3 -B tests/wine/measure_navigation.py [--samples N] [--smoke]
 
-Not a test: the figures depend on the machine and its load.
+Not a test: the figures depend on the machine and its load. --smoke makes every part tiny (a few
+samples, a second of CPU), to prove in seconds that the measurement still runs.
 """
 
 import argparse
@@ -20,6 +21,8 @@ from waits import wait_for
 
 AIRSPEED = IDC_NAV_AIRSPEED  # "%4.2f Kts" of the double at offset 48
 CPU_SECONDS = 10.0
+SMOKE_SAMPLES = 3
+SMOKE_CPU_SECONDS = 1.0
 
 
 def navi_with_airspeed(value):
@@ -36,16 +39,18 @@ def summary(values):
 
 
 class Measure:
-    def __init__(self, rig):
+    def __init__(self, rig, smoke=False):
         self.rig = rig
         self.ui = rig.driver
+        self.smoke = smoke
+        self.cpu_seconds = SMOKE_CPU_SECONDS if smoke else CPU_SECONDS
 
     def run(self, samples):
         server = self.rig.start_ready_server("4")
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         print(f"server: wine launcher pid {server.proc.pid}, KES-Server.exe pid {pid}")
 
-        idle = kesrig.cpu_share(pid, CPU_SECONDS)
+        idle = kesrig.cpu_share(pid, self.cpu_seconds)
 
         client, _ = self.rig.admit(server, "ABC")
         self.rig.wait_rows(server, ["ABC    (CONNECT)"])
@@ -92,26 +97,31 @@ class Measure:
             with lock:
                 delays.append(seen - state["sent_at"])
 
-        polled = kesrig.cpu_share(pid, CPU_SECONDS)
+        polled = kesrig.cpu_share(pid, self.cpu_seconds)
 
         print(f'"navi" section sent -> text seen through the driver: {summary(delays)}')
         print(f"driver round trip of one `text` command:              {summary(round_trips)}")
         print(f"server CPU, no user:                 {idle * 100:6.2f} % of one core"
-              f" over {CPU_SECONDS:.0f} s")
+              f" over {self.cpu_seconds:.0f} s")
         print(f"server CPU, one user polled (navi):  {polled * 100:6.2f} % of one core"
-              f" over {CPU_SECONDS:.0f} s")
+              f" over {self.cpu_seconds:.0f} s")
 
 
 def run_measure(measure_class, name, description, samples=50):
     """The command line of a measurement (--samples, unless samples is None, for one that takes
-    no number of samples), one rig, a screenshot when it fails."""
+    no number of samples; --smoke), one rig, a screenshot when it fails."""
     parser = argparse.ArgumentParser(description=description)
     if samples is not None:
         parser.add_argument("--samples", type=int, default=samples)
-    args = parser.parse_args()
+    parser.add_argument("--smoke", action="store_true",
+                        help="every part tiny: proves in seconds that the measurement runs")
+    args = vars(parser.parse_args())
+    smoke = args.pop("smoke")
+    if smoke and samples is not None:
+        args["samples"] = min(args["samples"], SMOKE_SAMPLES)
     rig = kesrig.Rig(f"measure.{name}.measure")
     try:
-        measure_class(rig).run(**vars(args))
+        measure_class(rig, smoke).run(**args)
     except BaseException:
         shot = rig.save_evidence()
         print(f"screenshot: {shot}", file=sys.stderr)

@@ -4,9 +4,10 @@ window's bitmap alone). Prints the figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_PILOT=$PWD/build/native/bin/kes-pilot \
         KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
-        python3 -B tests/wine/measure_radar.py
+        python3 -B tests/wine/measure_radar.py [--smoke]
 
-Not a test: the figures depend on the machine and its load.
+Not a test: the figures depend on the machine and its load. --smoke flies a few pilots and reads
+a second of CPU, to prove in seconds that the measurement still runs.
 """
 
 import subprocess
@@ -20,25 +21,28 @@ from waits import wait_for
 
 PILOTS = 63
 CPU_SECONDS = 20.0
+SMOKE_PILOTS = 3
 
 
 class Measure(measure_navigation.Measure):
     def run(self):
         rig = self.rig
-        server = rig.start_ready_server(str(PILOTS + 1))
+        pilots = SMOKE_PILOTS if self.smoke else PILOTS
+        seconds = self.cpu_seconds if self.smoke else CPU_SECONDS
+        server = rig.start_ready_server(str(pilots + 1))
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
-        rig.start_pilot(server, "KES", "--pilots", PILOTS)
-        wait_for(lambda: len(rig.rows(server)) == PILOTS, 60, f"{PILOTS} users in the list")
-        closed = kesrig.cpu_share(pid, CPU_SECONDS)
+        rig.start_pilot(server, "KES", "--pilots", pilots)
+        wait_for(lambda: len(rig.rows(server)) == pilots, 60, f"{pilots} users in the list")
+        closed = kesrig.cpu_share(pid, seconds)
         self.ui.command(server.main, kesrig.RADAR_BUTTON)
         radar = rig.wait_window("Radar", "#32770", server.winpid)
         self.ui.move(radar, 0, 0, 800, 600)
-        time.sleep(3)  # the first positions come in
-        opened = kesrig.cpu_share(pid, CPU_SECONDS)
-        print(f"server CPU, {PILOTS} users, Radar closed: {closed * 100:6.2f} % of one core"
-              f" over {CPU_SECONDS:.0f} s")
-        print(f"server CPU, {PILOTS} users, Radar open:   {opened * 100:6.2f} % of one core"
-              f" over {CPU_SECONDS:.0f} s")
+        time.sleep(1 if self.smoke else 3)  # the first positions come in
+        opened = kesrig.cpu_share(pid, seconds)
+        print(f"server CPU, {pilots} users, Radar closed: {closed * 100:6.2f} % of one core"
+              f" over {seconds:.0f} s")
+        print(f"server CPU, {pilots} users, Radar open:   {opened * 100:6.2f} % of one core"
+              f" over {seconds:.0f} s")
         bench = subprocess.run(["wine", winehost.win_program("radar_draw_bench.exe")],
                                env=rig.env, capture_output=True, timeout=120, cwd=rig.run_dir)
         sys.stdout.write(bench.stdout.decode("latin-1"))

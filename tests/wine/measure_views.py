@@ -4,7 +4,7 @@ server uses meanwhile. Prints the figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_PILOT=$PWD/build/native/bin/kes-pilot \
         KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
-        python3 -B tests/wine/measure_views.py [--samples N]
+        python3 -B tests/wine/measure_views.py [--samples N] [--smoke]
 
 The pilot's sections go through the tap of test_views, which stamps a count into the field behind
 the control each view sets last, so that every snapshot changes that control. The delays include
@@ -92,7 +92,7 @@ class Measure(measure_navigation.Measure):
                 round_trips.append(time.monotonic() - start)
             tags = [marker[0] for marker in MARKERS.values()]
             sections = sum(len(tap.forwarded(tag)) for tag in tags)
-            polled = kesrig.cpu_share(pid, measure_navigation.CPU_SECONDS)
+            polled = kesrig.cpu_share(pid, self.cpu_seconds)
             sections = sum(len(tap.forwarded(tag)) for tag in tags) - sections
         finally:
             pilot.finish()
@@ -104,9 +104,9 @@ class Measure(measure_navigation.Measure):
             print(f"  {view[1]:<11} {summary(d)}")
         print(f"  all views   {summary([x for d in delays.values() for x in d])}")
         print(f"driver round trip of one `text` command: {summary(round_trips)}")
-        seconds = measure_navigation.CPU_SECONDS
+        seconds = self.cpu_seconds
         print(f"server CPU, four views polled: {polled * 100:6.2f} % of one core over"
-              f" {seconds:.0f} s, {polled * seconds / sections * 1000:5.2f} ms a snapshot"
+              f" {seconds:.0f} s, {polled * seconds / max(1, sections) * 1000:5.2f} ms a snapshot"
               f" ({sections} snapshots)")
 
 

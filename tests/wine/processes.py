@@ -16,10 +16,11 @@ import time
 import winehost
 
 
-# Server ports come from below the system's ephemeral range, so that no outgoing connection of a
-# test running beside this one takes a port between its pick and the server's bind; a lock file
-# per port, held until this process ends, keeps parallel tests from picking the same one.
-SERVER_PORTS = range(20000, 32000)
+# Server ports come from KES_PORT_RANGE ("FIRST-LAST"; by default 20000-31999, below the system's
+# ephemeral range, so that no outgoing connection of a test running beside this one takes a port
+# between its pick and the server's bind). A lock file per port, held until this process ends,
+# keeps parallel tests from picking the same one; two runs on one machine give each its own range.
+SERVER_PORTS = winehost.number_range("KES_PORT_RANGE", range(20000, 32000))
 PORT_CLAIMS = os.path.join(tempfile.gettempdir(), "kes-wine-ports")
 _claims = []
 
@@ -43,7 +44,8 @@ def free_port():
             continue
         _claims.append(claim)
         return port
-    raise RuntimeError(f"no free port in {SERVER_PORTS}")
+    raise RuntimeError(f"no free port in KES_PORT_RANGE"
+                       f" ({SERVER_PORTS.start}-{SERVER_PORTS.stop - 1})")
 
 
 def pilot_program():

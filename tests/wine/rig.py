@@ -2,8 +2,9 @@
 display, its UI driver, and the servers, clients and pilots it starts (`Rig`).
 
 Each test gets a folder of its own holding the prefix, a run folder with its Vslot.dat, the logs
-of every program it starts and, on failure, a screenshot. It starts its own Xvfb (display number
-chosen by Xvfb itself) and claims a free TCP port for KES_PORT, so tests run in parallel. Every
+of every program it starts and, on failure, a screenshot. It starts its own Xvfb (on a display
+number Xvfb picks, or one of KES_XVFB_DISPLAYS) and claims a free TCP port for KES_PORT (from
+KES_PORT_RANGE), so tests, and whole runs beside each other, run in parallel. Every
 wait is bounded; at the end the rig stops what it started by process id and runs `wineserver -k`
 in the test's prefix.
 """

@@ -7,6 +7,7 @@ Run as `winehost.py --make-template` to build the template prefix (the CTest fix
 
 import fcntl
 import os
+import random
 import selectors
 import shutil
 import subprocess
@@ -126,14 +127,57 @@ def copy_prefix(template, target):
                     ignore=shutil.ignore_patterns("kes-template.stamp"))
 
 
+class XvfbEnded(RuntimeError):
+    """Xvfb ended before it reported its display (on a given number: that display is taken)."""
+
+
+def number_range(variable, default):
+    """The numbers of an environment variable "FIRST-LAST" (inclusive), or default when unset."""
+    text = os.environ.get(variable, "").strip()
+    if not text:
+        return default
+    try:
+        first, last = (int(part) for part in text.split("-"))
+    except ValueError:
+        raise RuntimeError(f"{variable}={text!r}: expected FIRST-LAST, e.g. 100-199") from None
+    if first < 0 or last < first:
+        raise RuntimeError(f"{variable}={text!r}: expected FIRST-LAST with FIRST <= LAST")
+    return range(first, last + 1)
+
+
+def display_numbers():
+    """The display numbers the rig's Xvfb may take (KES_XVFB_DISPLAYS); None lets Xvfb pick."""
+    return number_range("KES_XVFB_DISPLAYS", None)
+
+
 class Xvfb:
-    """An Xvfb server of the test's own; Xvfb picks a free display number and reports it."""
+    """An Xvfb server of the test's own, on a display it reports itself. With KES_XVFB_DISPLAYS
+    set it tries the numbers of that range, from a random one on; a number whose display is
+    already up (Xvfb refuses it and ends) is passed over, so the rig never shares a display it
+    did not start. Without it, Xvfb picks a free display number."""
 
     def __init__(self, log):
+        numbers = display_numbers()
+        if numbers is None:
+            self._start(log, None)
+            return
+        first = random.randrange(len(numbers))
+        for k in range(len(numbers)):
+            number = numbers[(first + k) % len(numbers)]
+            try:
+                self._start(log, number)
+                return
+            except XvfbEnded:
+                continue
+        raise RuntimeError(f"no free display in KES_XVFB_DISPLAYS ({numbers.start}-"
+                           f"{numbers.stop - 1}): Xvfb refused every one")
+
+    def _start(self, log, number):
         read_end, write_end = os.pipe()
         try:
+            display = [] if number is None else [f":{number}"]
             self.proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                ["Xvfb", *display, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
                 start_new_session=True)
@@ -148,6 +192,9 @@ class Xvfb:
             os.close(read_end)
             if write_end >= 0:
                 os.close(write_end)
+        if number is not None and self.display != f":{number}":
+            self.stop()
+            raise RuntimeError(f"Xvfb asked for :{number} reports {self.display}")
 
     @staticmethod
     def _read_display(read_end):
@@ -161,7 +208,7 @@ class Xvfb:
                     raise RuntimeError("Xvfb gave no display number within 20 s")
                 chunk = os.read(read_end, 64)
                 if not chunk:
-                    raise RuntimeError("Xvfb ended without a display")
+                    raise XvfbEnded("Xvfb ended without a display")
                 text += chunk
         return text.decode().strip()
 
