@@ -222,3 +222,15 @@ TEST(PilotFlight, StatesAreCoherentFromOneSecondToTheNext) {
     EXPECT_LT(s.bankDeg, 0);
     EXPECT_NEAR(distanceM(toLocal(circuit.options(), s.lat, s.lon), {0, 0}), 3000, 1e-3);
 }
+
+// The clock of a flight time given in milliseconds is that many milliseconds after 10:00:00, for
+// every one of them: cutting a double's fraction gave some the millisecond before, so two samples
+// 1 ms apart could carry the same clock.
+TEST(PilotFlight, TheClockCountsEveryMillisecond) {
+    const Aircraft aircraft;
+    for (long ms = 0; ms < 200000; ++ms) {
+        const AircraftState s = aircraft.at(static_cast<double>(ms) / 1000.0);
+        const long clock = ((s.hour * 60L + s.minute) * 60 + s.second) * 1000 + s.millisecond;
+        ASSERT_EQ(clock, 10 * 3600 * 1000L + ms) << ms;
+    }
+}

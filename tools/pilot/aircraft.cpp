@@ -44,8 +44,11 @@ int dayOfYear(int y, int m, int d) {
 }
 
 void setClock(AircraftState& s) {
-    const double total = kStartSecondsOfDay + s.t;
-    const long whole = static_cast<long>(std::floor(total));
+    // In whole milliseconds first: flight times come in milliseconds, and cutting the fraction of
+    // a double would give some of them the millisecond before (two samples 1 ms apart would then
+    // carry the same clock).
+    const long long totalMs = std::llround((kStartSecondsOfDay + s.t) * 1000.0);
+    const long whole = static_cast<long>(totalMs / 1000);
     const long days = kStartDays + whole / 86400;
     const long sod = whole % 86400;
     civilFromDays(days, s.year, s.month, s.monthDay);
@@ -55,7 +58,7 @@ void setClock(AircraftState& s) {
     s.hour = static_cast<int>(sod / 3600);
     s.minute = static_cast<int>(sod / 60 % 60);
     s.second = static_cast<int>(sod % 60);
-    s.millisecond = static_cast<int>((total - static_cast<double>(whole)) * 1000.0);
+    s.millisecond = static_cast<int>(totalMs % 1000);
 }
 
 // The GPS plan: waypoints in flying order and the active leg at the aircraft's position.
