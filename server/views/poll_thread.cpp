@@ -8,18 +8,19 @@
 
 namespace {
 
-// Takes slot i's sending cycle when the slot holds a connected user and no other sender owns it;
-// the slot's record, or nullptr. A user in its handshake is not connected yet.
-UserSlot* takeCycle(SlotTable& table, int i) {
+// Slot i's sending cycle, taken when the slot holds a connected user and no other sender owns
+// it. A user in its handshake is not connected yet.
+SendCycle takeCycle(SlotTable& table, int i) {
     // The cycle is taken under the record lock, so that a release cannot free the record between
     // the test of slotState and the taking; the release then waits for the cycle.
     SpinGuard guard(table.recordLock);
-    if (!table.isAllocated(i)) return nullptr;
-    UserSlot* slot = &table.slot(i);
-    // A disconnected user's socket is closed, and its handle may already be another's.
-    if (slot->connState.load() != 1) return nullptr;
-    if (slot->sendBusy.exchange(1) != 0) return nullptr;
-    return slot;
+    if (!table.isAllocated(i)) return {};
+    UserSlot& slot = table.slot(i);
+    // A disconnected user's socket is closed, and its handle may already be another's. Looked at
+    // before the cycle too, so that an operator's command on a disconnected user never finds the
+    // cycle busy with this thread.
+    if (slot.connState.load() != 1) return {};
+    return SendCycle(slot);
 }
 
 // The Radar's round: one "navi" to every connected user but `skip`, each in a cycle of its own.
@@ -27,10 +28,8 @@ UserSlot* takeCycle(SlotTable& table, int i) {
 void askForPositions(SlotTable& table, int skip) {
     for (int i = 0; i < table.slotCount; ++i) {
         if (i == skip) continue;
-        UserSlot* slot = takeCycle(table, i);
-        if (slot == nullptr) continue;
-        sendToUser(*slot, "navi", 4);  // a failure ends the connection
-        endSendCycle(*slot);
+        SendCycle cycle = takeCycle(table, i);
+        if (cycle.taken()) cycle.send("navi", 4);  // a failure ends the connection
     }
 }
 
@@ -50,15 +49,15 @@ void pollTurn(ServerState& state, bool radarRound) {
     // "navi" rides in it rather than adding a fifth cycle a second.
     const bool viewOpen = radio || electrics || gps || navigation;
     if (viewOpen) {
-        if (UserSlot* slot = takeCycle(table, s)) {
+        SendCycle cycle = takeCycle(table, s);
+        if (cycle.taken()) {
             // A failed send is not reported: it ends the connection, and the rest of the turn is
             // skipped.
             bool ok = true;
-            if (radio) ok = sendToUser(*slot, "radi", 4);
-            if (ok && electrics) ok = sendToUser(*slot, "elec", 4);
-            if (ok && gps) ok = sendToUser(*slot, "gpso", 4);
-            if (ok && (navigation || radar)) sendToUser(*slot, "navi", 4);
-            endSendCycle(*slot);
+            if (radio) ok = cycle.send("radi", 4);
+            if (ok && electrics) ok = cycle.send("elec", 4);
+            if (ok && gps) ok = cycle.send("gpso", 4);
+            if (ok && (navigation || radar)) cycle.send("navi", 4);
         }
     }
     if (radar) askForPositions(table, viewOpen ? s : -1);
