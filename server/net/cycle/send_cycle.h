@@ -47,8 +47,8 @@ class SendCycle {
     // Sends the bytes to the user (sendToUser) inside the cycle: false, and result() Short, when
     // they did not all go out; false, sending nothing, when the cycle is not held.
     bool send(const void* bytes, int length);
-    // Busy or Disconnected when the cycle was not taken, Short after a send fell short, Sent
-    // otherwise.
+    // Busy or Disconnected when the cycle was not taken, Short once a send in it fell short,
+    // Sent while the cycle is taken and no send in it fell short.
     SendResult result() const { return result_; }
     // Gives the cycle back now (nothing when not held); the slot is not touched afterwards.
     void giveBack();
