@@ -44,6 +44,7 @@ EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order) {
     switch (sendInCycle(slot, bytes.data(), kEngineCommandSize)) {
         case SendResult::Busy:
             return {EngineSendResult::Busy, statusId, nullptr};
+        case SendResult::Disconnected:  // gone since the check above: nothing went out
         case SendResult::Short:
             return {EngineSendResult::Short, statusId, nullptr};
         case SendResult::Sent:
@@ -60,10 +61,9 @@ EngineSendMessage engineSendMessage(EngineSendResult result) {
         case EngineSendResult::ForcingInExecution:
             return {"There is already a forcing on execution", "Info", MessageIcon::Information};
         case EngineSendResult::Busy:
-            return {"Sending cycle is actually busy wait a moment and retry", "Error",
-                    MessageIcon::Warning};
+            return sendFailureMessage(SendPlace::EngineControls, SendResult::Busy);
         case EngineSendResult::Short:
-            return {"Cannot send all data to User", "Error", MessageIcon::Warning};
+            return sendFailureMessage(SendPlace::EngineControls, SendResult::Short);
         case EngineSendResult::Sent:
             break;
     }

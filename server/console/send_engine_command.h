@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/engine_command.h"
-#include "dialog/window_messages.h"
+#include "net/cycle/send_failure_messages.h"
 #include "shell/slots/slot_table.h"
 
 enum class EngineSendResult {
@@ -25,10 +25,7 @@ struct EngineSendOutcome {
 EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order);
 
 // The operator's message for a refusal or failure; text is nullptr for Sent. caption is nullptr
-// where the message has no caption of its own.
-struct EngineSendMessage {
-    const char* text;
-    const char* caption;
-    MessageIcon icon;
-};
+// where the message has no caption of its own. A failed send has the console's row of the send
+// failure table.
+using EngineSendMessage = SendFailureMessage;
 EngineSendMessage engineSendMessage(EngineSendResult result);

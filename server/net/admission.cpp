@@ -106,22 +106,34 @@ class Handshake {
         int slot = -1;
         SocketHandle old = kNoSocket;
         bool wasConnected = false;
-        {
-            // Connected again under the record lock, so that a Delete can no longer take it. The
-            // swap happens inside a sending cycle, so that no other sender writes to either
-            // connection meanwhile and "resume_okk" is the first thing the new one carries.
-            SpinGuard guard(table.recordLock);
-            slot =
-                findResumeSlot(table, le::getI32(buf_ + kKey0), le::getI32(buf_ + kKey1), callsign);
-            if (slot >= 0) {
+        SendCycle cycle;
+        for (;;) {
+            {
+                // Connected again under the record lock, so that a Delete can no longer take it.
+                // The swap happens inside a sending cycle, so that no other sender writes to
+                // either connection meanwhile and "resume_okk" is the first thing the new one
+                // carries. The cycle is taken under the lock with one exchange, which keeps the
+                // record from being freed; it is never waited for there.
+                SpinGuard guard(table.recordLock);
+                slot = findResumeSlot(table, le::getI32(buf_ + kKey0), le::getI32(buf_ + kKey1),
+                                      callsign);
+                if (slot < 0) break;
                 s = &table.slot(slot);
-                waitForSendCycle(*s);
-                old = s->socket.load();
-                wasConnected = s->connState.load() == 1;
-                s->socket.store(socket_);
-                s->connectionBroken.store(0);
-                s->connState.store(1);
+                cycle = SendCycle::forConnectionChange(*s);
+                if (cycle.taken()) {
+                    old = s->socket.load();
+                    wasConnected = s->connState.load() == 1;
+                    s->socket.store(socket_);
+                    s->connectionBroken.store(0);
+                    s->connState.store(1);
+                    break;
+                }
+                s = nullptr;
             }
+            // Another sender has the connection: its send ends within the send time-out. Wait
+            // with the record lock free, then look for the slot again (a Delete may have taken
+            // it meanwhile).
+            threads::sleepMs(1);
         }
         if (s == nullptr) return refuse("resume_err", 10);
         // A new connection starts a new stream: a section the dropped connection left half done
@@ -133,8 +145,10 @@ class Handshake {
             sock::close(old);
         }
         // A short send marks the connection broken; the connection thread then ends it.
-        const bool complete = sendToUser(*s, "resume_okk", 10);
-        endSendCycle(*s);
+        const bool complete = cycle.send("resume_okk", 10);
+        // Given back before the rest of the message is handled: a "quit" in it releases the slot,
+        // and the release takes the cycle.
+        cycle.giveBack();
         if (!complete) return;
         markUserListStale(state_);
         handOnRest(slot, kSize);

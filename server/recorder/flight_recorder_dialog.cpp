@@ -7,6 +7,7 @@
 
 #include "base/display_text.h"
 #include "net/cycle/send_cycle.h"
+#include "net/cycle/send_failure_messages.h"
 #include "platform/files.h"
 #include "recorder/number_reading.h"
 #include "recorder/var_precision_dialog.h"
@@ -48,14 +49,12 @@ void refuse(DialogPort& port, const char* text) {
 
 // "regs" and the request block to the slot's user.
 SendResult sendRequest(UserSlot& s) {
-    const SendResult cycle = beginSendCycle(s);
-    if (cycle != SendResult::Sent) return cycle;
+    SendCycle cycle(s);
     // "regs" and its block in one cycle, so that no other sender's bytes (a poll request) come
     // between them.
-    const bool sent = sendToUser(s, "regs", 4) &&
-                      sendToUser(s, s.recordingRequest.bytes(), RecordingRequest::kSize);
-    endSendCycle(s);
-    return sent ? SendResult::Sent : SendResult::Short;
+    if (cycle.taken() && cycle.send("regs", 4))
+        cycle.send(s.recordingRequest.bytes(), RecordingRequest::kSize);
+    return cycle.result();
 }
 
 }  // namespace
@@ -279,7 +278,7 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
         // for the next Register.
         s.recordingActive.store(0);
         s.flightLogFile.close();
-        showSendFailure(port, sent);
+        showSendFailure(port, SendPlace::FlightRecorder, sent);
         return;
     }
     show(port, View::Recording);
@@ -335,7 +334,7 @@ void FlightRecorderDialog::stopRegister(DialogPort& port) {
         return;
     }
     port.setText(IDC_FR_STATUS, "CLOSING REGISTER");
-    showSendFailure(port, sendInCycle(s, "rego", 4));
+    showSendFailure(port, SendPlace::FlightRecorder, sendInCycle(s, "rego", 4));
 }
 
 void FlightRecorderDialog::close(DialogPort& port) {

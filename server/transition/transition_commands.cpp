@@ -5,6 +5,7 @@
 
 #include "base/little_endian.h"
 #include "net/cycle/send_cycle.h"
+#include "net/cycle/send_failure_messages.h"
 #include "shell/slots/server_state.h"
 #include "transition/transition_log.h"
 #include "transition/zone_file.h"
@@ -13,25 +14,21 @@
 namespace {
 
 const TransitionMessage kSent = {"", MessageIcon::Warning};
-const TransitionMessage kBusy = {"Sending cycle is actually busy wait a moment and retry",
-                                 MessageIcon::Warning};
-const TransitionMessage kShort = {"Error during data transfer", MessageIcon::Warning};
 const TransitionMessage kNoLog = {"Error during creation of transition zone file",
                                   MessageIcon::Error};
 const TransitionMessage kFileChanged = {
     "The transition zone file has changed since it was opened: open it again",
     MessageIcon::Warning};
 
+// The message of a send that did not go out, or kSent.
+TransitionMessage sendMessage(SendPlace place, SendResult result) {
+    const SendFailureMessage m = sendFailureMessage(place, result);
+    if (m.text == nullptr) return kSent;
+    return {m.text, m.icon};
+}
+
 TransitionMessage sendTag(UserSlot& s, const char* tag) {
-    switch (sendInCycle(s, tag, 4)) {
-        case SendResult::Busy:
-            return kBusy;
-        case SendResult::Short:
-            return kShort;
-        case SendResult::Sent:
-            break;
-    }
-    return kSent;
+    return sendMessage(SendPlace::Transition, sendInCycle(s, tag, 4));
 }
 
 }  // namespace
@@ -54,47 +51,36 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
         s.zoneFormats[z].zoneSampleSize = s.zoneActions[z].sampleSize();
         s.zoneActions[z].encode(records + (z - first) * ZoneActionList::kWireSize);
     }
-    switch (beginSendCycle(s)) {
-        case SendResult::Busy:
-            return kBusy;
-        case SendResult::Short:
-            return kShort;
-        case SendResult::Sent:
-            break;
-    }
-    if (!sendToUser(s, "loat", 4)) {
-        endSendCycle(s);
-        return kShort;
-    }
+    SendCycle cycle(s);
+    if (!cycle.taken() || !cycle.send("loat", 4))
+        return sendMessage(SendPlace::Transition, cycle.result());
     // The cycle passes to the upload thread, which gives it back: no other sender can come
     // between "loat" and the file, and the slot is not freed while the upload runs.
     // Set before the thread starts: the client's count may arrive as soon as the bytes are out.
     s.zonesUploaded.store(count);
-    if (!startUpload(state, file.slot, std::move(bytes))) {
+    if (!startUpload(state, file.slot, std::move(bytes), cycle)) {
         s.zonesUploaded.store(0);
         // The client waits for a file that will not come: end the connection, as a short send
         // does.
         sock::shutdown(s.socket.load());
-        endSendCycle(s);
-        return {kUploadFailedText, MessageIcon::Warning};
+        return sendMessage(SendPlace::ZoneUpload, SendResult::Short);
     }
     return kSent;
 }
 
 TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
     if (!openTransitionLog(s)) return kNoLog;
-    const SendResult cycle = beginSendCycle(s);
-    if (cycle == SendResult::Sent && sendToUser(s, "actt", 4)) {
+    SendCycle cycle(s);
+    if (cycle.taken() && cycle.send("actt", 4)) {
         unsigned char code[4];
         le::putI32(code, mode);
-        const bool sent = sendToUser(s, code, 4);
-        endSendCycle(s);
-        return sent ? kSent : kShort;
+        cycle.send(code, 4);
+        return sendMessage(SendPlace::Transition, cycle.result());
     }
-    if (cycle == SendResult::Sent) endSendCycle(s);
+    cycle.giveBack();
     // The client did not hear "actt": the log opened for it waits for no records.
     s.transitionLogFile.close();
-    return cycle == SendResult::Busy ? kBusy : kShort;
+    return sendMessage(SendPlace::Transition, cycle.result());
 }
 
 TransitionMessage resetZones(UserSlot& s) {

@@ -1,7 +1,7 @@
 // The upload thread and its job.
 #include "transition/zone_upload.h"
 
-#include "net/cycle/send_cycle.h"
+#include "net/cycle/send_failure_messages.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slots/server_state.h"
@@ -14,6 +14,7 @@ struct UploadJob {
     ServerState* state;
     int slot;
     std::string bytes;
+    SendCycle cycle;  // handed over by the command that started the upload
 };
 
 void uploadThreadBody(void* arg) {
@@ -21,26 +22,26 @@ void uploadThreadBody(void* arg) {
     ServerState& state = *job->state;
     const int slot = job->slot;
     UserSlot& s = state.slots.slot(slot);
-    const bool sent = sendToUser(s, job->bytes.data(), static_cast<int>(job->bytes.size()));
-    delete job;
+    const bool sent = job->cycle.send(job->bytes.data(), static_cast<int>(job->bytes.size()));
     // The client will not confirm zones it did not get whole.
     if (!sent) s.zonesUploaded.store(0);
-    // The slot is not touched after its cycle is given back: a release may free it then. The
-    // window and the message come after, so that a release waiting for the cycle on the GUI
-    // thread cannot wait for this thread.
-    endSendCycle(s);
+    // The slot is not touched after its cycle is given back (with the job): a release may free
+    // it then. The window and the message come after, so that a release waiting for the cycle
+    // on the GUI thread cannot wait for this thread.
+    delete job;
     if (sent) return;
     // The process-wide handle: the window checks that it still shows this slot.
     const WindowHandle window = state.dialogs.transition.load();
     if (window != 0) state.gui->slotNotify(window, kUploadFailed, slot);
-    state.gui->messageBox(kUploadFailedText, "Error", MessageIcon::Warning);
+    showSendFailure(*state.gui, SendPlace::ZoneUpload, SendResult::Short);
 }
 
 }  // namespace
 
-bool startUpload(ServerState& state, int slot, std::string bytes) {
-    auto* job = new UploadJob{&state, slot, std::move(bytes)};
+bool startUpload(ServerState& state, int slot, std::string bytes, SendCycle& cycle) {
+    auto* job = new UploadJob{&state, slot, std::move(bytes), std::move(cycle)};
     if (threads::start(uploadThreadBody, job)) return true;
+    cycle = std::move(job->cycle);
     delete job;
     return false;
 }

@@ -9,18 +9,19 @@
 
 namespace {
 
-// Takes slot i's sending cycle when the slot holds a connected user and no other sender owns it;
-// the slot's record, or nullptr. A user in its handshake is not connected yet.
-UserSlot* takeCycle(SlotTable& table, int i) {
+// Slot i's sending cycle, taken when the slot holds a connected user and no other sender owns
+// it. A user in its handshake is not connected yet.
+SendCycle takeCycle(SlotTable& table, int i) {
     // The cycle is taken under the record lock, so that a release cannot free the record between
     // the test of slotState and the taking; the release then waits for the cycle.
     SpinGuard guard(table.recordLock);
-    if (!table.isAllocated(i)) return nullptr;
-    UserSlot* slot = &table.slot(i);
-    // A disconnected user's socket is closed, and its handle may already be another's.
-    if (slot->connState.load() != 1) return nullptr;
-    if (slot->sendBusy.exchange(1) != 0) return nullptr;
-    return slot;
+    if (!table.isAllocated(i)) return {};
+    UserSlot& slot = table.slot(i);
+    // A disconnected user's socket is closed, and its handle may already be another's. Looked at
+    // before the cycle too, so that an operator's command on a disconnected user never finds the
+    // cycle busy with this thread.
+    if (slot.connState.load() != 1) return {};
+    return SendCycle(slot);
 }
 
 // The Radar's round: one "navi" to every connected user but `skip`, each in a cycle of its own.
@@ -28,10 +29,9 @@ UserSlot* takeCycle(SlotTable& table, int i) {
 void askForPositions(SlotTable& table, int skip) {
     for (int i = 0; i < table.slotCount; ++i) {
         if (i == skip) continue;
-        UserSlot* slot = takeCycle(table, i);
-        if (slot == nullptr) continue;
-        sendToUser(*slot, instrumentKind(kRadarSnapshot).requestTag, 4);  // a failure ends it
-        endSendCycle(*slot);
+        SendCycle cycle = takeCycle(table, i);
+        if (cycle.taken())
+            cycle.send(instrumentKind(kRadarSnapshot).requestTag, 4);  // a failure ends it
     }
 }
 
@@ -53,13 +53,13 @@ void pollTurn(ServerState& state, bool radarRound) {
     // With a view open the selected user is served by the turn's own cycle, and the Radar's
     // "navi" rides in it rather than adding a fifth cycle a second.
     if (viewOpen) {
-        if (UserSlot* slot = takeCycle(table, s)) {
+        SendCycle cycle = takeCycle(table, s);
+        if (cycle.taken()) {
             if (radar) ask[static_cast<int>(kRadarSnapshot)] = true;
             // In the table's order, each tag its own send. A failed send is not reported: it
             // ends the connection, and the rest of the turn is skipped.
             for (int i = 0; i < kSnapshotKindCount; ++i)
-                if (ask[i] && !sendToUser(*slot, kInstrumentKinds[i].requestTag, 4)) break;
-            endSendCycle(*slot);
+                if (ask[i] && !cycle.send(kInstrumentKinds[i].requestTag, 4)) break;
         }
     }
     if (radar) askForPositions(table, viewOpen ? s : -1);

@@ -1,10 +1,12 @@
 // The admission handshake on loopback: admission, every refusal, RESUME and the handshake bound.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
 
+#include "base/spin_lock.h"
 #include "net/admission.h"
 #include "test_client.h"
 #include "test_server.h"
@@ -158,6 +160,32 @@ TEST(Handshake, ResumeOfAConnectedUserClosesTheEarlierConnection) {
     EXPECT_EQ(back->read(10), "resume_okk");
     EXPECT_TRUE(client->closedByServer());
     EXPECT_EQ(server.gui.rows(), Rows{"ABC    (CONNECT)"});
+}
+
+TEST(Handshake, ResumeWaitsForARunningSendingCycleWithTheRecordLockFree) {
+    TestServer server(1);
+    auto client = connectAndSend(server, initUser("ABC"));
+    const std::string key = client->read(8);
+    client->close();
+    ASSERT_TRUE(
+        TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (DISCONNECT)"}; }));
+    UserSlot& s = server.state.slots.slot(0);
+    s.sendBusy = 1;  // another sender owns the connection
+    auto back = connectAndSend(server, resume("ABC", getInt32(key, 0), getInt32(key, 4)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The GUI thread's users list needs the record lock meanwhile.
+    std::atomic<bool> locked{false};
+    std::thread gui([&] {
+        SpinGuard guard(server.state.slots.recordLock);
+        locked = true;
+    });
+    EXPECT_TRUE(TestServer::waitFor([&] { return locked.load(); }, 1000));
+    // The connection is swapped only inside the cycle.
+    EXPECT_EQ(s.connState.load(), 0);
+    s.sendBusy = 0;
+    gui.join();
+    EXPECT_EQ(back->read(10), "resume_okk");
+    EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (CONNECT)"}; }));
 }
 
 TEST(Handshake, ANewUserWithTheSameCallsignGetsTheNextFolder) {

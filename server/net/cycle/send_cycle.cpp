@@ -1,7 +1,7 @@
 // sendAll and the sending cycle.
 #include "net/cycle/send_cycle.h"
 
-#include "dialog/dialog_port.h"
+#include <utility>
 
 int sendAll(SocketHandle s, const void* bytes, int length) {
     const char* p = static_cast<const char*>(bytes);
@@ -25,25 +25,46 @@ bool sendToUser(UserSlot& slot, const void* bytes, int length) {
     return false;
 }
 
-SendResult beginSendCycle(UserSlot& slot) {
-    if (slot.sendBusy.exchange(1) != 0) return SendResult::Busy;
-    if (slot.connState.load() == 1) return SendResult::Sent;
-    endSendCycle(slot);
-    return SendResult::Short;
+SendCycle::SendCycle(UserSlot& slot) : SendCycle(forConnectionChange(slot)) {
+    if (!taken() || slot.connState.load() == 1) return;
+    giveBack();
+    result_ = SendResult::Disconnected;
+}
+
+SendCycle SendCycle::forConnectionChange(UserSlot& slot) {
+    SendCycle cycle;
+    if (slot.sendBusy.exchange(1) != 0) return cycle;  // result Busy
+    cycle.slot_ = &slot;
+    cycle.result_ = SendResult::Sent;
+    return cycle;
+}
+
+SendCycle::SendCycle(SendCycle&& other) noexcept
+    : slot_(std::exchange(other.slot_, nullptr)), result_(other.result_) {}
+
+SendCycle& SendCycle::operator=(SendCycle&& other) noexcept {
+    if (this != &other) {
+        giveBack();
+        slot_ = std::exchange(other.slot_, nullptr);
+        result_ = other.result_;
+    }
+    return *this;
+}
+
+bool SendCycle::send(const void* bytes, int length) {
+    if (slot_ == nullptr) return false;
+    if (sendToUser(*slot_, bytes, length)) return true;
+    result_ = SendResult::Short;
+    return false;
+}
+
+void SendCycle::giveBack() {
+    if (slot_ == nullptr) return;
+    endSendCycle(*std::exchange(slot_, nullptr));
 }
 
 SendResult sendInCycle(UserSlot& slot, const void* bytes, int length) {
-    const SendResult cycle = beginSendCycle(slot);
-    if (cycle != SendResult::Sent) return cycle;
-    const bool complete = sendToUser(slot, bytes, length);
-    endSendCycle(slot);
-    return complete ? SendResult::Sent : SendResult::Short;
-}
-
-void showSendFailure(DialogPort& port, SendResult result) {
-    if (result == SendResult::Busy)
-        port.messageBox("Sending cycle is actually busy wait a moment and retry", "Error",
-                        MessageIcon::Warning);
-    else if (result == SendResult::Short)
-        port.messageBox("Cannot send all data to User", "Errore", MessageIcon::Warning);
+    SendCycle cycle(slot);
+    if (cycle.taken()) cycle.send(bytes, length);
+    return cycle.result();
 }

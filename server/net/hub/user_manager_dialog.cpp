@@ -5,6 +5,7 @@
 #include "base/display_text.h"
 #include "console/controls_launcher_dialog.h"
 #include "net/cycle/send_cycle.h"
+#include "net/cycle/send_failure_messages.h"
 #include "net/hub/checksum_statistics_dialog.h"
 #include "recorder/flight_recorder_dialog.h"
 #include "resource.h"
@@ -80,7 +81,7 @@ void UserManagerDialog::goOut(DialogPort& port) {
         // A failed send takes the entry out again before telling the operator, so that the
         // user's disconnect leaves the slot waiting for RESUME.
         if (result != SendResult::Sent) goOutRemove(table, socket);
-        showSendFailure(port, result);
+        showSendFailure(port, SendPlace::UserManager, result);
     }
     port.close();
 }
