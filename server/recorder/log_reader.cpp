@@ -182,18 +182,27 @@ LogValue guessValue(std::string_view token) {
     return v;
 }
 
-// The values of a line split at its separators (three spaces, four after a BCD reading).
+// The values of a line split at its separators (three spaces, four after a BCD reading). A
+// longer run of spaces holds empty texts: one for every three spaces beyond the separator.
 std::vector<LogValue> splitValues(std::string_view line) {
     std::vector<LogValue> values;
-    std::size_t at = 0;
+    auto run = [&](std::size_t at) {
+        std::size_t n = 0;
+        while (at + n < line.size() && line[at + n] == ' ') ++n;
+        return n;
+    };
+    std::size_t at = run(0);
+    values.resize(at / 3);  // empty texts before the first separator
     while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ') ++at;  // the fourth space of a BCD value
-        if (at == line.size()) break;
         std::size_t end = line.find("   ", at);
         if (end == std::string_view::npos) end = line.size();
         values.push_back(guessValue(line.substr(at, end - at)));
-        at = end;
+        const std::size_t n = run(end);
+        if (n >= 6) values.resize(values.size() + (n - 3) / 3);
+        at = end + n;
     }
+    for (LogValue& v : values)
+        if (v.text.empty() && v.kind == Kind::Number) v.kind = Kind::Text;
     return values;
 }
 
