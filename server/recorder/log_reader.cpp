@@ -364,3 +364,89 @@ FlightLogContents readFlightLog(std::string_view logText, const std::string* col
     }
     return log;
 }
+
+namespace {
+
+// "Transition Num: " zone "  Num face: " face "  X: " x "  Y: " y "  Z: " z "    Data  ";
+// `at` is where the values start.
+bool readCrossingHead(std::string_view line, TransitionLogContents::Record& r, std::size_t& at,
+                      std::string& error) {
+    static const char* const kLabels[5] = {
+        "Transition Num: ", "  Num face: ", "  X: ", "  Y: ", "  Z: "};
+    static const char* const kNames[5] = {"zone", "face", "X", "Y", "Z"};
+    at = 0;
+    for (int k = 0; k < 5; ++k) {
+        const std::string_view label = kLabels[k];
+        if (line.substr(at, label.size()) != label) {
+            error = std::string("no \"") + std::string(label) + "\"";
+            return false;
+        }
+        at += label.size();
+        const std::size_t stop = line.find(' ', at);
+        const std::string_view token =
+            line.substr(at, stop == std::string_view::npos ? stop : stop - at);
+        const bool ok = k == 0   ? readWhole(token, r.zone)
+                        : k == 1 ? readWhole(token, r.face)
+                                 : readReal(token, r.xyz[k - 2]);
+        if (!ok) {
+            error = std::string(kNames[k]) + ": not a number: " + quoted(token);
+            return false;
+        }
+        if (k >= 2) r.xyzText[k - 2] = std::string(token);
+        at += token.size();
+    }
+    const std::string_view marker = "    Data  ";
+    if (line.substr(at, marker.size()) != marker) {
+        error = "no \"  Data  \" after Z";
+        return false;
+    }
+    at += marker.size();
+    return true;
+}
+
+}  // namespace
+
+bool looksLikeTransitionLog(std::string_view logText) {
+    return logText.substr(0, 16) == "Transition Num: ";
+}
+
+TransitionLogContents readTransitionLog(std::string_view logText, const std::string* columnText) {
+    TransitionLogContents log;
+    if (columnText != nullptr) {
+        ColumnFile file;
+        std::string error;
+        if (!readColumnFile(*columnText, file, error)) {
+            log.columnIssue = "damaged, " + error;
+        } else if (file.kind != ColumnFile::Kind::Transition) {
+            log.columnIssue = "it describes a flight log";
+        } else {
+            log.zones = std::move(file.zones);
+            log.typed = true;
+        }
+    }
+    const std::vector<std::string_view> lines = linesOf(logText);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const int number = static_cast<int>(n) + 1;
+        if (lines[n].empty()) continue;
+        TransitionLogContents::Record r;
+        r.line = number;
+        std::size_t at = 0;
+        std::string error;
+        if (!readCrossingHead(lines[n], r, at, error)) {
+            log.bad.push_back({number, error});
+            continue;
+        }
+        const std::string_view rest = lines[n].substr(at);
+        const ColumnFile::Zone* zone = nullptr;
+        for (const ColumnFile::Zone& z : log.zones)
+            if (z.zone == r.zone) zone = &z;
+        if (zone == nullptr) {
+            r.values = splitValues(rest);
+        } else if (!parseLogLine(rest, zone->columns, r.values, error)) {
+            log.bad.push_back({number, "zone " + std::to_string(r.zone) + ", " + error});
+            continue;
+        }
+        log.records.push_back(std::move(r));
+    }
+    return log;
+}

@@ -1,6 +1,6 @@
-// Reading the flight log back: its column file, and each line decoded into values by the
-// columns (or, without a column file, split at the separators and numbered). Portable, for the
-// native tools; the Windows program does not link it.
+// Reading the logs back: their column files, and each line decoded into values by the columns
+// (or, without a column file, split at the separators and numbered). Portable, for the native
+// tools; the Windows program does not link it.
 #pragma once
 
 #include <cstdint>
@@ -79,3 +79,25 @@ struct FlightLogContents {
 // A damaged column file, or one of a transition log, is set aside with its reason in
 // columnIssue, and the columns are numbered from the first line then. Empty lines are skipped.
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText);
+
+// A whole transition log: its crossing records, each decoded by its zone's columns (a zone the
+// column file does not list, or a log without one, is split at the separators).
+struct TransitionLogContents {
+    struct Record {
+        int line = 0;
+        int zone = 0, face = 0;
+        double xyz[3] = {};
+        std::string xyzText[3];
+        std::vector<LogValue> values;
+    };
+    std::vector<ColumnFile::Zone> zones;
+    bool typed = false;
+    std::string columnIssue;
+    std::vector<Record> records;
+    std::vector<FlightLogContents::BadLine> bad;
+};
+
+// Whether a log's first line is a crossing record.
+bool looksLikeTransitionLog(std::string_view logText);
+
+TransitionLogContents readTransitionLog(std::string_view logText, const std::string* columnText);

@@ -1,6 +1,6 @@
-// The flight log read back: a log and its column file written by the server's own writers for a
+// The logs read back: a flight log and its column file written by the server's own writers for a
 // known list decode to the values sent; a damaged or missing column file; bad lines keep their
-// numbers; the exports' fields and track; the plot's pixels.
+// numbers; the exports' fields and track; the plot's pixels; a transition log by its zones.
 #include "recorder/log_reader.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "recorder/variable_catalogue.h"
 #include "shell/slots/slot_table.h"
 #include "temp_dir.h"
+#include "transition/transition_log.h"
 #include "wire_bytes.h"
 
 namespace {
@@ -246,6 +247,48 @@ TEST(LogExport, OrientedPositionIsThreeFieldsAndTurnsBackIntoDegrees) {
         EXPECT_NEAR(byFrame.points[k].longitude, byDegrees.points[k].longitude, 1e-6);
         EXPECT_NEAR(byDegrees.points[k].elevation, 304.8 + 3.048 * k, 0.01);
     }
+}
+
+TEST(LogReader, TransitionLogDecodesEachRecordByItsZonesColumns) {
+    TempDir dir;
+    auto s = std::make_unique<UserSlot>();
+    s->userDir = dir.path;
+    s->transitionsHeld = 2;
+    s->zoneActions[0].add(73, kValueN);
+    s->zoneActions[0].add(kSystemTimeId, kSpecialTypeWord);
+    s->zoneFormats[0].zoneSampleSize = s->zoneActions[0].sampleSize();
+    ASSERT_TRUE(openTransitionLog(*s));
+    const std::string sections[] = {
+        "tran" + i32(0) + i32(3) + f64(12.5) + f64(-3.25) + f64(250) + f64(0) + i32(10) + i32(0) +
+            i32(1) + i32(5),
+        "tran" + i32(1) + i32(1) + f64(1) + f64(2) + f64(3),
+    };
+    for (const std::string& t : sections)
+        writeCrossingRecord(*s, reinterpret_cast<const unsigned char*>(t.data()),
+                            static_cast<int>(t.size()));
+    s->transitionLogFile.close();
+    std::string columns = dir.read("transition.dat.cols");
+    std::string text = dir.read("transition.dat") + "Transition Num: x\r\n";
+    ASSERT_TRUE(looksLikeTransitionLog(text));
+    const TransitionLogContents log = readTransitionLog(text, &columns);
+    ASSERT_TRUE(log.typed) << log.columnIssue;
+    ASSERT_EQ(log.records.size(), 2u);
+    const auto& first = log.records[0];
+    EXPECT_EQ(first.zone, 0);
+    EXPECT_EQ(first.face, 3);
+    EXPECT_EQ(first.xyz[1], -3.25);
+    ASSERT_EQ(first.values.size(), 2u);
+    EXPECT_EQ(first.values[0].text, "0.000000e+00");  // the out-of-range rule of this log
+    EXPECT_EQ(clockText(first.values[1]), "10:00:01.01");
+    EXPECT_TRUE(log.records[1].values.empty());
+    ASSERT_EQ(log.bad.size(), 1u);
+    EXPECT_EQ(log.bad[0].line, 3);
+    EXPECT_EQ(log.bad[0].error, "zone: not a number: \"x\"");
+    // Two zones with different lists: the value columns are numbered.
+    EXPECT_EQ(transitionCsv(log),
+              "zone,face,X,Y,Z,value 1,value 2\r\n"
+              "0,3,12.50000000000,-3.25000000000,250.00000000000,0.000000e+00,10:00:01.01\r\n"
+              "1,1,1.00000000000,2.00000000000,3.00000000000,,\r\n");
 }
 
 TEST(LogPlot, SeriesLandWhereTheLayoutPutsThem) {

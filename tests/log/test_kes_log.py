@@ -163,6 +163,29 @@ class KesLog(unittest.TestCase):
             self.assertEqual(gpx.returncode, 2)
             self.assertIn("holds no position", gpx.stderr)
 
+    def test_a_transition_log_is_read_by_its_zones(self):
+        log = os.path.join(self.dir, "transition.dat")
+        with open(log, "wb") as f:
+            f.write(b"Transition Num: 0  Num face: 3  X: 12.50000000000  Y: -3.25000000000  "
+                    b"Z: 250.00000000000    Data  1523.40   \r\n")
+        with open(log + ".cols", "wb") as f:
+            f.write(b"KES columns\t1\ttransition\r\nzone\t0\t1\r\n"
+                    b"column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n")
+        info = run("info", log)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        self.assertIn("zone 0: 1 crossings; values: 1 PLANE_ALTITUDE;", info.stdout)
+        out = os.path.join(self.dir, "t.csv")
+        r = run("export", "--csv", log, "-o", out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(out, newline="") as f:
+            self.assertEqual(list(csv.reader(f)),
+                             [["zone", "face", "X", "Y", "Z", "PLANE_ALTITUDE"],
+                              ["0", "3", "12.50000000000", "-3.25000000000", "250.00000000000",
+                               "1523.40"]])
+        gpx = run("export", "--gpx", log)
+        self.assertEqual(gpx.returncode, 2)
+        self.assertIn("is a transition log: info and export --csv", gpx.stderr)
+
 
 if __name__ == "__main__":
     KES_LOG, DATA, XMLLINT = sys.argv[1:4]

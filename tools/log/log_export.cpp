@@ -310,3 +310,62 @@ std::string toKml(const Track& track, const std::string& name) {
     out += "        </coordinates>\n      </LineString>\n    </Placemark>\n  </Document>\n</kml>\n";
     return out;
 }
+
+namespace {
+
+// A record's value fields: names (from its zone's columns, or empty) and texts.
+void recordFields(const std::vector<LogColumn>* columns, const std::vector<LogValue>& values,
+                  std::vector<std::string>* names, std::vector<std::string>& texts) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const LogValue& v = values[k];
+        const std::string name = columns != nullptr ? (*columns)[k].name : "";
+        if (columns != nullptr && (*columns)[k].type == '-') continue;
+        if (v.kind == LogValue::Kind::Position) {
+            for (int p = 0; p < 3; ++p) {
+                texts.push_back(v.coordinates[p]);
+                if (names) names->push_back(std::string("Pos") + static_cast<char>('X' + p));
+            }
+        } else {
+            texts.push_back(v.kind == LogValue::Kind::Time ? clockText(v) : v.text);
+            if (names) names->push_back(name);
+        }
+    }
+}
+
+}  // namespace
+
+std::string transitionCsv(const TransitionLogContents& log) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> shared;
+    bool same = log.typed;
+    std::size_t widest = 0;
+    for (const auto& r : log.records) {
+        const std::vector<LogColumn>* columns = nullptr;
+        for (const auto& z : log.zones)
+            if (z.zone == r.zone) columns = &z.columns;
+        std::vector<std::string> names, texts;
+        recordFields(columns, r.values, &names, texts);
+        if (columns == nullptr) same = false;
+        if (same && !rows.empty() && names != shared) same = false;
+        if (rows.empty()) shared = names;
+        widest = std::max(widest, texts.size());
+        std::vector<std::string> row = {std::to_string(r.zone), std::to_string(r.face),
+                                        r.xyzText[0], r.xyzText[1], r.xyzText[2]};
+        row.insert(row.end(), texts.begin(), texts.end());
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::string> header = {"zone", "face", "X", "Y", "Z"};
+    for (std::size_t k = 0; k < widest; ++k)
+        header.push_back(same ? shared[k] : "value " + std::to_string(k + 1));
+    std::string out;
+    auto line = [&out, widest](const std::vector<std::string>& fields) {
+        for (std::size_t k = 0; k < 5 + widest; ++k) {
+            if (k) out += ',';
+            if (k < fields.size()) out += csvField(fields[k]);
+        }
+        out += "\r\n";
+    };
+    line(header);
+    for (const auto& row : rows) line(row);
+    return out;
+}

@@ -1,5 +1,5 @@
-// What kes-log makes of a flight log: its columns as named fields, CSV, the track of its
-// positions, GPX and KML.
+// What kes-log makes of a log: a flight log's columns as named fields, CSV, the track of its
+// positions, GPX and KML; a transition log's CSV.
 #pragma once
 
 #include <string>
@@ -52,3 +52,8 @@ bool trackOf(const FlightLogContents& log, Track& track);
 // a time earlier than the one before by more than 12 hours is taken as the next day.
 std::string toGpx(const Track& track, const std::string& name, const std::string& date);
 std::string toKml(const Track& track, const std::string& name);
+
+// A transition log as CSV: zone, face, X, Y, Z, then each record's values (Oriented Position as
+// three). The value columns are named by the column file when every record's zone lists the
+// same names, and "value 1", "value 2" ... otherwise.
+std::string transitionCsv(const TransitionLogContents& log);

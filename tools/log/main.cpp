@@ -100,7 +100,57 @@ int timeColumn(const FlightLogContents& log) {
     return -1;
 }
 
+// A transition log: its column file says so, or its first line is a crossing record.
+bool isTransitionLog(const std::string& path) {
+    std::string text, columns;
+    if (readFile(path + kColumnFileSuffix, columns) &&
+        columns.rfind(std::string(kColumnFileMagic) + "\t", 0) == 0 &&
+        columns.find("\ttransition") != std::string::npos &&
+        columns.find("\ttransition") < columns.find('\n'))
+        return true;
+    return readFile(path, text) && looksLikeTransitionLog(text);
+}
+
+bool loadTransitions(const std::string& path, TransitionLogContents& log) {
+    std::string text, columns;
+    if (!readFile(path, text)) {
+        std::cerr << "kes-log: cannot read " << path << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    const bool haveColumns = readFile(path + kColumnFileSuffix, columns);
+    log = readTransitionLog(text, haveColumns ? &columns : nullptr);
+    if (!log.columnIssue.empty())
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnIssue
+                  << "); the values are numbered\n";
+    for (const auto& bad : log.bad)
+        std::cerr << "kes-log: " << path << " line " << bad.line << ": " << bad.error
+                  << "; line left out\n";
+    return true;
+}
+
+int transitionInfo(const std::string& path) {
+    TransitionLogContents log;
+    if (!loadTransitions(path, log)) return kFailed;
+    std::cout << "transition log: " << path << "\n";
+    std::cout << "zones ("
+              << (log.typed ? "from " + baseName(path) + kColumnFileSuffix
+                            : std::string("no column file"))
+              << "):\n";
+    for (const auto& z : log.zones) {
+        int records = 0;
+        for (const auto& r : log.records) records += r.zone == z.zone;
+        std::cout << "  zone " << z.zone << ": " << records << " crossings; values:";
+        for (const LogColumn& c : z.columns) std::cout << " " << c.position << " " << c.name << ";";
+        std::cout << "\n";
+    }
+    std::cout << "crossings: " << log.records.size() << " read";
+    if (!log.bad.empty()) std::cout << ", " << log.bad.size() << " not read";
+    std::cout << "\n";
+    return log.bad.empty() ? 0 : kBadLines;
+}
+
 int info(const std::string& path) {
+    if (isTransitionLog(path)) return transitionInfo(path);
     Loaded l;
     if (!load(path, l)) return kFailed;
     const FlightLogContents& log = l.log;
@@ -153,6 +203,16 @@ std::string todayOf(const std::string& path) {
 
 int exportLog(const std::string& format, const std::string& path, const std::string& output,
               std::string date) {
+    if (isTransitionLog(path)) {
+        if (format != "--csv") {
+            std::cerr << "kes-log: " << path << " is a transition log: info and export --csv\n";
+            return kFailed;
+        }
+        TransitionLogContents log;
+        if (!loadTransitions(path, log)) return kFailed;
+        if (!writeOutput(output, transitionCsv(log))) return kFailed;
+        return log.bad.empty() ? 0 : kBadLines;
+    }
     Loaded l;
     if (!load(path, l)) return kFailed;
     std::string text;
@@ -190,6 +250,10 @@ std::vector<std::string> splitNames(const std::string& list) {
 
 int plot(const std::string& path, const std::string& columns, const std::string& xName,
          std::string output) {
+    if (isTransitionLog(path)) {
+        std::cerr << "kes-log: " << path << " is a transition log: info and export --csv\n";
+        return kFailed;
+    }
     Loaded l;
     if (!load(path, l)) return kFailed;
     const std::vector<LogField> fields = logFields(l.log);
