@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "recorder/column_file.h"
 #include "wire/value_types.h"
@@ -96,6 +98,9 @@ struct LineParser {
     const std::vector<LogColumn>& columns;
     std::vector<LogValue>& values;
     std::string error;
+    // The (place, column) pairs from which the rest of the line is known not to decode, so that
+    // the text values' retries stay within line length × columns × 17 steps.
+    std::set<std::pair<std::size_t, std::size_t>> failed;
 
     bool fail(const LogColumn& c, const std::string& what) {
         if (error.empty()) error = describe(c) + ": " + what;
@@ -105,6 +110,13 @@ struct LineParser {
     // Decodes columns k on from `at`; a text value (which may hold spaces) tries its longest
     // reading first and a shorter one when the rest of the line does not decode after it.
     bool from(std::size_t at, std::size_t k) {
+        if (failed.count({at, k}) != 0) return false;
+        if (decode(at, k)) return true;
+        failed.insert({at, k});
+        return false;
+    }
+
+    bool decode(std::size_t at, std::size_t k) {
         if (k == columns.size()) {
             if (at == line.size()) return true;
             if (error.empty()) error = "text after the last value: " + quoted(line.substr(at));
@@ -304,7 +316,7 @@ bool readColumnFile(std::string_view text, ColumnFile& out, std::string& error) 
 bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
                   std::vector<LogValue>& values, std::string& error) {
     values.clear();
-    LineParser p{line, columns, values, {}};
+    LineParser p{line, columns, values, {}, {}};
     if (p.from(0, 0)) return true;
     error = p.error;
     values.clear();

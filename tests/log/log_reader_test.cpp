@@ -199,6 +199,17 @@ TEST(LogReader, BadLinesAreReportedByNumberAndTheOthersKept) {
     EXPECT_EQ(log.bad[2].error, "text after the last value: \"5   \"");
 }
 
+TEST(LogReader, ALineThatFitsNoReadingOfItsTextsIsRefusedAtOnce) {
+    // 128 texts over a line of spaces: every text could end in many places, and none fits.
+    std::string columns = "KES columns\t1\tflight\r\n";
+    for (int k = 1; k <= 128; ++k)
+        columns += "column\t" + std::to_string(k) + "\t19\tADF_IDENTITY\tC\tfixed\t6\traw\r\n";
+    const FlightLogContents log = readFlightLog(std::string(2000, ' ') + "x\r\n", &columns);
+    ASSERT_TRUE(log.typed) << log.columnIssue;
+    ASSERT_EQ(log.bad.size(), 1u);
+    EXPECT_EQ(log.bad[0].line, 1);
+}
+
 TEST(LogReader, DamagedColumnFilesSayWhereAndWhat) {
     const struct {
         const char* text;
