@@ -329,9 +329,9 @@ FlightLogContents readFlightLog(std::string_view logText, const std::string* col
         ColumnFile file;
         std::string error;
         if (!readColumnFile(*columnText, file, error)) {
-            log.columnIssue = "damaged, " + error;
+            log.columnProblem = "damaged, " + error;
         } else if (file.kind != ColumnFile::Kind::Flight) {
-            log.columnIssue = "it describes a transition log";
+            log.columnProblem = "it describes a transition log";
         } else {
             log.columns = std::move(file.columns);
             log.delayMs = file.delayMs;
@@ -428,9 +428,9 @@ TransitionLogContents readTransitionLog(std::string_view logText, const std::str
         ColumnFile file;
         std::string error;
         if (!readColumnFile(*columnText, file, error)) {
-            log.columnIssue = "damaged, " + error;
+            log.columnProblem = "damaged, " + error;
         } else if (file.kind != ColumnFile::Kind::Transition) {
-            log.columnIssue = "it describes a flight log";
+            log.columnProblem = "it describes a flight log";
         } else {
             log.zones = std::move(file.zones);
             log.typed = true;

@@ -68,16 +68,16 @@ struct FlightLogContents {
         std::string error;
     };
     std::vector<LogColumn> columns;
-    bool typed = false;       // the columns come from a column file
-    std::string columnIssue;  // why a column file there was not used ("" when none)
-    int delayMs = 0;          // 0 when not known
+    bool typed = false;         // the columns come from a column file
+    std::string columnProblem;  // why a column file there was not used ("" when none)
+    int delayMs = 0;            // 0 when not known
     std::vector<Row> rows;
     std::vector<BadLine> bad;
 };
 
 // Reads a flight log's text with its column file's text (`columnText` null when there is none).
 // A damaged column file, or one of a transition log, is set aside with its reason in
-// columnIssue, and the columns are numbered from the first line then. Empty lines are skipped.
+// columnProblem, and the columns are numbered from the first line then. Empty lines are skipped.
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText);
 
 // A whole transition log: its crossing records, each decoded by its zone's columns (a zone the
@@ -92,7 +92,7 @@ struct TransitionLogContents {
     };
     std::vector<ColumnFile::Zone> zones;
     bool typed = false;
-    std::string columnIssue;
+    std::string columnProblem;
     std::vector<Record> records;
     std::vector<FlightLogContents::BadLine> bad;
 };

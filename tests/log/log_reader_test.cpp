@@ -124,7 +124,7 @@ TEST(LogReader, KnownLogDecodesToTheValuesSent) {
     writeKnownLog(dir);
     const std::string columns = dir.read("Regflt.cols");
     const FlightLogContents log = readFlightLog(dir.read("Regflt"), &columns);
-    ASSERT_TRUE(log.typed) << log.columnIssue;
+    ASSERT_TRUE(log.typed) << log.columnProblem;
     EXPECT_TRUE(log.bad.empty()) << log.bad[0].error;
     EXPECT_EQ(log.delayMs, 250);
     ASSERT_EQ(log.rows.size(), static_cast<std::size_t>(kKnownLines));
@@ -165,7 +165,7 @@ TEST(LogReader, WithoutItsColumnFileTheColumnsAreNumbered) {
             readFlightLog(dir.read("Regflt"), *damage ? &columns : nullptr);
         SCOPED_TRACE(damage);
         EXPECT_FALSE(log.typed);
-        EXPECT_EQ(log.columnIssue.empty(), *damage == '\0');
+        EXPECT_EQ(log.columnProblem.empty(), *damage == '\0');
         EXPECT_TRUE(log.bad.empty()) << log.bad[0].error;
         // Every value found, the time and the position known by their look, an empty text by
         // the six spaces around it.
@@ -205,7 +205,7 @@ TEST(LogReader, ALineThatFitsNoReadingOfItsTextsIsRefusedAtOnce) {
     for (int k = 1; k <= 128; ++k)
         columns += "column\t" + std::to_string(k) + "\t19\tADF_IDENTITY\tC\tfixed\t6\traw\r\n";
     const FlightLogContents log = readFlightLog(std::string(2000, ' ') + "x\r\n", &columns);
-    ASSERT_TRUE(log.typed) << log.columnIssue;
+    ASSERT_TRUE(log.typed) << log.columnProblem;
     ASSERT_EQ(log.bad.size(), 1u);
     EXPECT_EQ(log.bad[0].line, 1);
 }
@@ -282,7 +282,7 @@ TEST(LogReader, TransitionLogDecodesEachRecordByItsZonesColumns) {
     std::string text = dir.read("transition.dat") + "Transition Num: x\r\n";
     ASSERT_TRUE(looksLikeTransitionLog(text));
     const TransitionLogContents log = readTransitionLog(text, &columns);
-    ASSERT_TRUE(log.typed) << log.columnIssue;
+    ASSERT_TRUE(log.typed) << log.columnProblem;
     ASSERT_EQ(log.records.size(), 2u);
     const auto& first = log.records[0];
     EXPECT_EQ(first.zone, 0);

@@ -60,8 +60,8 @@ bool load(const std::string& path, Loaded& out) {
     const bool haveColumns = readFile(columnPath, columns);
     out.path = path;
     out.log = readFlightLog(text, haveColumns ? &columns : nullptr);
-    if (!out.log.columnIssue.empty())
-        std::cerr << "kes-log: " << columnPath << " not used (" << out.log.columnIssue
+    if (!out.log.columnProblem.empty())
+        std::cerr << "kes-log: " << columnPath << " not used (" << out.log.columnProblem
                   << "); the columns are numbered\n";
     for (const auto& bad : out.log.bad)
         std::cerr << "kes-log: " << path << " line " << bad.line << ": " << bad.error
@@ -119,8 +119,8 @@ bool loadTransitions(const std::string& path, TransitionLogContents& log) {
     }
     const bool haveColumns = readFile(path + kColumnFileSuffix, columns);
     log = readTransitionLog(text, haveColumns ? &columns : nullptr);
-    if (!log.columnIssue.empty())
-        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnIssue
+    if (!log.columnProblem.empty())
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnProblem
                   << "); the values are numbered\n";
     for (const auto& bad : log.bad)
         std::cerr << "kes-log: " << path << " line " << bad.line << ": " << bad.error
