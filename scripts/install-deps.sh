@@ -3,10 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# llvm brings llvm-symbolizer, which the sanitizers and the fuzzer need for readable stacks.
+# llvm brings llvm-symbolizer, which the sanitizers and the fuzzer need for readable stacks;
+# libpng-dev is kes-log's PNG writer, libxml2-utils the xmllint that checks its GPX.
 packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
-          wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick)
+          wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
+          libpng-dev libxml2-utils)
 
 missing=()
 for p in "${packages[@]}"; do

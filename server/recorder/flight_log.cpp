@@ -347,3 +347,7 @@ void writeSampleLine(UserSlot& s, const unsigned char* body, int length) {
                       s.referencePosition);
     log.endLine();
 }
+
+bool readsAsBcd(int identifier) {
+    return isBcdPlain(identifier) || isBcdFrequency(identifier);
+}

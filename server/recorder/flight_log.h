@@ -25,6 +25,9 @@ double simpleReading(double raw, int identifier);
 // 100 in frequency mode (digits 2 2 5 0 give 122.5). The high 16 bits are ignored.
 enum class BcdMode { Plain, Frequency };
 double bcdReading(std::uint32_t bits, BcdMode mode);
+// Whether a D value of this identifier is written through bcdReading with "Use simple read" (the
+// ADF frequencies, the other radios and the transponder).
+bool readsAsBcd(int identifier);
 
 // A sample's position in the reference frame: x along the reference heading, y to the left of
 // it (metres), z above the reference altitude (in the altitude's own unit).

@@ -9,6 +9,7 @@
 #include "net/cycle/send_cycle.h"
 #include "net/cycle/send_failure_messages.h"
 #include "platform/files.h"
+#include "recorder/column_file.h"
 #include "recorder/number_reading.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
@@ -315,9 +316,14 @@ bool FlightRecorderDialog::openFlightLog(DialogPort& port) {
     UserSlot& s = slot();
     const std::string base = std::string(s.userDir) + files::pathSeparator() + "Regflt";
     // Regflt may be held by another program; the first of Regflt1 to Regflt9 that opens is used.
-    if (s.flightLogFile.open(base.c_str())) return true;
-    for (int digit = 1; digit <= kMaxLogDigit; ++digit) {
-        if (s.flightLogFile.open((base + static_cast<char>('0' + digit)).c_str())) return true;
+    for (int digit = 0; digit <= kMaxLogDigit; ++digit) {
+        const std::string path = digit == 0 ? base : base + static_cast<char>('0' + digit);
+        if (s.flightLogFile.open(path.c_str())) {
+            // Beside the log, under its name; a column file that cannot be written leaves the
+            // recording as it is (a reader then numbers the columns).
+            writeFlightColumns(path, s);
+            return true;
+        }
     }
     port.messageBox("Server cannot create the registration file", "Error", MessageIcon::Error);
     return false;

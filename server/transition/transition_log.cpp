@@ -5,6 +5,7 @@
 
 #include "base/little_endian.h"
 #include "platform/files.h"
+#include "recorder/column_file.h"
 #include "recorder/flight_log.h"
 #include "shell/slots/slot_table.h"
 #include "wire/sections.h"
@@ -29,7 +30,11 @@ bool openTransitionLog(UserSlot& s) {
     // would cut the records of that check short.
     if (s.transitionLogFile.isOpen()) return false;
     const std::string path = std::string(s.userDir) + files::pathSeparator() + "transition.dat";
-    return s.transitionLogFile.open(path.c_str());
+    if (!s.transitionLogFile.open(path.c_str())) return false;
+    // The zones' action lists beside the log; the check goes on without them when they cannot
+    // be written.
+    writeTransitionColumns(path, s);
+    return true;
 }
 
 int writeCrossingRecord(UserSlot& s, const unsigned char* section, int length) {

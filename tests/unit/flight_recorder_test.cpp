@@ -286,6 +286,55 @@ TEST_F(FlightRecorderTest, RegisterSendsThe456BytesOfTheRequest) {
     EXPECT_EQ(dir.read("Regflt"), "\r\n");
 }
 
+TEST_F(FlightRecorderTest, RegisterWritesTheColumnFileBesideTheLog) {
+    auto w = open();
+    add(*w, kAltitudeRow, IDC_FR_ADD_N);
+    add(*w, 0, IDC_FR_ADD_B);   // TICK18
+    add(*w, 1, IDC_FR_ADD_E);   // GROUND_ALTITUDE
+    add(*w, 2, IDC_FR_ADD_F);   // CLOCK_HOUR
+    add(*w, 22, IDC_FR_ADD_D);  // COM_FREQUENCY, read as BCD
+    add(*w, 3, IDC_FR_ADD_D);   // CLOCK_MINUTE, no BCD reading
+    add(*w, 18, IDC_FR_ADD_C);  // ADF_IDENTITY
+    add(*w, VariableCatalogue::kSystemTimeRow, IDC_FR_ADD_F);
+    add(*w, VariableCatalogue::kOrientedPositionRow, IDC_FR_ADD_N);
+    VarFormat* f = slot().recordFormats;
+    f[0] = {1, 2, 1, 1};   // precision 2, fixed, simple read
+    f[1] = {1, 3, 0, 0};   // scientific
+    f[4] = {1, 20, 1, 1};  // a precision above 15 writes 15 digits
+    f[5] = {0, 9, 1, 0};   // never set: the defaults, whatever the other fields hold
+    slot().referencePosition = {45.5, 7.125, 0.1, 90};
+    w->texts[IDC_FR_DELAY] = "250";
+    w->texts[IDC_FR_MEASURE] = "10";
+    w->command(IDC_FR_REGISTER);
+    ASSERT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(dir.read("Regflt.cols"),
+              "KES columns\t1\tflight\r\n"
+              "delay\t250\r\n"
+              "column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n"
+              "column\t2\t1\tTICK18\tB\tscientific\t3\traw\r\n"
+              "column\t3\t2\tGROUND_ALTITUDE\tE\tfixed\t6\traw\r\n"
+              "column\t4\t3\tCLOCK_HOUR\tF\tfixed\t6\traw\r\n"
+              "column\t5\t23\tCOM_FREQUENCY\tD\tfixed\t15\tbcd\r\n"
+              "column\t6\t4\tCLOCK_MINUTE\tD\tfixed\t6\traw\r\n"
+              "column\t7\t19\tADF_IDENTITY\tC\tfixed\t6\traw\r\n"
+              "column\t8\t-1\tSystem Time\tS\tfixed\t6\traw\r\n"
+              "column\t9\t-2\tOriented Position\tS\tfixed\t6\traw\t45.5\t7.125\t0.1\t90\r\n");
+    EXPECT_EQ(dir.read("Regflt"), "");  // the log itself is as before: no header
+}
+
+TEST_F(FlightRecorderTest, ColumnFileThatCannotBeWrittenLeavesTheRecordingRunning) {
+    ::mkdir(dir.file("Regflt.cols").c_str(), 0700);  // a folder: no file can take its name
+    auto w = open();
+    add(*w, kAltitudeRow, IDC_FR_ADD_N);
+    w->texts[IDC_FR_DELAY] = "100";
+    w->texts[IDC_FR_MEASURE] = "5";
+    w->command(IDC_FR_REGISTER);
+    EXPECT_TRUE(w->boxes.empty());
+    EXPECT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(received().substr(0, 4), "regs");
+    EXPECT_EQ(w->getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
+}
+
 TEST_F(FlightRecorderTest, ConditionValuesAreSentAsWholeNumbers) {
     auto w = open();
     add(*w, kAltitudeRow, IDC_FR_ADD_N);
@@ -422,6 +471,9 @@ TEST_F(FlightRecorderTest, FlightLogFallsBackToNumberedNames) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("Regflt2").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+    // The column file follows the log's own name.
+    EXPECT_NE(dir.read("Regflt2.cols"), "");
+    EXPECT_NE(::stat(dir.file("Regflt.cols").c_str(), &st), 0);
 }
 
 TEST_F(FlightRecorderTest, SecondRegisterWhileRecordingIsRefusedAndKeepsTheLog) {

@@ -131,6 +131,26 @@ TEST(TransitionLog, ActivateEmptiesTheLogButNotWhileItIsOpen) {
     EXPECT_EQ(s.dir.read("transition.dat"), "");
 }
 
+TEST(TransitionLog, ActivateWritesTheZonesColumnsBesideTheLog) {
+    Slot s;
+    s.slot->transitionLogFile.close();
+    s.slot->transitionsHeld = 2;
+    s.actions(0, {{73, kValueN}, {kSystemTimeId, kSpecialTypeWord}});
+    s.actions(3, {{kOrientedPositionId, kSpecialTypeWord}});  // uploaded, not yet counted
+    s.slot->zoneFormats[0].formats[0] = {1, 4, 1, 0};
+    s.slot->referencePosition = {-12.25, 130, 5, 0};
+    ASSERT_TRUE(openTransitionLog(*s.slot));
+    // Zone 1 is held and reports no values; zone 2 is neither held nor listed.
+    EXPECT_EQ(s.dir.read("transition.dat.cols"),
+              "KES columns\t1\ttransition\r\n"
+              "zone\t0\t2\r\n"
+              "column\t1\t73\tPLANE_ALTITUDE\tN\tscientific\t4\tsimple\r\n"
+              "column\t2\t-1\tSystem Time\tS\tfixed\t6\traw\r\n"
+              "zone\t1\t0\r\n"
+              "zone\t3\t1\r\n"
+              "column\t1\t-2\tOriented Position\tS\tfixed\t6\traw\t-12.25\t130\t5\t0\r\n");
+}
+
 TEST(TransitionNotices, ChangeTheSlotsMirrorOfTheClient) {
     Slot s;
     UserSlot& u = *s.slot;

@@ -94,6 +94,13 @@ class RecorderTest(kesrig.KesTestCase):
                 self.assertTrue(1660 <= altitude <= 1870, altitude)  # 1768 ft +-100 ft
         ticks = [int(LINE.fullmatch(line)[1]) for line in lines]
         self.assertEqual(ticks, sorted(ticks))
+        # Beside the log, what each of its values is.
+        with open(self.log + ".cols", "rb") as f:
+            self.assertEqual(f.read(), b"KES columns\t1\tflight\r\ndelay\t100\r\n"
+                             b"column\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n"
+                             b"column\t2\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n"
+                             b"column\t3\t23\tCOM_FREQUENCY\tD\tfixed\t2\tbcd\r\n"
+                             b"column\t4\t-1\tSystem Time\tS\tfixed\t6\traw\r\n")
 
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)

@@ -1,0 +1,464 @@
+// The flight log read back: the column file's records, the typed decoding of a line and the
+// numbered columns of a log without a column file.
+#include "recorder/log_reader.h"
+
+#include <charconv>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "recorder/column_file.h"
+#include "wire/value_types.h"
+
+namespace {
+
+using Kind = LogValue::Kind;
+
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// The lines of a text, without their CR LF (or LF) ends.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines = splitAt(text, '\n');
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();  // after the last line end
+    for (std::string_view& l : lines)
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    return lines;
+}
+
+template <class Number>
+bool readWhole(std::string_view text, Number& v) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool readReal(std::string_view text, double& v) {
+    return readWhole(text, v);
+}
+
+std::string quoted(std::string_view text) {
+    std::string q;
+    q.reserve(text.size() + 2);
+    q += '"';
+    q.append(text);
+    q += '"';
+    return q;
+}
+
+// hours ":" minutes ":" seconds "." milliseconds, each in decimal.
+bool readTime(std::string_view text, LogValue& v) {
+    const std::size_t c1 = text.find(':');
+    const std::size_t c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
+    const std::size_t dot = c2 == std::string_view::npos ? c2 : text.find('.', c2 + 1);
+    if (dot == std::string_view::npos) return false;
+    const std::string_view parts[4] = {text.substr(0, c1), text.substr(c1 + 1, c2 - c1 - 1),
+                                       text.substr(c2 + 1, dot - c2 - 1), text.substr(dot + 1)};
+    for (int k = 0; k < 4; ++k)
+        if (!readWhole(parts[k], v.time[k])) return false;
+    v.kind = Kind::Time;
+    v.text = std::string(text);
+    v.number = v.time[0] * 3600.0 + v.time[1] * 60.0 + v.time[2] + v.time[3] / 1000.0;
+    return true;
+}
+
+// "PosX: " x "  PosY: " y "  PosZ: " z; `end` is where the text after z starts.
+bool readPosition(std::string_view line, std::size_t at, LogValue& v, std::size_t& end) {
+    static const char* const kLabels[3] = {"PosX: ", "  PosY: ", "  PosZ: "};
+    for (int k = 0; k < 3; ++k) {
+        const std::string_view label = kLabels[k];
+        if (line.substr(at, label.size()) != label) return false;
+        at += label.size();
+        const std::size_t stop = line.find(' ', at);
+        const std::string_view number =
+            line.substr(at, stop == std::string_view::npos ? stop : stop - at);
+        if (!readReal(number, v.coordinate[k])) return false;
+        v.coordinates[k] = std::string(number);
+        at += number.size();
+    }
+    v.kind = Kind::Position;
+    end = at;
+    return true;
+}
+
+std::string describe(const LogColumn& c) {
+    return "value " + std::to_string(c.position) + (c.name.empty() ? "" : " (" + c.name + ")");
+}
+
+struct LineParser {
+    std::string_view line;
+    const std::vector<LogColumn>& columns;
+    std::vector<LogValue>& values;
+    std::string error;
+    // The (place, column) pairs from which the rest of the line is known not to decode, so that
+    // the text values' retries stay within line length × columns × 17 steps.
+    std::set<std::pair<std::size_t, std::size_t>> failed;
+
+    bool fail(const LogColumn& c, const std::string& what) {
+        if (error.empty()) error = describe(c) + ": " + what;
+        return false;
+    }
+
+    // Decodes columns k on from `at`; a text value (which may hold spaces) tries its longest
+    // reading first and a shorter one when the rest of the line does not decode after it.
+    bool from(std::size_t at, std::size_t k) {
+        if (failed.count({at, k}) != 0) return false;
+        if (decode(at, k)) return true;
+        failed.insert({at, k});
+        return false;
+    }
+
+    bool decode(std::size_t at, std::size_t k) {
+        if (k == columns.size()) {
+            if (at == line.size()) return true;
+            if (error.empty()) error = "text after the last value: " + quoted(line.substr(at));
+            return false;
+        }
+        const LogColumn& c = columns[k];
+        LogValue v;
+        if (c.type == '-') {
+            v.kind = Kind::Text;
+            values.push_back(v);
+            if (from(at, k + 1)) return true;
+            values.pop_back();
+            return false;
+        }
+        if (c.type == 'C') {
+            const std::size_t longest = std::min<std::size_t>(16, line.size() - at);
+            for (std::size_t n = longest + 1; n-- > 0;) {
+                if (line.substr(at + n, 3) != "   ") continue;
+                v.kind = Kind::Text;
+                v.text = std::string(line.substr(at, n));
+                values.push_back(v);
+                if (from(at + n + 3, k + 1)) return true;
+                values.pop_back();
+            }
+            return fail(c, "no text of at most 16 characters followed by three spaces");
+        }
+        std::size_t end = 0;
+        if (c.type == 'S' && c.identifier == kOrientedPositionId) {
+            if (!readPosition(line, at, v, end))
+                return fail(c, "not \"PosX: \" x \"  PosY: \" y \"  PosZ: \" z");
+        } else {
+            const std::size_t stop = line.find(' ', at);
+            end = stop == std::string_view::npos ? line.size() : stop;
+            const std::string_view token = line.substr(at, end - at);
+            v.text = std::string(token);
+            if (c.type == 'S') {
+                if (!readTime(token, v)) return fail(c, "not a time h:m:s.ms: " + quoted(token));
+            } else if (c.type == 'N' || (c.type == 'D' && c.reading == LogColumn::Reading::Bcd)) {
+                if (!readReal(token, v.number)) return fail(c, "not a number: " + quoted(token));
+            } else if (c.type == 'D') {
+                std::uint32_t u = 0;
+                if (!readWhole(token, u))
+                    return fail(c, "not an unsigned number: " + quoted(token));
+                v.number = u;
+            } else {
+                std::int32_t i = 0;
+                if (!readWhole(token, i)) return fail(c, "not a whole number: " + quoted(token));
+                v.number = i;
+            }
+        }
+        const std::string_view separator =
+            c.type == 'D' && c.reading == LogColumn::Reading::Bcd ? "    " : "   ";
+        if (line.substr(end, separator.size()) != separator ||
+            (end + separator.size() < line.size() && line[end + separator.size()] == ' ' &&
+             k + 1 < columns.size() && columns[k + 1].type != 'C'))
+            return fail(c, "not followed by its separator of " + std::to_string(separator.size()) +
+                               " spaces");
+        values.push_back(std::move(v));
+        if (from(end + separator.size(), k + 1)) return true;
+        values.pop_back();
+        return false;
+    }
+};
+
+// A value of a log without a column file, from its text alone.
+LogValue guessValue(std::string_view token) {
+    LogValue v;
+    std::size_t end = 0;
+    if (readPosition(token, 0, v, end) && end == token.size()) return v;
+    v = LogValue();
+    if (readTime(token, v)) return v;
+    v = LogValue();
+    v.text = std::string(token);
+    v.kind = readReal(token, v.number) ? Kind::Number : Kind::Text;
+    return v;
+}
+
+// The values of a line split at its separators (three spaces, four after a BCD reading). A
+// longer run of spaces holds empty texts: one for every three spaces beyond the separator.
+std::vector<LogValue> splitValues(std::string_view line) {
+    std::vector<LogValue> values;
+    auto run = [&](std::size_t at) {
+        std::size_t n = 0;
+        while (at + n < line.size() && line[at + n] == ' ') ++n;
+        return n;
+    };
+    std::size_t at = run(0);
+    values.resize(at / 3);  // empty texts before the first separator
+    while (at < line.size()) {
+        std::size_t end = line.find("   ", at);
+        if (end == std::string_view::npos) end = line.size();
+        values.push_back(guessValue(line.substr(at, end - at)));
+        const std::size_t n = run(end);
+        if (n >= 6) values.resize(values.size() + (n - 3) / 3);
+        at = end + n;
+    }
+    for (LogValue& v : values)
+        if (v.text.empty() && v.kind == Kind::Number) v.kind = Kind::Text;
+    return values;
+}
+
+bool columnError(std::string& error, std::size_t line, const std::string& what) {
+    error = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+bool readColumn(const std::vector<std::string_view>& f, int expected, LogColumn& c,
+                std::string& what) {
+    if (f.size() < 8) return what = "a column needs 8 fields", false;
+    if (!readWhole(f[1], c.position) || c.position != expected)
+        return what = "position " + std::string(f[1]) + ", expected " + std::to_string(expected),
+               false;
+    if (!readWhole(f[2], c.identifier)) return what = "no identifier", false;
+    c.name = std::string(f[3]);
+    if (f[4].size() != 1 || std::strchr("NBEFDCS-", f[4][0]) == nullptr)
+        return what = "value type " + quoted(f[4]) + " not known", false;
+    c.type = f[4][0];
+    if (c.type == 'S' && c.identifier != kSystemTimeId && c.identifier != kOrientedPositionId)
+        return what = "special value of identifier " + std::string(f[2]), false;
+    if (f[5] != "fixed" && f[5] != "scientific")
+        return what = "notation " + quoted(f[5]) + " not known", false;
+    c.scientific = f[5] == "scientific";
+    if (!readWhole(f[6], c.precision)) return what = "no precision", false;
+    if (f[7] == "raw")
+        c.reading = LogColumn::Reading::Raw;
+    else if (f[7] == "simple")
+        c.reading = LogColumn::Reading::Simple;
+    else if (f[7] == "bcd")
+        c.reading = LogColumn::Reading::Bcd;
+    else
+        return what = "reading " + quoted(f[7]) + " not known", false;
+    const bool oriented = c.type == 'S' && c.identifier == kOrientedPositionId;
+    if (f.size() != (oriented ? 12u : 8u))
+        return what = std::to_string(f.size()) + " fields, expected " + (oriented ? "12" : "8"),
+               false;
+    if (oriented) {
+        double* r[4] = {&c.reference.latitude, &c.reference.longitude, &c.reference.altitude,
+                        &c.reference.heading};
+        for (int k = 0; k < 4; ++k)
+            if (!readReal(f[8 + k], *r[k])) return what = "reference " + quoted(f[8 + k]), false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readColumnFile(std::string_view text, ColumnFile& out, std::string& error) {
+    out = ColumnFile();
+    const std::vector<std::string_view> lines = linesOf(text);
+    if (lines.empty()) return columnError(error, 1, "the file is empty");
+    const std::vector<std::string_view> head = splitAt(lines[0], '\t');
+    if (head.size() != 3 || head[0] != kColumnFileMagic)
+        return columnError(error, 1, "not a column file");
+    int version = 0;
+    if (!readWhole(head[1], version) || version != kColumnFileVersion)
+        return columnError(error, 1, "version " + std::string(head[1]) + " not known");
+    if (head[2] == "flight")
+        out.kind = ColumnFile::Kind::Flight;
+    else if (head[2] == "transition")
+        out.kind = ColumnFile::Kind::Transition;
+    else
+        return columnError(error, 1, "log kind " + quoted(head[2]) + " not known");
+    const bool flight = out.kind == ColumnFile::Kind::Flight;
+    int expectedInZone = 0;
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const std::vector<std::string_view> f = splitAt(lines[n], '\t');
+        std::string what;
+        if (f[0] == "delay" && flight && f.size() == 2) {
+            if (!readWhole(f[1], out.delayMs)) return columnError(error, n + 1, "no delay");
+        } else if (f[0] == "zone" && !flight && f.size() == 3) {
+            if (expectedInZone != 0)
+                return columnError(error, n + 1, "the zone before lacks columns");
+            ColumnFile::Zone z;
+            if (!readWhole(f[1], z.zone) || !readWhole(f[2], expectedInZone) || expectedInZone < 0)
+                return columnError(error, n + 1, "zone line not understood");
+            out.zones.push_back(z);
+        } else if (f[0] == "column") {
+            std::vector<LogColumn>* list = flight ? &out.columns : nullptr;
+            if (!flight) {
+                if (out.zones.empty() || expectedInZone == 0)
+                    return columnError(error, n + 1, "a column outside its zone");
+                list = &out.zones.back().columns;
+                --expectedInZone;
+            }
+            LogColumn c;
+            if (!readColumn(f, static_cast<int>(list->size()) + 1, c, what))
+                return columnError(error, n + 1, what);
+            list->push_back(std::move(c));
+        } else {
+            return columnError(error, n + 1, "not understood: " + quoted(lines[n]));
+        }
+    }
+    if (expectedInZone != 0) return columnError(error, lines.size(), "the last zone lacks columns");
+    return true;
+}
+
+bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
+                  std::vector<LogValue>& values, std::string& error) {
+    values.clear();
+    LineParser p{line, columns, values, {}, {}};
+    if (p.from(0, 0)) return true;
+    error = p.error;
+    values.clear();
+    return false;
+}
+
+FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText) {
+    FlightLogContents log;
+    if (columnText != nullptr) {
+        ColumnFile file;
+        std::string error;
+        if (!readColumnFile(*columnText, file, error)) {
+            log.columnProblem = "damaged, " + error;
+        } else if (file.kind != ColumnFile::Kind::Flight) {
+            log.columnProblem = "it describes a transition log";
+        } else {
+            log.columns = std::move(file.columns);
+            log.delayMs = file.delayMs;
+            log.typed = true;
+        }
+    }
+    const std::vector<std::string_view> lines = linesOf(logText);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const int number = static_cast<int>(n) + 1;
+        if (lines[n].empty()) continue;
+        FlightLogContents::Row row;
+        row.line = number;
+        std::string error;
+        if (log.typed) {
+            if (!parseLogLine(lines[n], log.columns, row.values, error)) {
+                log.bad.push_back({number, error});
+                continue;
+            }
+        } else {
+            row.values = splitValues(lines[n]);
+            if (log.columns.empty()) {
+                // The first line numbers the columns and shows what each holds.
+                for (std::size_t k = 0; k < row.values.size(); ++k) {
+                    LogColumn c;
+                    c.position = static_cast<int>(k) + 1;
+                    c.name = std::to_string(k + 1);
+                    const Kind kind = row.values[k].kind;
+                    c.type = kind == Kind::Number ? 'N' : kind == Kind::Text ? 'C' : 'S';
+                    c.identifier = kind == Kind::Time       ? kSystemTimeId
+                                   : kind == Kind::Position ? kOrientedPositionId
+                                                            : 0;
+                    log.columns.push_back(c);
+                }
+            } else if (row.values.size() != log.columns.size()) {
+                log.bad.push_back({number, "holds " + std::to_string(row.values.size()) +
+                                               " values, the first line " +
+                                               std::to_string(log.columns.size())});
+                continue;
+            }
+        }
+        log.rows.push_back(std::move(row));
+    }
+    return log;
+}
+
+namespace {
+
+// "Transition Num: " zone "  Num face: " face "  X: " x "  Y: " y "  Z: " z "    Data  ";
+// `at` is where the values start.
+bool readCrossingHead(std::string_view line, TransitionLogContents::Record& r, std::size_t& at,
+                      std::string& error) {
+    static const char* const kLabels[5] = {
+        "Transition Num: ", "  Num face: ", "  X: ", "  Y: ", "  Z: "};
+    static const char* const kNames[5] = {"zone", "face", "X", "Y", "Z"};
+    at = 0;
+    for (int k = 0; k < 5; ++k) {
+        const std::string_view label = kLabels[k];
+        if (line.substr(at, label.size()) != label) {
+            error = std::string("no \"") + std::string(label) + "\"";
+            return false;
+        }
+        at += label.size();
+        const std::size_t stop = line.find(' ', at);
+        const std::string_view token =
+            line.substr(at, stop == std::string_view::npos ? stop : stop - at);
+        const bool ok = k == 0   ? readWhole(token, r.zone)
+                        : k == 1 ? readWhole(token, r.face)
+                                 : readReal(token, r.xyz[k - 2]);
+        if (!ok) {
+            error = std::string(kNames[k]) + ": not a number: " + quoted(token);
+            return false;
+        }
+        if (k >= 2) r.xyzText[k - 2] = std::string(token);
+        at += token.size();
+    }
+    const std::string_view marker = "    Data  ";
+    if (line.substr(at, marker.size()) != marker) {
+        error = "no \"  Data  \" after Z";
+        return false;
+    }
+    at += marker.size();
+    return true;
+}
+
+}  // namespace
+
+bool looksLikeTransitionLog(std::string_view logText) {
+    return logText.substr(0, 16) == "Transition Num: ";
+}
+
+TransitionLogContents readTransitionLog(std::string_view logText, const std::string* columnText) {
+    TransitionLogContents log;
+    if (columnText != nullptr) {
+        ColumnFile file;
+        std::string error;
+        if (!readColumnFile(*columnText, file, error)) {
+            log.columnProblem = "damaged, " + error;
+        } else if (file.kind != ColumnFile::Kind::Transition) {
+            log.columnProblem = "it describes a flight log";
+        } else {
+            log.zones = std::move(file.zones);
+            log.typed = true;
+        }
+    }
+    const std::vector<std::string_view> lines = linesOf(logText);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const int number = static_cast<int>(n) + 1;
+        if (lines[n].empty()) continue;
+        TransitionLogContents::Record r;
+        r.line = number;
+        std::size_t at = 0;
+        std::string error;
+        if (!readCrossingHead(lines[n], r, at, error)) {
+            log.bad.push_back({number, error});
+            continue;
+        }
+        const std::string_view rest = lines[n].substr(at);
+        const ColumnFile::Zone* zone = nullptr;
+        for (const ColumnFile::Zone& z : log.zones)
+            if (z.zone == r.zone) zone = &z;
+        if (zone == nullptr) {
+            r.values = splitValues(rest);
+        } else if (!parseLogLine(rest, zone->columns, r.values, error)) {
+            log.bad.push_back({number, "zone " + std::to_string(r.zone) + ", " + error});
+            continue;
+        }
+        log.records.push_back(std::move(r));
+    }
+    return log;
+}

@@ -1,0 +1,103 @@
+// Reading the logs back: their column files, and each line decoded into values by the columns
+// (or, without a column file, split at the separators and numbered). Portable, for the native
+// tools; the Windows program does not link it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/slots/reference_position.h"
+
+// One value of a log line, as its column file describes it.
+struct LogColumn {
+    enum class Reading { Raw, Simple, Bcd };
+    int position = 0;    // 1 up, in line order
+    int identifier = 0;  // 0 when there is no column file
+    std::string name;    // the catalogue name, or the position's number without a column file
+    char type = '?';     // N B E F D C, S (special), - (writes nothing), ? (not known)
+    bool scientific = false;
+    int precision = 6;
+    Reading reading = Reading::Raw;
+    ReferencePosition reference;  // Oriented Position only
+};
+
+// What a column file says.
+struct ColumnFile {
+    enum class Kind { Flight, Transition };
+    Kind kind = Kind::Flight;
+    int delayMs = 0;
+    std::vector<LogColumn> columns;  // the flight log's
+    struct Zone {
+        int zone = 0;
+        std::vector<LogColumn> columns;
+    };
+    std::vector<Zone> zones;  // the transition log's
+};
+
+// Reads the text of a column file; false, with the line number and what is wrong in `error`,
+// when it is damaged.
+bool readColumnFile(std::string_view text, ColumnFile& out, std::string& error);
+
+// One decoded value. `text` is the value as the log writes it (for Oriented Position, that of
+// each coordinate in `coordinates`).
+struct LogValue {
+    enum class Kind { Number, Text, Time, Position };
+    Kind kind = Kind::Number;
+    std::string text;
+    double number = 0;           // Number; Time: seconds since midnight; Position: not used
+    std::uint32_t time[4] = {};  // hours, minutes, seconds, milliseconds
+    double coordinate[3] = {};   // PosX, PosY, PosZ
+    std::string coordinates[3];
+};
+
+// Decodes one line of a flight log (without its line end) by the columns; false with what is
+// wrong in `error`.
+bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
+                  std::vector<LogValue>& values, std::string& error);
+
+// A whole flight log.
+struct FlightLogContents {
+    struct Row {
+        int line = 0;  // 1 up
+        std::vector<LogValue> values;
+    };
+    struct BadLine {
+        int line = 0;
+        std::string error;
+    };
+    std::vector<LogColumn> columns;
+    bool typed = false;         // the columns come from a column file
+    std::string columnProblem;  // why a column file there was not used ("" when none)
+    int delayMs = 0;            // 0 when not known
+    std::vector<Row> rows;
+    std::vector<BadLine> bad;
+};
+
+// Reads a flight log's text with its column file's text (`columnText` null when there is none).
+// A damaged column file, or one of a transition log, is set aside with its reason in
+// columnProblem, and the columns are numbered from the first line then. Empty lines are skipped.
+FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText);
+
+// A whole transition log: its crossing records, each decoded by its zone's columns (a zone the
+// column file does not list, or a log without one, is split at the separators).
+struct TransitionLogContents {
+    struct Record {
+        int line = 0;
+        int zone = 0, face = 0;
+        double xyz[3] = {};
+        std::string xyzText[3];
+        std::vector<LogValue> values;
+    };
+    std::vector<ColumnFile::Zone> zones;
+    bool typed = false;
+    std::string columnProblem;
+    std::vector<Record> records;
+    std::vector<FlightLogContents::BadLine> bad;
+};
+
+// Whether a log's first line is a crossing record.
+bool looksLikeTransitionLog(std::string_view logText);
+
+TransitionLogContents readTransitionLog(std::string_view logText, const std::string* columnText);

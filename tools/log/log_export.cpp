@@ -1,0 +1,371 @@
+// The exports of kes-log: fields, CSV, the track of positions, GPX and KML.
+#include "log_export.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "recorder/flight_log.h"
+#include "wire/value_types.h"
+
+namespace {
+
+constexpr int kLatitudeId = 71;      // PLANE_LATITUDE
+constexpr int kLongitudeId = 72;     // PLANE_LONGITUDE
+constexpr int kAltitudeId = 73;      // PLANE_ALTITUDE
+constexpr int kGpsAltitudeId = 830;  // GPS_POSITION_ALT
+constexpr double kMetresPerFoot = 0.3048;
+// The frame of Oriented Position, as the log writer computes it.
+constexpr double kPi = 3.1415927410125732;
+constexpr double kHalfPi = 1.5707963705062866;
+
+bool isOriented(const LogColumn& c) {
+    return c.type == 'S' && c.identifier == kOrientedPositionId;
+}
+
+bool isTime(const LogColumn& c) {
+    return c.type == 'S' && c.identifier == kSystemTimeId;
+}
+
+std::string lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+std::string csvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char ch : s) {
+        if (ch == '"') q += '"';
+        q += ch;
+    }
+    return q + "\"";
+}
+
+std::string xmlText(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // Only printable ASCII: the names are the log's file names and call-signs.
+                out +=
+                    (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e)
+                        ? '_'
+                        : ch;
+        }
+    }
+    return out;
+}
+
+std::string fixed(double v, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+// A reading in degrees (latitude, longitude) or metres (altitude) of a raw or simple value.
+double degrees(const LogColumn& c, double v) {
+    return c.reading == LogColumn::Reading::Simple ? v : simpleReading(v, c.identifier);
+}
+
+double metres(const LogColumn& c, double v) {
+    // PLANE_ALTITUDE and GPS_POSITION_ALT come in metres; "Use simple read" gives feet.
+    return c.reading == LogColumn::Reading::Simple ? v * kMetresPerFoot : v;
+}
+
+int columnOf(const FlightLogContents& log, int identifier, char type) {
+    for (std::size_t k = 0; k < log.columns.size(); ++k)
+        if (log.columns[k].identifier == identifier && log.columns[k].type == type)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int columnWhere(const FlightLogContents& log, bool (*test)(const LogColumn&)) {
+    for (std::size_t k = 0; k < log.columns.size(); ++k)
+        if (test(log.columns[k])) return static_cast<int>(k);
+    return -1;
+}
+
+}  // namespace
+
+std::vector<LogField> logFields(const FlightLogContents& log) {
+    std::vector<LogField> fields;
+    for (std::size_t k = 0; k < log.columns.size(); ++k) {
+        const LogColumn& c = log.columns[k];
+        if (c.type == '-') continue;
+        const int column = static_cast<int>(k);
+        if (isOriented(c)) {
+            const std::string prefix = log.typed ? "" : c.name + " ";
+            for (int p = 0; p < 3; ++p)
+                fields.push_back({prefix + "Pos" + static_cast<char>('X' + p), column, p});
+        } else {
+            fields.push_back({c.name, column, -1});
+        }
+    }
+    return fields;
+}
+
+int findField(const std::vector<LogField>& fields, const std::string& name) {
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        if (lower(fields[k].name) == lower(name)) return static_cast<int>(k);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+    if (ec == std::errc() && end == name.data() + name.size() && n >= 1 &&
+        n <= static_cast<int>(fields.size()))
+        return n - 1;
+    return -1;
+}
+
+std::string clockText(const LogValue& t) {
+    // Whole hundredths, rounded, carried into seconds, minutes and hours.
+    const std::uint64_t ms =
+        t.time[0] * 3600000ull + t.time[1] * 60000ull + t.time[2] * 1000ull + t.time[3];
+    const std::uint64_t cs = (ms + 5) / 10;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu.%02llu",
+                  static_cast<unsigned long long>(cs / 360000),
+                  static_cast<unsigned long long>(cs / 6000 % 60),
+                  static_cast<unsigned long long>(cs / 100 % 60),
+                  static_cast<unsigned long long>(cs % 100));
+    return text;
+}
+
+std::string fieldText(const LogValue& v, const LogField& f) {
+    if (f.part >= 0) return v.coordinates[f.part];
+    if (v.kind == LogValue::Kind::Time) return clockText(v);
+    return v.text;
+}
+
+bool fieldNumber(const LogValue& v, const LogField& f, double& out) {
+    switch (v.kind) {
+        case LogValue::Kind::Position:
+            if (f.part < 0) return false;
+            out = v.coordinate[f.part];
+            return true;
+        case LogValue::Kind::Number:
+        case LogValue::Kind::Time:
+            out = v.number;
+            return true;
+        case LogValue::Kind::Text:
+            return false;
+    }
+    return false;
+}
+
+std::string toCsv(const FlightLogContents& log) {
+    const std::vector<LogField> fields = logFields(log);
+    std::string out;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        out.append(k ? "," : "").append(csvField(fields[k].name));
+    out += "\r\n";
+    for (const auto& row : log.rows) {
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            out.append(k ? "," : "")
+                .append(csvField(fieldText(row.values[fields[k].column], fields[k])));
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool trackOf(const FlightLogContents& log, Track& track) {
+    track = Track();
+    const int lat = columnOf(log, kLatitudeId, 'N'), lon = columnOf(log, kLongitudeId, 'N');
+    const int oriented = columnWhere(log, isOriented);
+    const bool byDegrees = lat >= 0 && lon >= 0;
+    if (!byDegrees && (oriented < 0 || !log.typed)) return false;
+    int alt = columnOf(log, kAltitudeId, 'N');
+    if (alt < 0) alt = columnOf(log, kGpsAltitudeId, 'N');
+    const int time = columnWhere(log, isTime);
+    track.source = byDegrees ? "PLANE_LATITUDE, PLANE_LONGITUDE" : "Oriented Position";
+    if (alt >= 0) track.source += std::string(", ") + log.columns[alt].name;
+    for (const auto& row : log.rows) {
+        TrackPoint p;
+        p.line = row.line;
+        if (byDegrees) {
+            p.latitude = degrees(log.columns[lat], row.values[lat].number);
+            p.longitude = degrees(log.columns[lon], row.values[lon].number);
+        } else {
+            // The log writer's frame turned back: north and east from X and Y, then degrees.
+            const ReferencePosition& ref = log.columns[oriented].reference;
+            const double* xyz = row.values[oriented].coordinate;
+            const double a = kHalfPi - ref.heading / 360 * 2 * kPi;
+            const double north = std::sin(a) * xyz[0] + std::cos(a) * xyz[1];
+            const double east = std::cos(a) * xyz[0] - std::sin(a) * xyz[1];
+            p.latitude = ref.latitude + north * 360 / 40007000;
+            const double c = std::cos(p.latitude / 360 * 2 * kPi);
+            p.longitude = ref.longitude + (c == 0 ? 0 : east * 360 / (40075000 * c));
+            if (alt < 0) {
+                p.hasElevation = true;
+                p.elevation = ref.altitude + xyz[2];  // taken as metres
+            }
+        }
+        if (alt >= 0) {
+            p.hasElevation = true;
+            p.elevation = metres(log.columns[alt], row.values[alt].number);
+        }
+        if (time >= 0) {
+            p.hasTime = true;
+            p.seconds = row.values[time].number;
+        }
+        p.longitude = std::fmod(p.longitude + 180, 360);
+        if (p.longitude < 0) p.longitude += 360;
+        p.longitude -= 180;
+        if (!(p.latitude >= -90 && p.latitude <= 90) || !std::isfinite(p.longitude)) {
+            track.skipped.push_back(
+                {row.line, "latitude " + fixed(p.latitude, 6) + " lies outside -90 to 90"});
+            continue;
+        }
+        track.points.push_back(p);
+    }
+    return true;
+}
+
+namespace {
+
+// The date `days` after YYYY-MM-DD, in the proleptic Gregorian calendar.
+std::string dateAfter(const std::string& date, int days) {
+    int y = 1970, m = 1, d = 1;
+    std::sscanf(date.c_str(), "%d-%d-%d", &y, &m, &d);
+    // Days from civil and back (H. Hinnant's algorithms).
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    long z = era * 146097L + static_cast<long>(doe) - 719468 + days;
+    z += 719468;
+    const long era2 = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe2 = static_cast<unsigned>(z - era2 * 146097);
+    const unsigned yoe2 = (doe2 - doe2 / 1460 + doe2 / 36524 - doe2 / 146096) / 365;
+    const unsigned doy2 = doe2 - (365 * yoe2 + yoe2 / 4 - yoe2 / 100);
+    const unsigned mp = (5 * doy2 + 2) / 153;
+    const unsigned dd = doy2 - (153 * mp + 2) / 5 + 1;
+    const unsigned mm = mp < 10 ? mp + 3 : mp - 9;
+    const long yy = static_cast<long>(yoe2) + era2 * 400 + (mm <= 2);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04ld-%02u-%02u", yy, mm, dd);
+    return text;
+}
+
+}  // namespace
+
+std::string toGpx(const Track& track, const std::string& name, const std::string& date) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"kes-log\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+        "  <trk>\n    <name>" +
+        xmlText(name) + "</name>\n    <trkseg>\n";
+    int day = 0;
+    double before = -1;
+    for (const TrackPoint& p : track.points) {
+        out += "      <trkpt lat=\"" + fixed(p.latitude, 9) + "\" lon=\"" + fixed(p.longitude, 9) +
+               "\">";
+        if (p.hasElevation) out += "<ele>" + fixed(p.elevation, 3) + "</ele>";
+        if (p.hasTime) {
+            if (before >= 0 && p.seconds < before - 12 * 3600) ++day;
+            before = p.seconds;
+            const long ms = std::lround(p.seconds * 1000);
+            char clock[32];
+            // Hours of 24 and more (a client clock past midnight) go to the next days.
+            const long extraDays = ms / 86400000;
+            std::snprintf(clock, sizeof clock, "T%02ld:%02ld:%02ld.%03ld", ms / 3600000 % 24,
+                          ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+            out +=
+                "<time>" + dateAfter(date, day + static_cast<int>(extraDays)) + clock + "</time>";
+        }
+        out += "</trkpt>\n";
+    }
+    out += "    </trkseg>\n  </trk>\n</gpx>\n";
+    return out;
+}
+
+std::string toKml(const Track& track, const std::string& name) {
+    bool allHeights = !track.points.empty();
+    for (const TrackPoint& p : track.points) allHeights = allHeights && p.hasElevation;
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n  <Document>\n    <name>" +
+        xmlText(name) + "</name>\n    <Placemark>\n      <name>" + xmlText(name) +
+        "</name>\n      <LineString>\n        <altitudeMode>" +
+        (allHeights ? "absolute" : "clampToGround") + "</altitudeMode>\n        <coordinates>\n";
+    for (const TrackPoint& p : track.points) {
+        out.append("          ").append(fixed(p.longitude, 9)).append(",");
+        out.append(fixed(p.latitude, 9));
+        if (allHeights) out.append(",").append(fixed(p.elevation, 3));
+        out += "\n";
+    }
+    out += "        </coordinates>\n      </LineString>\n    </Placemark>\n  </Document>\n</kml>\n";
+    return out;
+}
+
+namespace {
+
+// A record's value fields: names (from its zone's columns, or empty) and texts.
+void recordFields(const std::vector<LogColumn>* columns, const std::vector<LogValue>& values,
+                  std::vector<std::string>* names, std::vector<std::string>& texts) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const LogValue& v = values[k];
+        const std::string name = columns != nullptr ? (*columns)[k].name : "";
+        if (columns != nullptr && (*columns)[k].type == '-') continue;
+        if (v.kind == LogValue::Kind::Position) {
+            for (int p = 0; p < 3; ++p) {
+                texts.push_back(v.coordinates[p]);
+                if (names) names->push_back(std::string("Pos") + static_cast<char>('X' + p));
+            }
+        } else {
+            texts.push_back(v.kind == LogValue::Kind::Time ? clockText(v) : v.text);
+            if (names) names->push_back(name);
+        }
+    }
+}
+
+}  // namespace
+
+std::string transitionCsv(const TransitionLogContents& log) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> shared;
+    bool same = log.typed;
+    std::size_t widest = 0;
+    for (const auto& r : log.records) {
+        const std::vector<LogColumn>* columns = nullptr;
+        for (const auto& z : log.zones)
+            if (z.zone == r.zone) columns = &z.columns;
+        std::vector<std::string> names, texts;
+        recordFields(columns, r.values, &names, texts);
+        if (columns == nullptr) same = false;
+        if (same && !rows.empty() && names != shared) same = false;
+        if (rows.empty()) shared = names;
+        widest = std::max(widest, texts.size());
+        std::vector<std::string> row = {std::to_string(r.zone), std::to_string(r.face),
+                                        r.xyzText[0], r.xyzText[1], r.xyzText[2]};
+        row.insert(row.end(), texts.begin(), texts.end());
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::string> header = {"zone", "face", "X", "Y", "Z"};
+    for (std::size_t k = 0; k < widest; ++k)
+        header.push_back(same ? shared[k] : "value " + std::to_string(k + 1));
+    std::string out;
+    auto line = [&out, widest](const std::vector<std::string>& fields) {
+        for (std::size_t k = 0; k < 5 + widest; ++k) {
+            if (k) out += ',';
+            if (k < fields.size()) out += csvField(fields[k]);
+        }
+        out += "\r\n";
+    };
+    line(header);
+    for (const auto& row : rows) line(row);
+    return out;
+}
