@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "alerts/alerts.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slots/server_state.h"
@@ -26,6 +27,7 @@ void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsign
     switch (kind) {
         case SnapshotKind::Navigation:
             s.track.add(radarFix(body, threads::monotonicMs()));
+            evaluateAlerts(state.alerts, s, body);
             return store(state, a.navSnapshot, s.windows[kNavigationViewEntry], body);
         case SnapshotKind::Radio:
             return store(state, a.radioSnapshot, s.windows[kRadioViewEntry], body);

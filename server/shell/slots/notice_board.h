@@ -9,6 +9,7 @@ enum NoticeId {
     kNoticeFlightLogWrite,      // names the user
     kNoticeTransitionLogWrite,  // names the user
     kNoticeBadZoneCount,
+    kNoticeAlertLimits,  // Alerts.txt missing or damaged
     kNoticeCount
 };
 
