@@ -42,6 +42,7 @@ fuzz: fuzz-build
 bench: native
 	$(NATIVE)/bin/intake_bench
 	$(NATIVE)/bin/log_stream_bench
+	$(NATIVE)/bin/alerts_bench
 
 # 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
 zero-loss: native

@@ -44,9 +44,8 @@ void writePadded(LogStream& out, int v, int digits) {
 }
 
 // "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt" and the line end.
-void writeLine(AlertBoard& board, const char* callsign, int kind, bool start, double value) {
-    AlertTime t;
-    (board.clock != nullptr ? board.clock : systemTime)(t);
+void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
+               double value) {
     LogStream& out = board.log;
     if (!out.beginLine()) return;
     writePadded(out, t.year, 4);
@@ -107,6 +106,9 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
     const std::uint32_t changed = on ^ slot.alerts.active;
     if (changed == 0) return;
     slot.alerts.active = on;
+    AlertTime t;  // one time for every line of the snapshot
+    (board.clock != nullptr ? board.clock : systemTime)(t);
     for (int k = 0; k < kAlertCount; ++k)
-        if (changed & 1u << k) writeLine(board, slot.callsign, k, (on & 1u << k) != 0, values[k]);
+        if (changed & 1u << k)
+            writeLine(board, t, slot.callsign, k, (on & 1u << k) != 0, values[k]);
 }
