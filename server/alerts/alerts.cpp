@@ -7,12 +7,15 @@
 #include "base/little_endian.h"
 #include "shell/slots/slot_table.h"
 
-const char* const kAlertNames[kAlertCount] = {"stall", "overspeed", "bank", "g", "sink"};
+const char* const kAlertNames[kAlertCount] = {
+    "stall",        "overspeed", "bank",     "g",        "sink",
+    "disconnected", "engine 1",  "engine 2", "engine 3", "engine 4",
+};
 
 namespace {
 
 // What each alert's value is measured in.
-const char* const kUnits[kAlertCount] = {"kt", "kt", "deg", "g", "ft/min"};
+const char* const kUnits[kSnapshotAlerts] = {"kt", "kt", "deg", "g", "ft/min"};
 
 constexpr double kFeetPerMetre = 1 / 0.3048;
 
@@ -43,9 +46,10 @@ void writePadded(LogStream& out, int v, int digits) {
     out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
 }
 
-// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt" and the line end.
+// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt" and the line end; an alert without a
+// value ends after "start" or "end".
 void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
-               double value) {
+               const double* value) {
     LogStream& out = board.log;
     if (!out.beginLine()) return;
     writePadded(out, t.year, 4);
@@ -63,19 +67,26 @@ void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int 
     out.write(callsign);
     out.write("   ");
     out.write(kAlertNames[kind]);
-    out.write(start ? "   start   " : "   end   ");
-    out.setNotation(LogStream::Notation::Fixed);
-    out.setPrecision(2);
-    out.writeReal(value);
-    out.write(" ");
-    out.write(kUnits[kind]);
+    out.write(start ? "   start" : "   end");
+    if (value != nullptr) {
+        out.write("   ");
+        out.setNotation(LogStream::Notation::Fixed);
+        out.setPrecision(2);
+        out.writeReal(*value);
+        out.write(" ");
+        out.write(kUnits[kind]);
+    }
     out.endLine();
+}
+
+void now(AlertBoard& board, AlertTime& t) {
+    (board.clock != nullptr ? board.clock : systemTime)(t);
 }
 
 }  // namespace
 
 std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
-                       double (&values)[kAlertCount]) {
+                       double (&values)[kSnapshotAlerts]) {
     using le::getF64, le::getI32;
     const bool flying = getI32(b + 0) != 0;
     const double airspeedKt = getF64(b + 48);
@@ -101,14 +112,33 @@ std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
 
 void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body) {
     if (board.ready.load(std::memory_order_acquire) == 0) return;
-    double values[kAlertCount];
+    double values[kSnapshotAlerts];
     const std::uint32_t on = alertsOf(body, board.limits, values);
-    const std::uint32_t changed = on ^ slot.alerts.active;
+    constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;
+    const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
     if (changed == 0) return;
-    slot.alerts.active = on;
+    slot.alerts.active = (slot.alerts.active & ~kMask) | on;
     AlertTime t;  // one time for every line of the snapshot
-    (board.clock != nullptr ? board.clock : systemTime)(t);
-    for (int k = 0; k < kAlertCount; ++k)
+    now(board, t);
+    for (int k = 0; k < kSnapshotAlerts; ++k)
         if (changed & 1u << k)
-            writeLine(board, t, slot.callsign, k, (on & 1u << k) != 0, values[k]);
+            writeLine(board, t, slot.callsign, k, (on & 1u << k) != 0, &values[k]);
+}
+
+void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
+    if (board.ready.load(std::memory_order_acquire) == 0) return;
+    const std::uint32_t bit = 1u << kind;
+    if (((slot.alerts.active & bit) != 0) == on) return;
+    slot.alerts.active ^= bit;
+    AlertTime t;
+    now(board, t);
+    writeLine(board, t, slot.callsign, kind, on, nullptr);
+}
+
+void noteAcknowledgement(AlertBoard& board, UserSlot& slot, std::uint32_t ackCode) {
+    const AlertKind kind = static_cast<AlertKind>(kAlertEngine1 + static_cast<int>(ackCode % 4));
+    if (ackCode >= 100 && ackCode <= 107) setAlert(board, slot, kind, true);  // (forced) failed
+    // Reactivated in any way, or no such engine.
+    if ((ackCode >= 112 && ackCode <= 123) || (ackCode >= 128 && ackCode <= 131))
+        setAlert(board, slot, kind, false);
 }

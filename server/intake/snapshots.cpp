@@ -42,6 +42,7 @@ void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
     const std::uint32_t ackCode = value & 0xFFFFu;
     const std::uint32_t ackParam = value >> 16;
     UserSlot& s = state.slots.slot(slot);
+    noteAcknowledgement(state.alerts, s, ackCode);
     if (ackCode <= 1024) {
         const WindowHandle w = s.windows[kEngineControlsEntry].load();
         if (w != 0)

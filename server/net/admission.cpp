@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "alerts/alerts.h"
 #include "base/fixed_text.h"
 #include "base/little_endian.h"
 #include "intake/intake.h"
@@ -136,6 +137,7 @@ class Handshake {
         const bool complete = sendToUser(*s, "resume_okk", 10);
         endSendCycle(*s);
         if (!complete) return;
+        setAlert(state_.alerts, *s, kAlertDisconnected, false);
         markUserListStale(state_);
         handOnRest(slot, kSize);
     }

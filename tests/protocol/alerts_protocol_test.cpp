@@ -1,5 +1,5 @@
-// The alerts on loopback: a client's stalling "navi" sections reach UserData/alerts.log of a
-// server started as the program starts, as one start line and, once the stall is over, one end.
+// The alerts on loopback, in UserData/alerts.log of a server started as the program starts: a
+// client's stalling "navi" sections, and a dropped connection until its RESUME.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -51,6 +51,26 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
         "[^\r]*   ALPHA   stall   end   100\\.00 kt\r\n"
         "[^\r]*   ALPHA   bank   start   50\\.00 deg\r\n");
     EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), both); }))
+        << readAll(log);
+}
+
+TEST(AlertsProtocol, ADroppedConnectionIsAnAlertUntilItsResume) {
+    TestServer server(2);
+    startAlerts(server.state);
+    std::string key;
+    auto client = admitted(server, "ALPHA", &key);
+    const std::string log = server.dir + "/UserData/alerts.log";
+    client->close();
+    const std::regex dropped("[^\r]*   ALPHA   disconnected   start\r\n");
+    ASSERT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), dropped); }))
+        << readAll(log);
+    TestClient again(server.port);
+    again.greeting();
+    again.send(resume("ALPHA", getInt32(key, 0), getInt32(key, 4)));
+    EXPECT_EQ(again.read(10), "resume_okk");
+    const std::regex back(
+        "[^\r]*   ALPHA   disconnected   start\r\n[^\r]*   ALPHA   disconnected   end\r\n");
+    EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), back); }))
         << readAll(log);
 }
 

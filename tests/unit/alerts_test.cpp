@@ -148,6 +148,32 @@ TEST_F(AlertsFixture, NothingIsJudgedBeforeStartUpHasReadTheLimits) {
     EXPECT_EQ(dir.read("alerts.log"), "");
 }
 
+// The client's engine acknowledgements, as "cont" values, and the engine alerts' lines.
+TEST_F(AlertsFixture, AnEngineAcknowledgedFailedIsOnUntilReactivated) {
+    const struct {
+        std::uint32_t ackCode;
+        const char* line;  // null: no line
+    } kAcks[] = {
+        {101, "engine 2   start"},  // failed
+        {105, nullptr},             // forced failed: on already
+        {109, nullptr},             // unforced failed: the failure stays
+        {113, "engine 2   end"},    // reactivated
+        {107, "engine 4   start"},  // forced failed
+        {123, "engine 4   end"},    // unforced reactivated
+        {100, "engine 1   start"},
+        {128, "engine 1   end"},  // no such engine
+        {124, nullptr},           // started
+        {2000, nullptr},          // a transition acknowledgement
+    };
+    std::vector<std::string> expected;
+    for (const auto& a : kAcks) {
+        routeAcknowledgement(state, 0, a.ackCode | 3u << 16);
+        if (a.line != nullptr)
+            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + a.line);
+        EXPECT_EQ(lines(), expected) << a.ackCode;
+    }
+}
+
 // The limits file as start-up reads it: what is in force afterwards, and whether the operator
 // was told.
 struct LimitsCase {

@@ -7,8 +7,22 @@
 
 #include "base/log_stream.h"
 
-// The alerts a "navi" snapshot can raise, in the order of their bits in AlertState::active.
-enum AlertKind { kAlertStall, kAlertOverspeed, kAlertBank, kAlertG, kAlertSink, kAlertCount };
+// The alerts, in the order of their bits in AlertState::active: first those a "navi" snapshot
+// raises, then the connection's and the engines' (one for each engine the client said failed).
+enum AlertKind {
+    kAlertStall,
+    kAlertOverspeed,
+    kAlertBank,
+    kAlertG,
+    kAlertSink,
+    kAlertDisconnected,
+    kAlertEngine1,
+    kAlertEngine2,
+    kAlertEngine3,
+    kAlertEngine4,
+    kAlertCount
+};
+constexpr int kSnapshotAlerts = kAlertSink + 1;
 
 // One user's alerts: bit k set while alert k is on. Written by the connection thread only.
 struct AlertState {
