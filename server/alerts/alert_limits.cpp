@@ -58,6 +58,14 @@ bool withinBounds(const AlertLimits& l) {
 
 }  // namespace
 
+const char* const kDefaultAlertLimitsText =
+    "# KES-Server alert limits: one name and its value a line (see the operator's guide)\r\n"
+    "bank 60\r\n"
+    "g-min -1.5\r\n"
+    "g-max 3.8\r\n"
+    "sink 1500\r\n"
+    "sink-height 1000\r\n";
+
 bool parseAlertLimits(const std::string& text, AlertLimits& out) {
     AlertLimits limits;
     bool seen[kFieldCount] = {};

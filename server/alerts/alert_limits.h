@@ -14,3 +14,6 @@ inline constexpr const char* kAlertLimitsFile = "Alerts.txt";
 // number, a name comes twice, or a value is out of bounds (bank 0 to 180, g-min below g-max,
 // sink above 0, sink-height not below 0).
 bool parseAlertLimits(const std::string& text, AlertLimits& out);
+
+// The file start-up writes where there is none: the defaults, CR LF line ends, a comment first.
+extern const char* const kDefaultAlertLimitsText;

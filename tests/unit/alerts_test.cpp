@@ -174,39 +174,61 @@ TEST_F(AlertsFixture, AnEngineAcknowledgedFailedIsOnUntilReactivated) {
     }
 }
 
-// The limits file as start-up reads it: what is in force afterwards, and whether the operator
-// was told.
+// The limits file as start-up reads it: what is in force afterwards, and what the operator is
+// told.
+constexpr const char* kMissing = "Alerts.txt was missing: the default alert limits are in force";
+constexpr const char* kDamaged = "Alerts.txt is damaged: the default alert limits are in force";
+
 struct LimitsCase {
     const char* what;
     const char* file;  // null: no file
     AlertLimits limits;
-    bool told;
+    const char* told;  // null: nothing
 };
 
 const AlertLimits kDefaults;
 
 const LimitsCase kLimitsCases[] = {
-    {"no file", nullptr, kDefaults, true},
-    {"empty file", "", kDefaults, false},
+    {"no file", nullptr, kDefaults, kMissing},
+    {"empty file", "", kDefaults, nullptr},
     {"every limit, comments, blank lines and CR LF",
      "# school limits\r\nbank 45\r\n\r\ng-min -1\r\n  g-max\t3.5  \r\nsink 1000\r\n"
      "sink-height 500\r\n",
      {45, -1, 3.5, 1000, 500},
-     false},
-    {"one limit, the rest default", "bank 30", {30, -1.5, 3.8, 1500, 1000}, false},
-    {"unknown name", "bank 45\nroll 30\n", kDefaults, true},
-    {"name without a value", "bank\n", kDefaults, true},
-    {"value not a number", "bank sixty\n", kDefaults, true},
-    {"text after the value", "bank 45 deg\n", kDefaults, true},
-    {"a name twice", "bank 45\nbank 50\n", kDefaults, true},
-    {"bank beyond 180", "bank 200\n", kDefaults, true},
-    {"bank 0", "bank 0\n", kDefaults, true},
-    {"g-min not below g-max", "g-min 2\ng-max 2\n", kDefaults, true},
-    {"sink rate 0", "sink 0\n", kDefaults, true},
-    {"negative height", "sink-height -5\n", kDefaults, true},
-    {"infinite value", "bank inf\n", kDefaults, true},
-    {"binary bytes", "bank 45\n\x01\x02\xff\n", kDefaults, true},
+     nullptr},
+    {"one limit, the rest default", "bank 30", {30, -1.5, 3.8, 1500, 1000}, nullptr},
+    {"the file made where there was none", kDefaultAlertLimitsText, kDefaults, nullptr},
+    {"unknown name", "bank 45\nroll 30\n", kDefaults, kDamaged},
+    {"name without a value", "bank\n", kDefaults, kDamaged},
+    {"value not a number", "bank sixty\n", kDefaults, kDamaged},
+    {"text after the value", "bank 45 deg\n", kDefaults, kDamaged},
+    {"a name twice", "bank 45\nbank 50\n", kDefaults, kDamaged},
+    {"bank beyond 180", "bank 200\n", kDefaults, kDamaged},
+    {"bank 0", "bank 0\n", kDefaults, kDamaged},
+    {"g-min not below g-max", "g-min 2\ng-max 2\n", kDefaults, kDamaged},
+    {"sink rate 0", "sink 0\n", kDefaults, kDamaged},
+    {"negative height", "sink-height -5\n", kDefaults, kDamaged},
+    {"infinite value", "bank inf\n", kDefaults, kDamaged},
+    {"binary bytes", "bank 45\n\x01\x02\xff\n", kDefaults, kDamaged},
 };
+
+// Start-up's alerts in a server folder of its own; the texts of the notices it raised.
+std::vector<std::string> startIn(const TempDir& dir, ServerState& state) {
+    FakeGui gui{state};
+    state.gui = &gui;
+    state.serverDir = dir.path;
+    startAlerts(state);
+    EXPECT_EQ(state.alerts.ready.load(), 1);
+    EXPECT_TRUE(state.alerts.log.isOpen());
+    showPendingNotices(state);
+    std::vector<std::string> texts;
+    for (const auto& box : gui.boxes()) {
+        EXPECT_EQ(box.caption, "Warning");
+        texts.push_back(box.text);
+    }
+    state.gui = nullptr;
+    return texts;
+}
 
 TEST(AlertLimitsFile, MissingDamagedOrEditedAtStartUp) {
     for (const LimitsCase& c : kLimitsCases) {
@@ -215,29 +237,31 @@ TEST(AlertLimitsFile, MissingDamagedOrEditedAtStartUp) {
         std::filesystem::create_directory(dir.file("UserData"));
         if (c.file != nullptr) std::ofstream(dir.file("Alerts.txt"), std::ios::binary) << c.file;
         ServerState state;
-        FakeGui gui{state};
-        state.gui = &gui;
-        state.serverDir = dir.path;
-        startAlerts(state);
+        const std::vector<std::string> told = startIn(dir, state);
         const AlertLimits& l = state.alerts.limits;
         EXPECT_EQ(l.bankDeg, c.limits.bankDeg);
         EXPECT_EQ(l.gMin, c.limits.gMin);
         EXPECT_EQ(l.gMax, c.limits.gMax);
         EXPECT_EQ(l.sinkFtMin, c.limits.sinkFtMin);
         EXPECT_EQ(l.sinkBelowFt, c.limits.sinkBelowFt);
-        EXPECT_EQ(state.alerts.ready.load(), 1);
-        EXPECT_TRUE(state.alerts.log.isOpen());
-        showPendingNotices(state);
-        const auto boxes = gui.boxes();
-        if (c.told) {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text,
-                      "Alerts.txt is missing or damaged: the default alert limits are in force");
-            EXPECT_EQ(boxes[0].caption, "Warning");
-        } else {
-            EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        // A damaged file stays for the operator to mend.
+        if (c.file != nullptr) {
+            EXPECT_EQ(dir.read("Alerts.txt"), c.file);
         }
     }
+}
+
+TEST(AlertLimitsFile, AMissingFileIsMadeWithTheDefaultsAndToldOfOnce) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("UserData"));
+    {
+        ServerState first;
+        EXPECT_EQ(startIn(dir, first), std::vector<std::string>{kMissing});
+    }
+    EXPECT_EQ(dir.read("Alerts.txt"), kDefaultAlertLimitsText);
+    ServerState second;
+    EXPECT_TRUE(startIn(dir, second).empty());
 }
 
 TEST(AlertLimitsFile, EditedLimitsAreTheOnesJudgedBy) {

@@ -9,7 +9,8 @@ enum NoticeId {
     kNoticeFlightLogWrite,      // names the user
     kNoticeTransitionLogWrite,  // names the user
     kNoticeBadZoneCount,
-    kNoticeAlertLimits,  // Alerts.txt missing or damaged
+    kNoticeAlertLimitsMissing,
+    kNoticeAlertLimitsDamaged,
     kNoticeCount
 };
 
