@@ -23,7 +23,7 @@ void systemTime(AlertTime& t) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #if defined(_WIN32)
-    local = *std::localtime(&now);  // msvcrt keeps one result per thread
+    if (const std::tm* p = std::localtime(&now)) local = *p;  // msvcrt's: one per thread
 #else
     localtime_r(&now, &local);
 #endif
@@ -64,7 +64,12 @@ void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int 
     out.write(":");
     writePadded(out, t.second, 2);
     out.write("   ");
-    out.write(callsign);
+    // A control byte in a call-sign would break the line; it is written as '_'.
+    char name[sizeof UserSlot::callsign];
+    std::size_t n = 0;
+    for (; callsign[n] != 0 && n < sizeof name; ++n)
+        name[n] = static_cast<unsigned char>(callsign[n]) < 0x20 ? '_' : callsign[n];
+    out.write(std::string_view(name, n));
     out.write("   ");
     out.write(kAlertNames[kind]);
     out.write(start ? "   start" : "   end");

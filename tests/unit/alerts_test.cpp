@@ -141,6 +141,13 @@ TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {
                        }));
 }
 
+TEST_F(AlertsFixture, ACallSignsControlBytesCannotBreakTheLine) {
+    std::strcpy(state.slots.slot(0).callsign, "EVIL\r\nX\t");
+    send(with([](Flight& f) { f.bankDeg = 65; }));
+    EXPECT_EQ(dir.read("alerts.log"),
+              "2026-03-07 09:05:04   EVIL__X_   bank   start   65.00 deg\r\n");
+}
+
 TEST_F(AlertsFixture, NothingIsJudgedBeforeStartUpHasReadTheLimits) {
     state.alerts.ready = 0;
     send(with([](Flight& f) { f.bankDeg = 65; }));
