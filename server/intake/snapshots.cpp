@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "alerts/alerts.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slots/instrument_kinds.h"
@@ -35,7 +36,11 @@ constexpr std::array<CopyBody, kSnapshotKindCount> kCopyBody =
 
 void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
     UserSlot& s = state.slots.slot(slot);
-    if (kind == kRadarSnapshot) s.track.add(radarFix(body, threads::monotonicMs()));
+    // A "navi" body also moves the Radar's track and is judged for the alerts.
+    if (kind == SnapshotKind::Navigation) {
+        s.track.add(radarFix(body, threads::monotonicMs()));
+        evaluateAlerts(state.alerts, s, body);
+    }
     kCopyBody[static_cast<std::size_t>(kind)](s.snapshots, body);
     const WindowHandle window = s.windows[instrumentKind(kind).entry].load();
     if (window != 0) state.gui->snapshotReady(window);
@@ -45,6 +50,7 @@ void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
     const std::uint32_t ackCode = value & 0xFFFFu;
     const std::uint32_t ackParam = value >> 16;
     UserSlot& s = state.slots.slot(slot);
+    noteAcknowledgement(state.alerts, s, ackCode);
     if (ackCode <= 1024) {
         const WindowHandle w = s.windows[kEngineControlsEntry].load();
         if (w != 0) state.gui->slotNotify(w, 0, static_cast<std::intptr_t>(ackCode));

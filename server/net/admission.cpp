@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "alerts/alerts.h"
 #include "base/fixed_text.h"
 #include "base/little_endian.h"
 #include "intake/framing.h"
@@ -150,6 +151,7 @@ class Handshake {
         // and the release takes the cycle.
         cycle.giveBack();
         if (!complete) return;
+        setAlert(state_.alerts, *s, kAlertDisconnected, false);
         markUserListStale(state_);
         handOnRest(slot, kSize);
     }

@@ -1,6 +1,7 @@
 // The connection thread's loop: accept, receive and notice disconnects.
 #include "net/connection_loop.h"
 
+#include "alerts/alerts.h"
 #include "intake/intake.h"
 #include "net/admission.h"
 #include "net/cycle/send_cycle.h"
@@ -129,6 +130,7 @@ void handleDisconnect(ServerState& state, int i) {
         return;
     }
     closeSlotWindows(state.slots, *state.gui, i, 1, 31);
+    setAlert(state.alerts, s, kAlertDisconnected, true);
     markUserListStale(state);
 }
 

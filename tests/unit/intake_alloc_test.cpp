@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "flight_snapshot.h"
 #include "intake/intake.h"
 #include "intake_mix.h"
 #include "null_gui.h"
@@ -88,4 +89,41 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     counting = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(state.commErrorBytes, 0);
+}
+
+// Alerts that start and end on nearly every "navi" section, each writing its line to an open
+// alerts log: judging them and writing the lines allocate nothing.
+TEST(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
+    ServerState state;
+    NullGui gui;
+    state.gui = &gui;
+    ASSERT_TRUE(state.slots.create(1));
+    state.recvBuffer = new unsigned char[kRecvBufferSize]();
+    ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
+    UserSlot& s = state.slots.slot(0);
+    s.admitted = 1;
+    std::strcpy(s.callsign, "ALPHA");
+    ASSERT_TRUE(state.alerts.log.open("/dev/null"));
+    state.alerts.clock = [](AlertTime& t) { t = {2026, 12, 24, 20, 0, 0}; };
+    state.alerts.ready = 1;
+    std::string stream;
+    for (int k = 0; k < 200; ++k) {
+        Flight f;
+        f.stallWarning = k % 2;
+        f.overspeedWarning = k % 3 == 0;
+        f.bankDeg = k % 4 < 2 ? 70 : 10;
+        f.g = k % 5 == 0 ? 4.5 : 1;
+        f.verticalFtMin = k % 2 ? -2000 : 0;
+        f.altitudeFt = 500;
+        const auto body = naviBody(f);
+        stream += "navi";
+        stream.append(reinterpret_cast<const char*>(body.data()), body.size());
+    }
+
+    counting = true;
+    std::memcpy(state.recvBuffer, stream.data(), stream.size());
+    intakeReceive(state, 0, static_cast<int>(stream.size()));
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_NE(s.alerts.active, 0u);
 }

@@ -74,11 +74,27 @@ class Rig:
             with open(path, "w") as f:
                 f.write(text)
 
-    def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None):
+    def write_alerts(self, text, folder=None):
+        """Alerts.txt beside Vslot.dat: the text, or None for no file."""
+        path = os.path.join(folder or self.run_dir, "Alerts.txt")
+        if text is None:
+            if os.path.exists(path):
+                os.remove(path)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+
+    def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None, alerts=KEEP):
         """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is that
-        folder's Vslot.dat text, None for no file and KEEP to leave the file as it is."""
+        folder's Vslot.dat text, None for no file and KEEP to leave the file as it is. alerts is
+        its Alerts.txt text, or None for no file; with KEEP an empty file (the default limits,
+        so no notice at start) is made where there is none."""
         if vslot is not KEEP:
             self.write_vslot(vslot, cwd)
+        if alerts is not KEEP:
+            self.write_alerts(alerts, cwd)
+        elif not os.path.exists(os.path.join(cwd or self.run_dir, "Alerts.txt")):
+            self.write_alerts("", cwd)
         server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port(),
                         program, cwd)
         self.servers.append(server)

@@ -52,7 +52,8 @@ class UserFoldersTest(kesrig.KesTestCase):
                 wait_for(lambda: len(self.rig.rows(server)) == number + 1, 10, "the new row")
                 self.assertEqual(self.folders() - before, {folder})
         self.assertEqual(set(os.listdir(self.rig.dir)), outside_before)
-        self.assertEqual(set(os.listdir(self.rig.run_dir)), {"Vslot.dat", "UserData"})
+        self.assertEqual(set(os.listdir(self.rig.run_dir)),
+                         {"Vslot.dat", "Alerts.txt", "UserData"})
 
 
 class LongStartFolderTest(kesrig.KesTestCase):
@@ -75,7 +76,8 @@ class LongStartFolderTest(kesrig.KesTestCase):
                 server = self.rig.start_ready_server("4", folder)
                 self.rig.admit(server, "ABC")
                 self.rig.wait_rows(server, ["ABC    (CONNECT)"])
-                self.assertEqual(os.listdir(os.path.join(folder, "UserData")), ["ABC"])
+                self.assertEqual(sorted(os.listdir(os.path.join(folder, "UserData"))),
+                                 ["ABC", "alerts.log"])
                 self.rig.select_row(server, 0)
                 panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON,
                                              "User Manager")
@@ -108,7 +110,7 @@ class LongStartFolderTest(kesrig.KesTestCase):
         self.rig.admit(server, "BRAVO")
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)", "BRAVO    (CONNECT)"])
         user_data = os.path.join(folder, "UserData")
-        self.assertEqual(sorted(os.listdir(user_data)), ["ALPHA", "BRAVO"])
+        self.assertEqual(sorted(os.listdir(user_data)), ["ALPHA", "BRAVO", "alerts.log"])
 
         self.assertEqual(self.ui.click(window, IDC_TR_ACTIVATE), "done")
         self.wait_text(window, IDC_TR_STATE, "Transition: Active")

@@ -11,6 +11,7 @@
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "res/resource.h"
+#include "shell/alerts_start.h"
 #include "shell/startup.h"
 
 namespace {
@@ -74,6 +75,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
     if (!startNetworking(state)) return 1;
     createUserDataFolder(state);
+    startAlerts(state);
 
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MENU1));
     if (!registerMainWindowClass(instance)) return 0;

@@ -9,6 +9,8 @@ enum NoticeId {
     kNoticeFlightLogWrite,      // names the user
     kNoticeTransitionLogWrite,  // names the user
     kNoticeBadZoneCount,
+    kNoticeAlertLimitsMissing,
+    kNoticeAlertLimitsDamaged,
     kNoticeCount
 };
 

@@ -61,6 +61,7 @@ struct ServerState {
     ViewFlags views;
     NoticeBoard notices;
     TransitionWindowState transitionWindow;
+    AlertBoard alerts;
 
     ServerState() = default;
     ServerState(const ServerState&) = delete;

@@ -9,6 +9,7 @@
 #include "base/spin_lock.h"
 #include "dialog/window_handle.h"
 #include "platform/sockets.h"
+#include "shell/slots/alert_state.h"
 #include "shell/slots/forcing_table.h"
 #include "shell/slots/framing_state.h"
 #include "shell/slots/radar_track.h"
@@ -86,6 +87,7 @@ struct UserSlot {
     // The client's forcings belong to this user alone; they outlive the console and go with the
     // slot.
     ForcingTable forcing;
+    AlertState alerts;  // which of this user's alerts are on
 };
 
 // The slot's sending cycle, the sendBusy flag that gives one sender at a time the user's socket:

@@ -1,0 +1,88 @@
+// parseAlertLimits.
+#include "alerts/alert_limits.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Field {
+    const char* name;
+    double AlertLimits::*value;
+};
+
+constexpr Field kFields[] = {
+    {"bank", &AlertLimits::bankDeg},
+    {"g-min", &AlertLimits::gMin},
+    {"g-max", &AlertLimits::gMax},
+    {"sink", &AlertLimits::sinkFtMin},
+    {"sink-height", &AlertLimits::sinkBelowFt},
+};
+constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// One line without its '\n': true when it is blank, a comment, or a known name and a number,
+// which then goes into `limits` (a name seen before fails).
+bool readLine(const std::string& line, AlertLimits& limits, bool (&seen)[kFieldCount]) {
+    if (line.find('\0') != std::string::npos) return false;
+    std::size_t at = 0;
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') return true;
+    std::size_t end = at;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    const std::string name = line.substr(at, end - at);
+    int field = -1;
+    for (int k = 0; k < kFieldCount; ++k)
+        if (name == kFields[k].name) field = k;
+    if (field < 0 || seen[field]) return false;
+    seen[field] = true;
+    const std::string rest = line.substr(end);
+    const char* text = rest.c_str();
+    char* after = nullptr;
+    const double v = std::strtod(text, &after);
+    if (after == text || !std::isfinite(v)) return false;
+    for (; *after != 0; ++after)
+        if (!isBlank(*after)) return false;
+    limits.*kFields[field].value = v;
+    return true;
+}
+
+bool withinBounds(const AlertLimits& l) {
+    return l.bankDeg > 0 && l.bankDeg <= 180 && l.gMin < l.gMax && l.sinkFtMin > 0 &&
+           l.sinkBelowFt >= 0;
+}
+
+}  // namespace
+
+const char* const kDefaultAlertLimitsText =
+    "# KES-Server alert limits: one name and its value a line (see the operator's guide)\r\n"
+    "bank 60\r\n"
+    "g-min -1.5\r\n"
+    "g-max 3.8\r\n"
+    "sink 1500\r\n"
+    "sink-height 1000\r\n";
+
+bool parseAlertLimits(const std::string& text, AlertLimits& out) {
+    AlertLimits limits;
+    bool seen[kFieldCount] = {};
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (!readLine(text.substr(at, end - at), limits, seen)) {
+            out = AlertLimits{};
+            return false;
+        }
+        at = end + 1;
+    }
+    if (!withinBounds(limits)) {
+        out = AlertLimits{};
+        return false;
+    }
+    out = limits;
+    return true;
+}

@@ -1,0 +1,19 @@
+// Reading the alert limits file, Alerts.txt beside Vslot.dat.
+#pragma once
+
+#include <string>
+
+#include "shell/slots/alert_state.h"
+
+// The file's name in the server's folder.
+inline constexpr const char* kAlertLimitsFile = "Alerts.txt";
+
+// Reads "name value" lines: bank, g-min, g-max, sink, sink-height (see AlertLimits). Blank lines
+// and lines starting with '#' are skipped; a name left out keeps its default. True with the
+// limits in `out`; false, with `out` at the defaults, when any line is not a known name and one
+// number, a name comes twice, or a value is out of bounds (bank 0 to 180, g-min below g-max,
+// sink above 0, sink-height not below 0).
+bool parseAlertLimits(const std::string& text, AlertLimits& out);
+
+// The file start-up writes where there is none: the defaults, CR LF line ends, a comment first.
+extern const char* const kDefaultAlertLimitsText;

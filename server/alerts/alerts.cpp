@@ -1,0 +1,149 @@
+// alertsOf and evaluateAlerts, and the lines of the alerts log.
+#include "alerts/alerts.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "base/little_endian.h"
+#include "shell/slots/slot_table.h"
+
+const char* const kAlertNames[kAlertCount] = {
+    "stall",        "overspeed", "bank",     "g",        "sink",
+    "disconnected", "engine 1",  "engine 2", "engine 3", "engine 4",
+};
+
+namespace {
+
+// What each alert's value is measured in.
+const char* const kUnits[kSnapshotAlerts] = {"kt", "kt", "deg", "g", "ft/min"};
+
+constexpr double kFeetPerMetre = 1 / 0.3048;
+
+void systemTime(AlertTime& t) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    if (const std::tm* p = std::localtime(&now)) local = *p;  // msvcrt's: one per thread
+#else
+    localtime_r(&now, &local);
+#endif
+    t = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+         local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+// Writes v with at least `digits` digits, zeros in front.
+void writePadded(LogStream& out, int v, int digits) {
+    char text[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
+    do {
+        text[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0 && n < 11);
+    while (n < digits) text[n++] = '0';
+    char ordered[12];
+    for (int k = 0; k < n; ++k) ordered[k] = text[n - 1 - k];
+    out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
+}
+
+// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt" and the line end; an alert without a
+// value ends after "start" or "end".
+void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
+               const double* value) {
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    writePadded(out, t.year, 4);
+    out.write("-");
+    writePadded(out, t.month, 2);
+    out.write("-");
+    writePadded(out, t.day, 2);
+    out.write(" ");
+    writePadded(out, t.hour, 2);
+    out.write(":");
+    writePadded(out, t.minute, 2);
+    out.write(":");
+    writePadded(out, t.second, 2);
+    out.write("   ");
+    // A control byte in a call-sign would break the line; it is written as '_'.
+    char name[sizeof UserSlot::callsign];
+    std::size_t n = 0;
+    for (; callsign[n] != 0 && n < sizeof name; ++n)
+        name[n] = static_cast<unsigned char>(callsign[n]) < 0x20 ? '_' : callsign[n];
+    out.write(std::string_view(name, n));
+    out.write("   ");
+    out.write(kAlertNames[kind]);
+    out.write(start ? "   start" : "   end");
+    if (value != nullptr) {
+        out.write("   ");
+        out.setNotation(LogStream::Notation::Fixed);
+        out.setPrecision(2);
+        out.writeReal(*value);
+        out.write(" ");
+        out.write(kUnits[kind]);
+    }
+    out.endLine();
+}
+
+void now(AlertBoard& board, AlertTime& t) {
+    (board.clock != nullptr ? board.clock : systemTime)(t);
+}
+
+}  // namespace
+
+std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
+                       double (&values)[kSnapshotAlerts]) {
+    using le::getF64, le::getI32;
+    const bool flying = getI32(b + 0) != 0;
+    const double airspeedKt = getF64(b + 48);
+    const double bankDeg = getF64(b + 216);
+    const double g = getF64(b + 160) / 624;
+    const double sinkFtMin = -getF64(b + 104) * 60;
+    // Height above the ground: the altitude is in metres, the ground's in 256ths of one.
+    const double heightFt = (getF64(b + 24) - getF64(b + 344) * 256) * kFeetPerMetre;
+    values[kAlertStall] = airspeedKt;
+    values[kAlertOverspeed] = airspeedKt;
+    values[kAlertBank] = bankDeg;
+    values[kAlertG] = g;
+    values[kAlertSink] = sinkFtMin;
+    std::uint32_t on = 0;
+    if (flying && getI32(b + 40) != 0) on |= 1u << kAlertStall;
+    if (getI32(b + 120) == 1) on |= 1u << kAlertOverspeed;
+    if (std::fabs(bankDeg) > limits.bankDeg) on |= 1u << kAlertBank;
+    if (g < limits.gMin || g > limits.gMax) on |= 1u << kAlertG;
+    if (flying && heightFt < limits.sinkBelowFt && sinkFtMin > limits.sinkFtMin)
+        on |= 1u << kAlertSink;
+    return on;
+}
+
+void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body) {
+    if (board.ready.load(std::memory_order_acquire) == 0) return;
+    double values[kSnapshotAlerts];
+    const std::uint32_t on = alertsOf(body, board.limits, values);
+    constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;
+    const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
+    if (changed == 0) return;
+    slot.alerts.active = (slot.alerts.active & ~kMask) | on;
+    AlertTime t;  // one time for every line of the snapshot
+    now(board, t);
+    for (int k = 0; k < kSnapshotAlerts; ++k)
+        if (changed & 1u << k)
+            writeLine(board, t, slot.callsign, k, (on & 1u << k) != 0, &values[k]);
+}
+
+void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
+    if (board.ready.load(std::memory_order_acquire) == 0) return;
+    const std::uint32_t bit = 1u << kind;
+    if (((slot.alerts.active & bit) != 0) == on) return;
+    slot.alerts.active ^= bit;
+    AlertTime t;
+    now(board, t);
+    writeLine(board, t, slot.callsign, kind, on, nullptr);
+}
+
+void noteAcknowledgement(AlertBoard& board, UserSlot& slot, std::uint32_t ackCode) {
+    const AlertKind kind = static_cast<AlertKind>(kAlertEngine1 + static_cast<int>(ackCode % 4));
+    if (ackCode >= 100 && ackCode <= 107) setAlert(board, slot, kind, true);  // (forced) failed
+    // Reactivated in any way, or no such engine.
+    if ((ackCode >= 112 && ackCode <= 123) || (ackCode >= 128 && ackCode <= 131))
+        setAlert(board, slot, kind, false);
+}

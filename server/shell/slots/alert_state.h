@@ -1,0 +1,54 @@
+// The alerts: which of a user's alerts are on, the limits they are judged by, and the one log
+// every start and end is written to.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/log_stream.h"
+
+// The alerts, in the order of their bits in AlertState::active: first those a "navi" snapshot
+// raises, then the connection's and the engines' (one for each engine the client said failed).
+enum AlertKind {
+    kAlertStall,
+    kAlertOverspeed,
+    kAlertBank,
+    kAlertG,
+    kAlertSink,
+    kAlertDisconnected,
+    kAlertEngine1,
+    kAlertEngine2,
+    kAlertEngine3,
+    kAlertEngine4,
+    kAlertCount
+};
+constexpr int kSnapshotAlerts = kAlertSink + 1;
+
+// One user's alerts: bit k set while alert k is on. Written by the connection thread only.
+struct AlertState {
+    std::uint32_t active = 0;
+};
+
+// The limits, read from Alerts.txt at start-up; these defaults when it is missing or damaged.
+struct AlertLimits {
+    double bankDeg = 60.0;  // bank beyond this, either side
+    double gMin = -1.5;     // G below this or above gMax
+    double gMax = 3.8;
+    double sinkFtMin = 1500.0;    // sinking faster than this, in ft/min, ...
+    double sinkBelowFt = 1000.0;  // ... lower than this above the ground
+};
+
+// A wall-clock time as the log line shows it.
+struct AlertTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// Process-wide: the limits, the log and its clock. Start-up sets the limits and opens the log,
+// then raises `ready`; no snapshot is judged before that.
+struct AlertBoard {
+    AlertLimits limits;
+    LogStream log;  // UserData/alerts.log
+    // Tests give a fixed clock; null means the local time of the system.
+    void (*clock)(AlertTime&) = nullptr;
+    std::atomic<std::int32_t> ready{0};
+};

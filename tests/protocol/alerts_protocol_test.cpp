@@ -1,0 +1,77 @@
+// The alerts on loopback, in UserData/alerts.log of a server started as the program starts: a
+// client's stalling "navi" sections, and a dropped connection until its RESUME.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "flight_snapshot.h"
+#include "shell/alerts_start.h"
+#include "test_client.h"
+#include "test_server.h"
+
+namespace {
+
+std::string navi(const Flight& f) {
+    const auto body = naviBody(f);
+    return "navi" + std::string(reinterpret_cast<const char*>(body.data()), body.size());
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
+    TestServer server(2);
+    std::ofstream(server.dir + "/Alerts.txt") << "bank 45\n";
+    startAlerts(server.state);
+    auto client = admitted(server, "ALPHA");
+
+    Flight stalling;
+    stalling.stallWarning = 1;
+    stalling.airspeedKt = 42;
+    // Quiet flight, the stall in two sections, then flying on; one block may hold several.
+    ASSERT_TRUE(client->send(navi(Flight{}) + navi(stalling) + navi(stalling)));
+    const std::string log = server.dir + "/UserData/alerts.log";
+    const std::regex start(
+        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d   ALPHA   stall   start   42\\.00 kt\r\n");
+    ASSERT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), start); }))
+        << readAll(log);
+
+    Flight banked;  // beyond the file's 45, within the default 60
+    banked.bankDeg = 50;
+    ASSERT_TRUE(client->send(navi(banked)));
+    const std::regex both(
+        "[^\r]*   ALPHA   stall   start   42\\.00 kt\r\n"
+        "[^\r]*   ALPHA   stall   end   100\\.00 kt\r\n"
+        "[^\r]*   ALPHA   bank   start   50\\.00 deg\r\n");
+    EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), both); }))
+        << readAll(log);
+}
+
+TEST(AlertsProtocol, ADroppedConnectionIsAnAlertUntilItsResume) {
+    TestServer server(2);
+    startAlerts(server.state);
+    std::string key;
+    auto client = admitted(server, "ALPHA", &key);
+    const std::string log = server.dir + "/UserData/alerts.log";
+    client->close();
+    const std::regex dropped("[^\r]*   ALPHA   disconnected   start\r\n");
+    ASSERT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), dropped); }))
+        << readAll(log);
+    TestClient again(server.port);
+    again.greeting();
+    again.send(resume("ALPHA", getInt32(key, 0), getInt32(key, 4)));
+    EXPECT_EQ(again.read(10), "resume_okk");
+    const std::regex back(
+        "[^\r]*   ALPHA   disconnected   start\r\n[^\r]*   ALPHA   disconnected   end\r\n");
+    EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), back); }))
+        << readAll(log);
+}
+
+}  // namespace

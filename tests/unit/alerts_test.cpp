@@ -1,0 +1,293 @@
+// The alerts: each one's start and end from a run of "navi" snapshots, the lines of the alerts
+// log, and the limits file read at start-up.
+#include "alerts/alerts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "alerts/alert_limits.h"
+#include "fake_gui.h"
+#include "flight_snapshot.h"
+#include "intake/notices.h"
+#include "intake/snapshots.h"
+#include "shell/alerts_start.h"
+#include "shell/slots/server_state.h"
+#include "temp_dir.h"
+
+namespace {
+
+void fixedTime(AlertTime& t) {
+    t = {2026, 3, 7, 9, 5, 4};
+}
+
+// One user, ALPHA, whose "navi" sections go through the snapshot store to the alerts.
+struct AlertsFixture : ::testing::Test {
+    TempDir dir;
+    ServerState state;
+    FakeGui gui{state};
+
+    void SetUp() override {
+        state.gui = &gui;
+        ASSERT_TRUE(state.slots.create(2));
+        ASSERT_TRUE(allocateSlot(state.slots, 0, 5));
+        std::strcpy(state.slots.slot(0).callsign, "ALPHA");
+        state.alerts.clock = fixedTime;
+        ASSERT_TRUE(state.alerts.log.open(dir.file("alerts.log").c_str()));
+        state.alerts.ready = 1;
+    }
+    void send(const Flight& f) {
+        const auto body = naviBody(f);
+        storeSnapshot(state, 0, SnapshotKind::Navigation, body.data());
+    }
+    // The log's lines, without their CR LF (a line without one fails).
+    std::vector<std::string> lines() {
+        const std::string text = dir.read("alerts.log");
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "unended line: " << text.substr(at);
+                break;
+            }
+            out.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return out;
+    }
+};
+
+Flight with(void (*change)(Flight&)) {
+    Flight f;
+    change(f);
+    return f;
+}
+
+struct RunCase {
+    const char* what;
+    std::vector<Flight> snapshots;
+    std::vector<std::string> lines;  // after the time and call-sign
+};
+
+const RunCase kRuns[] = {
+    {"stall warning while flying starts and ends",
+     {Flight{}, with([](Flight& f) { f.stallWarning = 1, f.airspeedKt = 45; }),
+      with([](Flight& f) { f.stallWarning = 7, f.airspeedKt = 44.5; }),
+      with([](Flight& f) { f.airspeedKt = 60.25; })},
+     {"stall   start   45.00 kt", "stall   end   60.25 kt"}},
+    {"stall warning on the ground is no alert",
+     {with([](Flight& f) { f.flying = false, f.stallWarning = 1, f.airspeedKt = 0; })},
+     {}},
+    {"stall ends on touching down",
+     {with([](Flight& f) { f.stallWarning = 1, f.airspeedKt = 40; }),
+      with([](Flight& f) { f.flying = false, f.stallWarning = 1, f.airspeedKt = 38; })},
+     {"stall   start   40.00 kt", "stall   end   38.00 kt"}},
+    {"overspeed only for a warning of exactly 1",
+     {with([](Flight& f) { f.overspeedWarning = 2, f.airspeedKt = 170; }),
+      with([](Flight& f) { f.overspeedWarning = 1, f.airspeedKt = 171; }),
+      with([](Flight& f) { f.overspeedWarning = -1, f.airspeedKt = 150; })},
+     {"overspeed   start   171.00 kt", "overspeed   end   150.00 kt"}},
+    {"bank beyond 60 either side; 60 itself is not beyond",
+     {with([](Flight& f) { f.bankDeg = 60; }), with([](Flight& f) { f.bankDeg = -61.5; }),
+      with([](Flight& f) { f.bankDeg = 75; }), with([](Flight& f) { f.bankDeg = 59; })},
+     {"bank   start   -61.50 deg", "bank   end   59.00 deg"}},
+    {"G above 3.8 and below -1.5",
+     {with([](Flight& f) { f.g = 3.8; }), with([](Flight& f) { f.g = 3.9; }),
+      with([](Flight& f) { f.g = 2; }), with([](Flight& f) { f.g = -1.6; }),
+      with([](Flight& f) { f.g = -1.5; })},
+     {"g   start   3.90 g", "g   end   2.00 g", "g   start   -1.60 g", "g   end   -1.50 g"}},
+    {"sink beyond 1500 ft/min below 1000 ft above the ground",
+     {with([](Flight& f) { f.verticalFtMin = -1600, f.altitudeFt = 1600, f.groundFt = 500; }),
+      with([](Flight& f) { f.verticalFtMin = -1600, f.altitudeFt = 1400, f.groundFt = 500; }),
+      with([](Flight& f) { f.verticalFtMin = -1700, f.altitudeFt = 1300, f.groundFt = 500; }),
+      with([](Flight& f) { f.verticalFtMin = -1200, f.altitudeFt = 1250, f.groundFt = 500; })},
+     {"sink   start   1600.00 ft/min", "sink   end   1200.00 ft/min"}},
+    {"climbing fast low down is no sink",
+     {with([](Flight& f) { f.verticalFtMin = 2000, f.altitudeFt = 100; })},
+     {}},
+    {"two alerts in one snapshot, in the order of their names",
+     {with([](Flight& f) { f.bankDeg = 70, f.stallWarning = 1, f.airspeedKt = 50; }), Flight{}},
+     {"stall   start   50.00 kt", "bank   start   70.00 deg", "stall   end   100.00 kt",
+      "bank   end   0.00 deg"}},
+};
+
+TEST_F(AlertsFixture, EachAlertStartsAndEndsWithOneLine) {
+    for (const RunCase& c : kRuns) {
+        SCOPED_TRACE(c.what);
+        state.slots.slot(0).alerts = AlertState{};
+        ASSERT_TRUE(state.alerts.log.open(dir.file("alerts.log").c_str()));
+        for (const Flight& f : c.snapshots) send(f);
+        std::vector<std::string> expected;
+        for (const std::string& l : c.lines)
+            expected.push_back("2026-03-07 09:05:04   ALPHA   " + l);
+        EXPECT_EQ(lines(), expected);
+    }
+}
+
+TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {
+    ASSERT_TRUE(allocateSlot(state.slots, 1, 6));
+    std::strcpy(state.slots.slot(1).callsign, "BRAVO");
+    const auto banked = naviBody(with([](Flight& f) { f.bankDeg = 65; }));
+    send(with([](Flight& f) { f.bankDeg = 65; }));
+    storeSnapshot(state, 1, SnapshotKind::Navigation, banked.data());
+    send(Flight{});
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "2026-03-07 09:05:04   ALPHA   bank   start   65.00 deg",
+                           "2026-03-07 09:05:04   BRAVO   bank   start   65.00 deg",
+                           "2026-03-07 09:05:04   ALPHA   bank   end   0.00 deg",
+                       }));
+}
+
+TEST_F(AlertsFixture, ACallSignsControlBytesCannotBreakTheLine) {
+    std::strcpy(state.slots.slot(0).callsign, "EVIL\r\nX\t");
+    send(with([](Flight& f) { f.bankDeg = 65; }));
+    EXPECT_EQ(dir.read("alerts.log"),
+              "2026-03-07 09:05:04   EVIL__X_   bank   start   65.00 deg\r\n");
+}
+
+TEST_F(AlertsFixture, NothingIsJudgedBeforeStartUpHasReadTheLimits) {
+    state.alerts.ready = 0;
+    send(with([](Flight& f) { f.bankDeg = 65; }));
+    EXPECT_EQ(state.slots.slot(0).alerts.active, 0u);
+    EXPECT_EQ(dir.read("alerts.log"), "");
+}
+
+// The client's engine acknowledgements, as "cont" values, and the engine alerts' lines.
+TEST_F(AlertsFixture, AnEngineAcknowledgedFailedIsOnUntilReactivated) {
+    const struct {
+        std::uint32_t ackCode;
+        const char* line;  // null: no line
+    } kAcks[] = {
+        {101, "engine 2   start"},  // failed
+        {105, nullptr},             // forced failed: on already
+        {109, nullptr},             // unforced failed: the failure stays
+        {113, "engine 2   end"},    // reactivated
+        {107, "engine 4   start"},  // forced failed
+        {123, "engine 4   end"},    // unforced reactivated
+        {100, "engine 1   start"},
+        {128, "engine 1   end"},  // no such engine
+        {124, nullptr},           // started
+        {2000, nullptr},          // a transition acknowledgement
+    };
+    std::vector<std::string> expected;
+    for (const auto& a : kAcks) {
+        routeAcknowledgement(state, 0, a.ackCode | 3u << 16);
+        if (a.line != nullptr)
+            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + a.line);
+        EXPECT_EQ(lines(), expected) << a.ackCode;
+    }
+}
+
+// The limits file as start-up reads it: what is in force afterwards, and what the operator is
+// told.
+constexpr const char* kMissing = "Alerts.txt was missing: the default alert limits are in force";
+constexpr const char* kDamaged = "Alerts.txt is damaged: the default alert limits are in force";
+
+struct LimitsCase {
+    const char* what;
+    const char* file;  // null: no file
+    AlertLimits limits;
+    const char* told;  // null: nothing
+};
+
+const AlertLimits kDefaults;
+
+const LimitsCase kLimitsCases[] = {
+    {"no file", nullptr, kDefaults, kMissing},
+    {"empty file", "", kDefaults, nullptr},
+    {"every limit, comments, blank lines and CR LF",
+     "# school limits\r\nbank 45\r\n\r\ng-min -1\r\n  g-max\t3.5  \r\nsink 1000\r\n"
+     "sink-height 500\r\n",
+     {45, -1, 3.5, 1000, 500},
+     nullptr},
+    {"one limit, the rest default", "bank 30", {30, -1.5, 3.8, 1500, 1000}, nullptr},
+    {"the file made where there was none", kDefaultAlertLimitsText, kDefaults, nullptr},
+    {"unknown name", "bank 45\nroll 30\n", kDefaults, kDamaged},
+    {"name without a value", "bank\n", kDefaults, kDamaged},
+    {"value not a number", "bank sixty\n", kDefaults, kDamaged},
+    {"text after the value", "bank 45 deg\n", kDefaults, kDamaged},
+    {"a name twice", "bank 45\nbank 50\n", kDefaults, kDamaged},
+    {"bank beyond 180", "bank 200\n", kDefaults, kDamaged},
+    {"bank 0", "bank 0\n", kDefaults, kDamaged},
+    {"g-min not below g-max", "g-min 2\ng-max 2\n", kDefaults, kDamaged},
+    {"sink rate 0", "sink 0\n", kDefaults, kDamaged},
+    {"negative height", "sink-height -5\n", kDefaults, kDamaged},
+    {"infinite value", "bank inf\n", kDefaults, kDamaged},
+    {"binary bytes", "bank 45\n\x01\x02\xff\n", kDefaults, kDamaged},
+};
+
+// Start-up's alerts in a server folder of its own; the texts of the notices it raised.
+std::vector<std::string> startIn(const TempDir& dir, ServerState& state) {
+    FakeGui gui{state};
+    state.gui = &gui;
+    state.serverDir = dir.path;
+    startAlerts(state);
+    EXPECT_EQ(state.alerts.ready.load(), 1);
+    EXPECT_TRUE(state.alerts.log.isOpen());
+    showPendingNotices(state);
+    std::vector<std::string> texts;
+    for (const auto& box : gui.boxes()) {
+        EXPECT_EQ(box.caption, "Warning");
+        texts.push_back(box.text);
+    }
+    state.gui = nullptr;
+    return texts;
+}
+
+TEST(AlertLimitsFile, MissingDamagedOrEditedAtStartUp) {
+    for (const LimitsCase& c : kLimitsCases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("UserData"));
+        if (c.file != nullptr) std::ofstream(dir.file("Alerts.txt"), std::ios::binary) << c.file;
+        ServerState state;
+        const std::vector<std::string> told = startIn(dir, state);
+        const AlertLimits& l = state.alerts.limits;
+        EXPECT_EQ(l.bankDeg, c.limits.bankDeg);
+        EXPECT_EQ(l.gMin, c.limits.gMin);
+        EXPECT_EQ(l.gMax, c.limits.gMax);
+        EXPECT_EQ(l.sinkFtMin, c.limits.sinkFtMin);
+        EXPECT_EQ(l.sinkBelowFt, c.limits.sinkBelowFt);
+        EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        // A damaged file stays for the operator to mend.
+        if (c.file != nullptr) {
+            EXPECT_EQ(dir.read("Alerts.txt"), c.file);
+        }
+    }
+}
+
+TEST(AlertLimitsFile, AMissingFileIsMadeWithTheDefaultsAndToldOfOnce) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("UserData"));
+    {
+        ServerState first;
+        EXPECT_EQ(startIn(dir, first), std::vector<std::string>{kMissing});
+    }
+    EXPECT_EQ(dir.read("Alerts.txt"), kDefaultAlertLimitsText);
+    ServerState second;
+    EXPECT_TRUE(startIn(dir, second).empty());
+}
+
+TEST(AlertLimitsFile, EditedLimitsAreTheOnesJudgedBy) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("UserData"));
+    std::ofstream(dir.file("Alerts.txt")) << "bank 30\n";
+    ServerState state;
+    FakeGui gui{state};
+    state.gui = &gui;
+    state.serverDir = dir.path;
+    ASSERT_TRUE(state.slots.create(1));
+    ASSERT_TRUE(allocateSlot(state.slots, 0, 5));
+    std::strcpy(state.slots.slot(0).callsign, "ALPHA");
+    startAlerts(state);
+    state.alerts.clock = fixedTime;
+    const auto body = naviBody(with([](Flight& f) { f.bankDeg = 35; }));
+    storeSnapshot(state, 0, SnapshotKind::Navigation, body.data());
+    EXPECT_EQ(dir.read("UserData/alerts.log"),
+              "2026-03-07 09:05:04   ALPHA   bank   start   35.00 deg\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+"""Wine tests of the alerts: a missing or damaged Alerts.txt is told once at start-up (a missing
+one is made with the defaults), and a raw client's stalling "navi" gives its start line in
+UserData\\alerts.log, CR LF ended, with the limits of an edited file in force."""
+
+import os
+import re
+import struct
+
+import kesids as ids
+import kesrig
+from waits import wait_for
+
+MISSING = "Alerts.txt was missing: the default alert limits are in force"
+DAMAGED = "Alerts.txt is damaged: the default alert limits are in force"
+
+
+def navi(flying=1, stall=0, airspeed=100.0, bank=0.0, altitude_m=900.0):
+    body = bytearray(ids.kNavBodySize)
+    struct.pack_into("<i", body, 0, flying)
+    struct.pack_into("<d", body, 24, altitude_m)
+    struct.pack_into("<i", body, 40, stall)
+    struct.pack_into("<d", body, 48, airspeed)
+    struct.pack_into("<d", body, 160, 624.0)  # 1 g
+    struct.pack_into("<d", body, 216, bank)
+    return b"navi" + bytes(body)
+
+
+class AlertsTest(kesrig.KesTestCase):
+    def read(self, name):
+        with open(os.path.join(self.rig.run_dir, name), "rb") as f:
+            return f.read()
+
+    def test_a_missing_limits_file_is_told_once_and_made(self):
+        server = self.rig.start_server("4", alerts=None)
+        self.rig.wait_main_window(server)
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.caption, box.text, box.icon), ("Warning", MISSING, "warning"))
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+        made = self.read("Alerts.txt").decode("ascii")
+        self.assertIn("bank 60\r\n", made)
+        self.assertIn("sink-height 1000\r\n", made)
+        server.stop()
+
+        # The next start finds the file it made: no box.
+        again = self.rig.start_ready_server("4")
+        self.rig.admit(again, "ABC")
+        self.rig.wait_rows(again, ["ABC    (CONNECT)"])
+        self.assertIsNone(self.ui.msgbox(again.winpid))
+
+    def test_a_damaged_limits_file_is_told_and_kept(self):
+        server = self.rig.start_server("4", alerts="bank steep\n")
+        self.rig.wait_main_window(server)
+        box = self.rig.wait_msgbox(server.winpid)
+        self.assertEqual((box.caption, box.text, box.icon), ("Warning", DAMAGED, "warning"))
+        self.ui.press(box.hwnd)
+        self.assertEqual(self.read("Alerts.txt"), b"bank steep\n")
+        server.stop()
+
+    def test_a_stalling_client_and_a_steep_bank_start_their_lines(self):
+        server = self.rig.start_server("4", alerts="bank 30\r\n")
+        self.rig.wait_main_window(server)
+        client, _ = self.rig.admit(server, "ALPHA")
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+        client.send(navi() + navi(stall=1, airspeed=42.0) + navi(bank=35.0))
+        log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
+        stamp = rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   ALPHA   "
+        expected = re.compile(stamp + rb"stall   start   42\.00 kt\r\n" +
+                              stamp + rb"stall   end   100\.00 kt\r\n" +
+                              stamp + rb"bank   start   35\.00 deg\r\n")
+
+        def lines():
+            with open(log, "rb") as f:
+                return f.read()
+
+        wait_for(lambda: os.path.isfile(log) and expected.fullmatch(lines()), 15,
+                 "the stall's and the bank's lines")
+
+
+if __name__ == "__main__":
+    kesrig.main()
