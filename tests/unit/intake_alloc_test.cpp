@@ -98,7 +98,6 @@ TEST(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
     NullGui gui;
     state.gui = &gui;
     ASSERT_TRUE(state.slots.create(1));
-    state.recvBuffer = new unsigned char[kRecvBufferSize]();
     ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
     UserSlot& s = state.slots.slot(0);
     s.admitted = 1;
@@ -121,8 +120,8 @@ TEST(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
     }
 
     counting = true;
-    std::memcpy(state.recvBuffer, stream.data(), stream.size());
-    intakeReceive(state, 0, static_cast<int>(stream.size()));
+    intakeReceive(state, 0, reinterpret_cast<const unsigned char*>(stream.data()),
+                  static_cast<int>(stream.size()));
     counting = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_NE(s.alerts.active, 0u);
