@@ -1,4 +1,5 @@
-// The gui port: what worker threads need from the GUI thread. Every call is synchronous.
+// The gui port: what worker threads need from the GUI thread. Every call but wakeForNotices is
+// synchronous: it returns after the GUI thread has done it.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,8 @@ class InstrumentView : public DialogLogic {
     InstrumentView(ServerState& state, const InstrumentViewKind& view)
         : state_(state), view_(view), kind_(instrumentKind(view.kind)) {}
 
-    // Registers the window in the selected user's entry of the kind, which also makes it the
-    // kind's viewHandle, then raises the poll flag; closes at once when that user is gone.
+    // Registers the window in the selected user's entry of the kind, where the intake finds it,
+    // then raises the poll flag; closes at once when that user is gone.
     void onInit(DialogPort& port) override;
     // Close (8): the window goes. Other commands are left to the default handling.
     bool onCommand(DialogPort& port, int commandId, int notifyCode) override;

@@ -15,7 +15,7 @@ struct InstrumentKind {
     char requestTag[5];  // sent by the poll thread: four bytes, no terminator, no body
     char replyTag[5];    // the section that answers it
     int bodySize;        // that section's body length
-    WindowEntry entry;   // the view's entry in its user's windows table, also its viewHandle
+    WindowEntry entry;   // the view's entry in its user's windows table, where the intake finds it
     std::atomic<std::int32_t> ViewFlags::*pollFlag;    // raised while the view exists
     std::atomic<WindowHandle> DialogHandles::*handle;  // the kind's one dialog handle
     std::size_t areaOffset;                            // the user's latest body in SnapshotAreas
