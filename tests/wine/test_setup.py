@@ -289,43 +289,35 @@ class SetupTest(kesrig.KesTestCase):
         self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
         self.uninstall(program)
 
-    def test_truncated_payload_fails_loudly_and_registers_nothing(self):
-        self.set_windows_version("winxp")
-        with open(os.path.join(self.media, "Data.dat"), "r+b") as f:
-            f.truncate(2000000)
+    def assert_install_refused(self, text):
+        """Runs the wizard to its install page, where the payload is refused with `text`: the
+        installer ends with nothing registered, no Finish page and no program folder."""
         proc = self.start_setup()
-        destination = self.through_to_destination()
-        self.assertIsNotNone(destination)
+        self.assertIsNotNone(self.through_to_destination())
         self.go(4)
         self.go(5)
         box = self.rig.wait_msgbox(timeout=30)
-        self.assertEqual((box.caption, box.text, box.icon),
-                         ("Error", "Cannot read Server.pdf from data.dat: the file is damaged or"
-                          " incomplete", "error"))
+        self.assertEqual((box.caption, box.text, box.icon), ("Error", text, "error"))
         self.ui.press(box.hwnd)
         self.assertEqual(proc.wait(30), 0)
         self.assertEqual(self.registry_values(), {})
         self.assertIsNone(self.ui.find("Finish"))
         self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
 
+    def test_truncated_payload_fails_loudly_and_registers_nothing(self):
+        self.set_windows_version("winxp")
+        with open(os.path.join(self.media, "Data.dat"), "r+b") as f:
+            f.truncate(2000000)
+        self.assert_install_refused("Cannot read Server.pdf from data.dat: the file is damaged or"
+                                    " incomplete")
+
     def test_damaged_payload_is_refused_by_name_and_leaves_nothing(self):
         self.set_windows_version("winxp")
         with open(os.path.join(self.media, "Data.dat"), "r+b") as f:
             f.seek(2095117)  # KES-Server.exe
             f.write(bytes([0xE2, 0xDA, 0x86]))
-        proc = self.start_setup()
-        self.through_to_destination()
-        self.go(4)
-        self.go(5)
-        box = self.rig.wait_msgbox(timeout=30)
-        self.assertEqual((box.caption, box.text, box.icon),
-                         ("Error", "The source file data.dat is damaged: KES-Server.exe is not a"
-                          " Windows program", "error"))
-        self.ui.press(box.hwnd)
-        self.assertEqual(proc.wait(30), 0)
-        self.assertEqual(self.registry_values(), {})
-        self.assertIsNone(self.ui.find("Finish"))
-        self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
+        self.assert_install_refused("The source file data.dat is damaged: KES-Server.exe is not a"
+                                    " Windows program")
         self.assertFalse(os.path.exists(self.unix(MENU + r"\LRK_PNW")))
 
 
