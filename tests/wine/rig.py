@@ -65,8 +65,10 @@ class Rig:
 
     # servers and clients
 
-    def write_vslot(self, text, folder=None):
-        path = os.path.join(folder or self.run_dir, "Vslot.dat")
+    def write_server_file(self, name, text, folder=None):
+        """A file of the server's folder (the run folder, or folder): the text, or None for no
+        file."""
+        path = os.path.join(folder or self.run_dir, name)
         if text is None:
             if os.path.exists(path):
                 os.remove(path)
@@ -74,15 +76,12 @@ class Rig:
             with open(path, "w") as f:
                 f.write(text)
 
+    def write_vslot(self, text, folder=None):
+        self.write_server_file("Vslot.dat", text, folder)
+
     def write_alerts(self, text, folder=None):
         """Alerts.txt beside Vslot.dat: the text, or None for no file."""
-        path = os.path.join(folder or self.run_dir, "Alerts.txt")
-        if text is None:
-            if os.path.exists(path):
-                os.remove(path)
-        else:
-            with open(path, "w") as f:
-                f.write(text)
+        self.write_server_file("Alerts.txt", text, folder)
 
     def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None, alerts=KEEP):
         """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is that
