@@ -324,7 +324,7 @@ int writeSampleValue(LogStream& out, int identifier, int valueType, const VarFor
 }
 
 void recordingStarted(UserSlot& slot) {
-    slot.recordingActive.store(1);
+    slot.recordingActive.store(kOn);
 }
 
 void recordingEnded(ServerState& state, int i) {
@@ -332,7 +332,7 @@ void recordingEnded(ServerState& state, int i) {
     // The log is closed before the window hears of the end: a Register that the operator gives
     // right after the notice then finds recordingActive 0 and a log it may open anew.
     s.flightLogFile.close();
-    s.recordingActive.store(0);
+    s.recordingActive.store(kOff);
     const WindowHandle window = state.dialogs.flightRecorder.load();
     if (window != 0) state.gui->recordingEnded(window, i);
 }

@@ -32,7 +32,7 @@ TEST(ConnectionLoop, DisconnectKeepsTheSlotAndClosesOnlyLiveWindows) {
     EXPECT_EQ(server.gui.closed(), (std::vector<WindowHandle>{0x15}));
     EXPECT_EQ(s.windows[0], 0x10u);  // the User Manager shows the user until it is closed
     EXPECT_EQ(s.windows[32], 0x30u);
-    EXPECT_EQ(server.state.slots.slotState[0], 1);
+    EXPECT_EQ(server.state.slots.slotState[0], kSlotAllocated);
 }
 
 TEST(ConnectionLoop, DisconnectAfterGoOutFreesTheSlot) {
@@ -45,7 +45,7 @@ TEST(ConnectionLoop, DisconnectAfterGoOutFreesTheSlot) {
     server.gui.addWindow(0x99, [&s] { s.windows[32] = 0; });
     ASSERT_GE(goOutAdd(server.state.slots, socket), 0);
     client->close();
-    ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slotState[0] == 0; }));
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slotState[0] == kSlotFree; }));
     EXPECT_EQ(server.gui.closed(), (std::vector<WindowHandle>{0x99}));
     EXPECT_EQ(goOutFind(server.state.slots, socket), -1);
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows().empty(); }));
@@ -81,7 +81,7 @@ TEST(ConnectionLoop, SendToAClientThatStopsReadingTimesOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(5 * kSendTimeoutMs));
     // The cycle was given back (the disconnect that follows takes it only for a moment).
-    EXPECT_TRUE(TestServer::waitFor([&] { return s.sendBusy == 0; }));
+    EXPECT_TRUE(TestServer::waitFor([&] { return s.sendBusy == kOff; }));
 }
 
 TEST(ConnectionLoop, BusySendingCycleSendsNothing) {
@@ -89,9 +89,9 @@ TEST(ConnectionLoop, BusySendingCycleSendsNothing) {
     auto client = admitted(server, "ABC");
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
     UserSlot& s = server.state.slots.slot(0);
-    s.sendBusy = 1;
+    s.sendBusy = kOn;
     EXPECT_EQ(sendInCycle(s, "quit", 4), SendResult::Busy);
-    s.sendBusy = 0;
+    s.sendBusy = kOff;
     EXPECT_EQ(sendInCycle(s, "quit", 4), SendResult::Sent);
     EXPECT_EQ(client->read(4), "quit");
 }
