@@ -132,7 +132,7 @@ void handleDisconnect(ServerState& state, int i) {
         releaseSlot(state.slots, *state.gui, i, ReleaseWay::AfterGoOut);
         return;
     }
-    closeSlotWindows(state.slots, *state.gui, i, 1, 31);
+    closeSlotWindows(state.slots, *state.gui, i, kFirstLiveEntry, kLastLiveEntry);
     setAlert(state.alerts, s, kAlertDisconnected, true);
     markUserListStale(state);
 }

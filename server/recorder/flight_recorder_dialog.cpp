@@ -246,7 +246,7 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
     UserSlot& s = slot();
     RecordingRequest& r = s.recordingRequest;
     // 1. The user's other windows close first, also when the request is then refused.
-    closeSlotWindows(state_.slots, *state_.gui, slot_, kFlightRecorderEntry - 1, 1);
+    closeSlotWindows(state_.slots, *state_.gui, slot_, kLastLiveEntry, kFirstLiveEntry);
     // A running recording keeps its request and its log: the connection thread is writing that
     // log, and opening it again under it would lose or garble the samples.
     if (s.recordingActive.load() == kOn) {

@@ -30,8 +30,9 @@ TEST(ConnectionLoop, DisconnectKeepsTheSlotAndClosesOnlyLiveWindows) {
     client->close();
     ASSERT_TRUE(TestServer::waitFor([&] { return rowIs(server, 0, "ABC    (DISCONNECT)"); }));
     EXPECT_EQ(server.gui.closed(), (std::vector<WindowHandle>{0x15}));
-    EXPECT_EQ(s.windows[0], 0x10u);  // the User Manager shows the user until it is closed
-    EXPECT_EQ(s.windows[32], 0x30u);
+    EXPECT_EQ(s.windows[kUserManagerEntry],
+              0x10u);  // the User Manager shows the user until it is closed
+    EXPECT_EQ(s.windows[kFlightRecorderEntry], 0x30u);
     EXPECT_EQ(server.state.slots.slotState[0], kSlotAllocated);
 }
 
@@ -41,8 +42,8 @@ TEST(ConnectionLoop, DisconnectAfterGoOutFreesTheSlot) {
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
     UserSlot& s = server.state.slots.slot(0);
     const SocketHandle socket = s.socket;
-    s.windows[32] = 0x99;
-    server.gui.addWindow(0x99, [&s] { s.windows[32] = 0; });
+    s.windows[kFlightRecorderEntry] = 0x99;
+    server.gui.addWindow(0x99, [&s] { s.windows[kFlightRecorderEntry] = 0; });
     ASSERT_GE(goOutAdd(server.state.slots, socket), 0);
     client->close();
     ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slotState[0] == kSlotFree; }));

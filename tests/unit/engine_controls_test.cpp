@@ -346,7 +346,8 @@ TEST_F(EngineControlsTest, AReopenedConsoleShowsTheForcingsItsUserHolds) {
 
 TEST_F(EngineControlsTest, ADisconnectClosesTheConsoleAndLaterAcknowledgementsAreDropped) {
     openConsole();
-    closeSlotWindows(state.slots, gui, 2, 1, 31);  // what the connection thread does
+    closeSlotWindows(state.slots, gui, 2, kFirstLiveEntry,
+                     kLastLiveEntry);  // what the connection thread does
     EXPECT_TRUE(console->closed);
     EXPECT_FALSE(launcher->closed);
     EXPECT_EQ(user().windows[kEngineControlsEntry], 0u);

@@ -438,7 +438,7 @@ TEST(FlightRecorder, RegisterRefusesInOrder) {
         EXPECT_EQ(t.slot().recordingActive, kOff) << c.text;
         EXPECT_EQ(t.received(), "") << c.text;
         EXPECT_EQ(w->getText(IDC_FR_STATUS), "READY TO REGISTER") << c.text;
-        // The user's other windows were closed first, from entry 31 down.
+        // The user's other windows were closed first, from kLastLiveEntry down.
         EXPECT_EQ(t.gui.closed(), (std::vector<WindowHandle>{0x55, 0x44})) << c.text;
     }
 }

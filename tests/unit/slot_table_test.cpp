@@ -97,7 +97,7 @@ TEST_F(SlotTableTest, ListShowsAdmittedSlotsInSlotOrder) {
 TEST_F(SlotTableTest, CloseSlotWindowsGoesInTheGivenDirection) {
     admit(0, "A");
     openWindows(0, {0, 3, 33});
-    closeSlotWindows(state.slots, gui, 0, 63, 0);
+    closeSlotWindows(state.slots, gui, 0, kLastWindowEntry, kFirstWindowEntry);
     EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x100 + 33, 0x100 + 3, 0x100 + 0}));
 }
 

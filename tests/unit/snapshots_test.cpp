@@ -138,10 +138,10 @@ TEST_F(IntakeTest, AcknowledgementsGoToTheSendingUsersWindows) {
 
 TEST_F(IntakeTest, QuitReleasesTheSlotAndClosesItsWindows) {
     UserSlot& s = state.slots.slot(1);
-    s.windows[0] = 0x90;
-    s.windows[33] = 0x91;
-    gui.addWindow(0x90, [&s] { s.windows[0] = 0; });
-    gui.addWindow(0x91, [&s] { s.windows[33] = 0; });
+    s.windows[kUserManagerEntry] = 0x90;
+    s.windows[kTransitionEntry] = 0x91;
+    gui.addWindow(0x90, [&s] { s.windows[kUserManagerEntry] = 0; });
+    gui.addWindow(0x91, [&s] { s.windows[kTransitionEntry] = 0; });
     gui.refreshUserList();
     receive(1, "quit");
     EXPECT_EQ(state.slots.slotState[1], kSlotFree);

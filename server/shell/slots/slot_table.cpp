@@ -160,12 +160,12 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     goOutRemove(table, s.socket.load());
     switch (way) {
         case ReleaseWay::AfterGoOut:
-            closeSlotWindows(table, gui, i, 32, 63);
-            closeSlotWindows(table, gui, i, 0, 31);
+            closeSlotWindows(table, gui, i, kFirstLastingEntry, kLastLastingEntry);
+            closeSlotWindows(table, gui, i, kFirstWindowEntry, kLastLiveEntry);
             break;
         case ReleaseWay::Delete:
         case ReleaseWay::Quit:
-            closeSlotWindows(table, gui, i, 63, 0);
+            closeSlotWindows(table, gui, i, kLastWindowEntry, kFirstWindowEntry);
             break;
         case ReleaseWay::Refused:
             break;

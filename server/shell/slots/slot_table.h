@@ -38,6 +38,17 @@ enum WindowEntry {
     kTransitionEntry = 33,
 };
 
+// Ranges of UserSlot::windows. The live entries hold the instrument views and the console, which
+// show or act on the connection and close on every disconnect; the lasting entries hold the
+// recorder and the transition dialog, whose work goes on across a dropped connection, and close
+// only when the slot is released. Entry kUserManagerEntry, below both, is the User Manager itself.
+constexpr int kFirstWindowEntry = kUserManagerEntry;
+constexpr int kLastWindowEntry = kWindowEntries - 1;
+constexpr int kFirstLiveEntry = 1;
+constexpr int kLastLiveEntry = 31;
+constexpr int kFirstLastingEntry = 32;
+constexpr int kLastLastingEntry = kLastWindowEntry;
+
 // Text fields hold their whole wire field plus a terminator, so a field sent without a NUL is
 // kept whole rather than overrunning the record.
 struct UserSlot {
