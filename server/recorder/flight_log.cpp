@@ -330,7 +330,7 @@ void recordingStarted(UserSlot& slot) {
 void recordingEnded(ServerState& state, int i) {
     UserSlot& s = state.slots.slot(i);
     // The log is closed before the window hears of the end: a Register that the operator gives
-    // right after the notice then finds recordingActive 0 and a log it may open anew.
+    // right after the notice then finds recordingActive kOff and a log it may open anew.
     s.flightLogFile.close();
     s.recordingActive.store(kOff);
     const WindowHandle window = state.dialogs.flightRecorder.load();

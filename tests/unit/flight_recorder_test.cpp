@@ -537,7 +537,7 @@ TEST_F(FlightRecorderTest, RegisterThatDidNotGoOutLeavesNoRecordingRunning) {
         EXPECT_FALSE(t.slot().flightLogFile.isOpen()) << c.what;
         EXPECT_EQ(w->getText(IDC_FR_STATUS), "READY TO REGISTER") << c.what;
         EXPECT_TRUE(w->isEnabled(IDC_FR_ADD_N)) << c.what;
-        EXPECT_EQ(t.slot().sendBusy, c.what == std::string("busy") ? 1 : 0) << c.what;
+        EXPECT_EQ(t.slot().sendBusy, c.what == std::string("busy") ? kOn : kOff) << c.what;
     }
 }
 

@@ -21,9 +21,9 @@ TEST(SendCycle, TakesOnlyAFreeCycleOfAConnectedUserAndGivesBackOnlyItsOwn) {
         SendResult result;
         int busyAfter;  // sendBusy once the object is gone
     } cases[] = {
-        {"free", 1, 0, true, SendResult::Sent, 0},
-        {"another sender's", 1, 1, false, SendResult::Busy, 1},
-        {"disconnected", 0, 0, false, SendResult::Disconnected, 0},
+        {"free", kConnected, kOff, true, SendResult::Sent, kOff},
+        {"another sender's", kConnected, kOn, false, SendResult::Busy, kOn},
+        {"disconnected", kDisconnected, kOff, false, SendResult::Disconnected, kOff},
     };
     for (const Case& c : cases) {
         UserSlot s;
@@ -33,7 +33,7 @@ TEST(SendCycle, TakesOnlyAFreeCycleOfAConnectedUserAndGivesBackOnlyItsOwn) {
             SendCycle cycle(s);
             EXPECT_EQ(cycle.taken(), c.taken) << c.what;
             EXPECT_EQ(cycle.result(), c.result) << c.what;
-            EXPECT_EQ(s.sendBusy, c.taken ? 1 : c.sendBusy) << c.what;
+            EXPECT_EQ(s.sendBusy, c.taken ? kOn : c.sendBusy) << c.what;
         }
         EXPECT_EQ(s.sendBusy, c.busyAfter) << c.what;
     }

@@ -26,7 +26,7 @@ class SlotTableTest : public ::testing::Test {
         EXPECT_TRUE(allocateSlot(state.slots, i, socket + static_cast<SocketHandle>(i)));
         UserSlot& s = state.slots.slot(i);
         std::strcpy(s.callsign, callsign);
-        s.connState = connected ? 1 : 0;
+        s.connState = connected ? kConnected : kDisconnected;
         s.admitted = kOn;
         return s;
     }

@@ -126,7 +126,7 @@ struct SlotTable {
     // for short scans and state changes, never across a call into the gui port.
     SpinLock recordLock;
     std::uint32_t lastSerial = 0;  // written by allocateSlot only
-    // 1 when the connection thread changed what the users list shows; it refreshes the list once
+    // kOn when the connection thread changed what the users list shows; it refreshes the list once
     // at the end of its turn (refreshStaleUserList), however many users came and went in it.
     std::atomic<std::int32_t> userListStale{kOff};
 
@@ -153,7 +153,7 @@ int findFreeSlot(const SlotTable& table);
 bool allocateSlot(SlotTable& table, int i, SocketHandle socket);
 
 // The first step of Delete: true when slot i's user is disconnected, and then it is taken out of
-// reach of RESUME and of the call-sign check (admitted 0) until releaseSlot frees it.
+// reach of RESUME and of the call-sign check (admitted kOff) until releaseSlot frees it.
 bool beginDelete(SlotTable& table, int i);
 
 // Gives slot i back in the given way (log files closed, windows closed through the gui port,
