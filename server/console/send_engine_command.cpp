@@ -37,7 +37,8 @@ const char* waitTextOf(const EngineOrder& order) {
 
 EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order) {
     const int statusId = statusIdOf(order);
-    if (slot.connState.load() != 1) return {EngineSendResult::Disconnected, statusId, nullptr};
+    if (slot.connState.load() != kConnected)
+        return {EngineSendResult::Disconnected, statusId, nullptr};
     if (forcingRefuses(slot.forcing, order))
         return {EngineSendResult::ForcingInExecution, statusId, nullptr};
     const auto bytes = encodeEngineCommand(makeEngineCommand(order));

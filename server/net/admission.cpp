@@ -92,8 +92,8 @@ class Handshake {
         copyWireText(s.engineType, buf_ + kEngineType, kEngineTypeSize);
         s.engineCount = le::getI32(buf_ + kEngineCount);
         resetFraming(s.framing);
-        s.connState.store(1);
-        s.admitted.store(1);
+        s.connState.store(kConnected);
+        s.admitted.store(kOn);
         markUserListStale(state_);
         handOnRest(slot_, kSize);
     }
@@ -123,10 +123,10 @@ class Handshake {
                 cycle = SendCycle::forConnectionChange(*s);
                 if (cycle.taken()) {
                     old = s->socket.load();
-                    wasConnected = s->connState.load() == 1;
+                    wasConnected = s->connState.load() == kConnected;
                     s->socket.store(socket_);
-                    s->connectionBroken.store(0);
-                    s->connState.store(1);
+                    s->connectionBroken.store(kOff);
+                    s->connState.store(kConnected);
                     break;
                 }
                 s = nullptr;

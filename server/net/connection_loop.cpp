@@ -49,7 +49,9 @@ int buildReadSet(ServerState& state, const Handshakes& handshakes, ReadSet& set)
     {
         SpinGuard guard(table.recordLock);
         for (int i = 0; i < table.slotCount && set.count < kReadSetMax; ++i) {
-            if (table.slotState[i].load() != 1 || table.slot(i).connState.load() != 1) continue;
+            if (table.slotState[i].load() != kSlotAllocated ||
+                table.slot(i).connState.load() != kConnected)
+                continue;
             set.sockets[set.count] = table.slot(i).socket.load();
             set.slotOf[set.count] = i;
             ++set.count;
@@ -68,9 +70,9 @@ void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readab
         if (i < 0 || !readable[k]) continue;
         // An earlier slot's "quit" in this turn may not touch this one, but check anyway that the
         // record still belongs to the socket that was waited on.
-        if (table.slotState[i].load() != 1) continue;
+        if (table.slotState[i].load() != kSlotAllocated) continue;
         UserSlot& s = table.slot(i);
-        if (s.admitted.load() != 1 || s.socket.load() != set.sockets[k]) continue;
+        if (s.admitted.load() != kOn || s.socket.load() != set.sockets[k]) continue;
         const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
         if (n > 0)
             intakeReceive(state, i, state.recvBuffer, n);
@@ -106,7 +108,8 @@ void endBrokenConnections(ServerState& state) {
         for (int i = 0; i < table.slotCount && count < kReadSetMax; ++i) {
             if (!table.isAllocated(i)) continue;
             const UserSlot& s = table.slot(i);
-            if (s.connState.load() == 1 && s.connectionBroken.load() == 1) broken[count++] = i;
+            if (s.connState.load() == kConnected && s.connectionBroken.load() == kOn)
+                broken[count++] = i;
         }
     }
     // Only this thread frees a connected user's record, so the records are still there.
@@ -120,8 +123,8 @@ void handleDisconnect(ServerState& state, int i) {
     // The socket is closed inside a sending cycle, so that no sender still writes to it (or, once
     // the system reuses the handle, to somebody else's connection).
     waitForSendCycle(s);
-    s.connState.store(0);
-    s.connectionBroken.store(0);
+    s.connState.store(kDisconnected);
+    s.connectionBroken.store(kOff);
     const SocketHandle socket = s.socket.load();
     sock::close(socket);
     endSendCycle(s);
@@ -129,7 +132,7 @@ void handleDisconnect(ServerState& state, int i) {
         releaseSlot(state.slots, *state.gui, i, ReleaseWay::AfterGoOut);
         return;
     }
-    closeSlotWindows(state.slots, *state.gui, i, 1, 31);
+    closeSlotWindows(state.slots, *state.gui, i, kFirstLiveEntry, kLastLiveEntry);
     setAlert(state.alerts, s, kAlertDisconnected, true);
     markUserListStale(state);
 }
@@ -163,7 +166,7 @@ bool waitAndServe(ServerState& state, Handshakes& handshakes) {
     const int ready = sock::selectReadable(set.sockets, set.count, waitMs, readable);
     if (ready == 0 && watched == handshakes.count) return true;
     if (ready < 0) {
-        if (state.connectionRun.load() == 1) {
+        if (state.connectionRun.load() == kOn) {
             state.gui->messageBox(
                 "The multiconnection system manager have generated an error This system will be "
                 "terminated (The Server will not be able to receive the data from the user)",
@@ -204,7 +207,7 @@ bool connectionTurn(ServerState& state, Handshakes& handshakes) {
 void connectionThreadBody(void* arg) {
     ServerState& state = *static_cast<ServerState*>(arg);
     Handshakes& handshakes = *new Handshakes;
-    while (state.connectionRun.load() == 1) {
+    while (state.connectionRun.load() == kOn) {
         if (!connectionTurn(state, handshakes)) break;
     }
     dropHandshakes(handshakes);

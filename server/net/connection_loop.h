@@ -14,9 +14,9 @@ constexpr int kReadSetMax = 64;
 // must end (wait failed).
 bool connectionTurn(ServerState& state, Handshakes& handshakes);
 
-// Runs turns while state.connectionRun is 1. `arg` is the ServerState.
+// Runs turns while state.connectionRun is kOn. `arg` is the ServerState.
 void connectionThreadBody(void* arg);
 
-// The user of slot i disconnected: connState 0, socket closed, then either the release after Go
-// out or the closing of the live windows.
+// The user of slot i disconnected: connState kDisconnected, socket closed, then either the release
+// after Go out or the closing of the live windows.
 void handleDisconnect(ServerState& state, int i);

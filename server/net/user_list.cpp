@@ -8,27 +8,27 @@ std::vector<std::string> userListRows(SlotTable& table) {
     std::vector<std::string> rows;
     SpinGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount; ++i) {
-        if (table.slotState[i].load() != 1) continue;
+        if (table.slotState[i].load() != kSlotAllocated) continue;
         UserSlot& s = table.slot(i);
-        if (s.admitted.load() != 1) {
+        if (s.admitted.load() != kOn) {
             s.listRow.store(-1);
             continue;
         }
         s.listRow.store(static_cast<std::int32_t>(rows.size()));
         rows.push_back(std::string(s.callsign) +
-                       (s.connState.load() == 1 ? "    (CONNECT)" : "    (DISCONNECT)"));
+                       (s.connState.load() == kConnected ? "    (CONNECT)" : "    (DISCONNECT)"));
     }
     return rows;
 }
 
 void markUserListStale(ServerState& state) {
-    state.slots.userListStale.store(1);
+    state.slots.userListStale.store(kOn);
 }
 
 bool refreshStaleUserList(ServerState& state) {
     // Cleared before the rows are built: a change made meanwhile marks the list again and is
     // shown by the next turn's refresh.
-    if (state.slots.userListStale.exchange(0) == 0) return false;
+    if (state.slots.userListStale.exchange(kOff) == kOff) return false;
     state.gui->refreshUserList();
     return true;
 }

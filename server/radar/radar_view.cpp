@@ -40,12 +40,12 @@ RadarView::RadarView(ServerState& state, Clock clock) : state_(state), clock_(cl
 void RadarView::onInit(RadarPort& port, int width, int height) {
     scope_.setViewport(width, height);
     users_.resize(static_cast<std::size_t>(std::max(state_.slots.slotCount, 0)));
-    state_.views.radarOpen.store(1);
+    state_.views.radarOpen.store(kOn);
     port.startTimer(kRadarRefreshMs);
 }
 
 void RadarView::onDestroy() {
-    state_.views.radarOpen.store(0);
+    state_.views.radarOpen.store(kOff);
 }
 
 bool RadarView::onCommand(RadarPort& port, int commandId) {
@@ -145,7 +145,7 @@ void RadarView::collect(std::int64_t nowMs) {
         if (!table.isAllocated(i)) continue;
         UserSlot& s = table.slot(i);
         // A disconnected user is not drawn; one in its handshake is not connected yet.
-        if (s.connState.load() != 1) continue;
+        if (s.connState.load() != kConnected) continue;
         User& u = users_[static_cast<std::size_t>(userCount_++)];
         u.slot = i;
         u.listRow = s.listRow.load();

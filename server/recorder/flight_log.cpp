@@ -324,15 +324,15 @@ int writeSampleValue(LogStream& out, int identifier, int valueType, const VarFor
 }
 
 void recordingStarted(UserSlot& slot) {
-    slot.recordingActive.store(1);
+    slot.recordingActive.store(kOn);
 }
 
 void recordingEnded(ServerState& state, int i) {
     UserSlot& s = state.slots.slot(i);
     // The log is closed before the window hears of the end: a Register that the operator gives
-    // right after the notice then finds recordingActive 0 and a log it may open anew.
+    // right after the notice then finds recordingActive kOff and a log it may open anew.
     s.flightLogFile.close();
-    s.recordingActive.store(0);
+    s.recordingActive.store(kOff);
     const WindowHandle window = state.dialogs.flightRecorder.load();
     if (window != 0) state.gui->recordingEnded(window, i);
 }

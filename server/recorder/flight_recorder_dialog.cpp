@@ -72,7 +72,7 @@ void FlightRecorderDialog::onInit(DialogPort& port) {
     }
     UserSlot& s = slot();
     RecordingRequest& r = s.recordingRequest;
-    if (s.recordingActive.load() == 1) {
+    if (s.recordingActive.load() == kOn) {
         show(port, View::Recording);
     } else {
         port.setChecked(IDC_FR_FIX_NUMBER, true);
@@ -246,15 +246,15 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
     UserSlot& s = slot();
     RecordingRequest& r = s.recordingRequest;
     // 1. The user's other windows close first, also when the request is then refused.
-    closeSlotWindows(state_.slots, *state_.gui, slot_, kFlightRecorderEntry - 1, 1);
+    closeSlotWindows(state_.slots, *state_.gui, slot_, kLastLiveEntry, kFirstLiveEntry);
     // A running recording keeps its request and its log: the connection thread is writing that
     // log, and opening it again under it would lose or garble the samples.
-    if (s.recordingActive.load() == 1) {
+    if (s.recordingActive.load() == kOn) {
         port.messageBox("Registration is actually running, stop register before a new one", "ERROR",
                         MessageIcon::Warning);
         return;
     }
-    if (s.connState.load() == 0) {
+    if (s.connState.load() == kDisconnected) {
         port.messageBox("User is actually disconnected", "ERROR", MessageIcon::Warning);
         return;
     }
@@ -272,12 +272,12 @@ void FlightRecorderDialog::registerFlight(DialogPort& port) {
     s.recordSampleSize.store(sampleSize(r, s.recordVarCount));
     // Set before the request goes out: the client's "regs", and even its "rege", may come back
     // before the send returns.
-    s.recordingActive.store(1);
+    s.recordingActive.store(kOn);
     const SendResult sent = sendRequest(s);
     if (sent != SendResult::Sent) {
         // The client has not the whole request: no recording runs, and the window stays ready
         // for the next Register.
-        s.recordingActive.store(0);
+        s.recordingActive.store(kOff);
         s.flightLogFile.close();
         showSendFailure(port, SendPlace::FlightRecorder, sent);
         return;
@@ -333,9 +333,9 @@ void FlightRecorderDialog::stopRegister(DialogPort& port) {
     UserSlot& s = slot();
     // A disconnected client can neither hear "rego" nor answer "rege": the recording ends here,
     // and a RESUME finds no log waiting.
-    if (s.connState.load() != 1) {
+    if (s.connState.load() != kConnected) {
         s.flightLogFile.close();
-        s.recordingActive.store(0);
+        s.recordingActive.store(kOff);
         showReady(port);
         return;
     }

@@ -11,8 +11,8 @@ class FlightRecorderDialog : public DialogLogic {
   public:
     explicit FlightRecorderDialog(ServerState& state) : state_(state) {}
 
-    // Registers the window in entry 32 of the selected slot (closing at once when the user is
-    // gone) and shows the slot's settings in the state its recording is in.
+    // Registers the window in entry kFlightRecorderEntry of the selected slot (closing at once when
+    // the user is gone) and shows the slot's settings in the state its recording is in.
     void onInit(DialogPort& port) override;
     // The window's buttons; Close (8) is the only way out, the close box and Escape do nothing.
     bool onCommand(DialogPort& port, int commandId, int notifyCode) override;

@@ -54,18 +54,19 @@ int portFromEnvironment(const char* value) {
 }
 
 void startWorkerThreads(ServerState& state) {
-    state.connectionRun.store(1);
+    state.connectionRun.store(kOn);
     threads::start(connectionThreadBody, &state);
-    state.pollRun.store(1);
+    state.pollRun.store(kOn);
     threads::start(pollThreadBody, &state);
 }
 
 void stopServer(ServerState& state) {
-    state.connectionRun.store(0);
-    state.pollRun.store(0);
+    state.connectionRun.store(kOff);
+    state.pollRun.store(kOff);
     if (state.listenSocket != kNoSocket) sock::close(state.listenSocket);
     for (int i = 0; i < state.slots.slotCount; ++i) {
-        if (state.slots.slotState[i].load() == 1 && state.slots.slot(i).connState.load() == 1)
+        if (state.slots.slotState[i].load() == kSlotAllocated &&
+            state.slots.slot(i).connState.load() == kConnected)
             sock::close(state.slots.slot(i).socket.load());
     }
 }

@@ -110,8 +110,8 @@ void TransitionDialog::showZoneCount(DialogPort& port) {
 }
 
 void TransitionDialog::showCheckState(DialogPort& port) {
-    port.setText(IDC_TR_STATE, slot().transitionActive.load() == 1 ? "Transition: Active"
-                                                                   : "Transition: Deactive");
+    port.setText(IDC_TR_STATE, slot().transitionActive.load() == kOn ? "Transition: Active"
+                                                                     : "Transition: Deactive");
 }
 
 bool TransitionDialog::onCommand(DialogPort& port, int commandId, int) {

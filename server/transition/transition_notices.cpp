@@ -9,11 +9,11 @@ bool applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
     // The transition window's acknowledgements are those above 1024.
     switch (ackCode) {
         case 1024 + kCheckSwitchedOff:
-            s.transitionActive.store(0);
+            s.transitionActive.store(kOff);
             s.transitionLogFile.close();
             break;
         case 1024 + kCheckSwitchedOn:
-            s.transitionActive.store(1);
+            s.transitionActive.store(kOn);
             break;
         case 1024 + kZonesForgotten:
             s.transitionsHeld.store(0);

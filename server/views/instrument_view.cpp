@@ -8,7 +8,7 @@ void InstrumentView::onInit(DialogPort& port) {
         return;
     }
     // Raised last, so that the first answer to the request finds the window registered.
-    (state_.views.*kind_.pollFlag).store(1);
+    (state_.views.*kind_.pollFlag).store(kOn);
 }
 
 bool InstrumentView::onCommand(DialogPort& port, int commandId, int) {
@@ -25,5 +25,5 @@ bool InstrumentView::onSnapshotReady(DialogPort& port) {
 }
 
 void InstrumentView::onDestroy() {
-    (state_.views.*kind_.pollFlag).store(0);
+    (state_.views.*kind_.pollFlag).store(kOff);
 }

@@ -20,7 +20,7 @@ SendCycle takeCycle(SlotTable& table, int i) {
     // A disconnected user's socket is closed, and its handle may already be another's. Looked at
     // before the cycle too, so that an operator's command on a disconnected user never finds the
     // cycle busy with this thread.
-    if (slot.connState.load() != 1) return {};
+    if (slot.connState.load() != kConnected) return {};
     return SendCycle(slot);
 }
 
@@ -43,10 +43,10 @@ void pollTurn(ServerState& state, bool radarRound) {
     bool ask[kSnapshotKindCount] = {};
     bool viewOpen = false;
     for (int i = 0; i < kSnapshotKindCount; ++i) {
-        ask[i] = (views.*kInstrumentKinds[i].pollFlag).load() == 1;
+        ask[i] = (views.*kInstrumentKinds[i].pollFlag).load() == kOn;
         viewOpen = viewOpen || ask[i];
     }
-    const bool radar = radarRound && views.radarOpen.load() == 1;
+    const bool radar = radarRound && views.radarOpen.load() == kOn;
 
     SlotTable& table = state.slots;
     const int s = table.selectedSlot.load();
@@ -71,5 +71,5 @@ void pollThreadBody(void* arg) {
     do {
         pollTurn(state, turn++ % kRadarRoundTurns == 0);
         threads::sleepMs(kPollPeriodMs);
-    } while (state.pollRun.load() != 0);
+    } while (state.pollRun.load() != kOff);
 }

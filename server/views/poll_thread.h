@@ -18,6 +18,6 @@ constexpr int kRadarRoundTurns = 4;  // every fourth turn, once a second, is a R
 // round is an ordinary turn.
 void pollTurn(ServerState& state, bool radarRound = false);
 
-// Turns and 250 ms sleeps until state.pollRun is 0 (the first turn runs before it is tested).
+// Turns and 250 ms sleeps until state.pollRun is kOff (the first turn runs before it is tested).
 // `arg` is the ServerState.
 void pollThreadBody(void* arg);

@@ -18,7 +18,7 @@ struct Bench {
         state.slots.create(1);
         state.recvBuffer = new unsigned char[kRecvBufferSize]();
         allocateSlot(state.slots, 0, kNoSocket);
-        state.slots.slot(0).admitted = 1;
+        state.slots.slot(0).admitted = kOn;
         state.slots.slot(0).recordSampleSize = kMixSampleSize;
         stream = intakeMix(4 << 20);
     }

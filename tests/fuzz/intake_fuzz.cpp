@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ServerState& state = h->state;
     FuzzedDataProvider in(data, size);
     const int slot = in.ConsumeIntegralInRange(0, 1);
-    if (state.slots.slotState[slot] == 0) {
+    if (state.slots.slotState[slot] == kSlotFree) {
         allocateSlot(state.slots, slot, kNoSocket);
-        state.slots.slot(slot).admitted = 1;
+        state.slots.slot(slot).admitted = kOn;
     }
     UserSlot& s = state.slots.slot(slot);
     resetFraming(s.framing);
@@ -60,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int z = 0; z < 4; ++z)
         s.zoneFormats[z].zoneSampleSize = in.ConsumeIntegralInRange(-8, kMaxSampleBytes + 8);
     s.zoneFormats[127].zoneSampleSize = in.ConsumeIntegralInRange(0, 64);
-    while (in.remaining_bytes() > 0 && state.slots.slotState[slot] == 1) {
+    while (in.remaining_bytes() > 0 && state.slots.slotState[slot] == kSlotAllocated) {
         const int length = in.ConsumeIntegralInRange(1, 4096);
         const std::string block = in.ConsumeBytesAsString(static_cast<std::size_t>(length));
         if (block.empty()) break;
         intakeReceive(state, slot, reinterpret_cast<const unsigned char*>(block.data()),
                       static_cast<int>(block.size()));
-        if (state.slots.slotState[slot] == 1) checkInvariants(state.slots.slot(slot).framing);
+        if (state.slots.slotState[slot] == kSlotAllocated)
+            checkInvariants(state.slots.slot(slot).framing);
     }
     return 0;
 }

@@ -95,13 +95,13 @@ class StalledClientTest : public LoopbackServerTest {
 };
 
 TEST_F(StalledClientTest, ATimedOutPollEndsTheConnection) {
-    server.state.views.navigationViewOpen = 1;
+    server.state.views.navigationViewOpen = kOn;
     const auto start = Clock::now();
     pollTurn(server.state);  // its send times out
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kSendTimeoutMs + 1000));
     expectDisconnectedAndResumable();
     // The poll gave its cycle back (the disconnects take it only for a moment).
-    EXPECT_TRUE(TestServer::waitFor([&] { return server.state.slots.slot(0).sendBusy == 0; }));
+    EXPECT_TRUE(TestServer::waitFor([&] { return server.state.slots.slot(0).sendBusy == kOff; }));
 }
 
 TEST_F(StalledClientTest, GoOutThatCannotSendTellsTheOperatorAndTheSlotWaitsForResume) {
@@ -190,7 +190,7 @@ TEST_F(FirstMessage, BytesBehindItAreTheStartOfTheUsersStream) {
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
     s.windows[kNavigationViewEntry] = 0x55;
     client.close();
-    ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
+    ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == kDisconnected; }));
     const auto again = resumeOnNewConnection("ABC", key, naviSection(8));
     EXPECT_EQ(again->read(10), "resume_okk");
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.privates().size() == 1; }));
@@ -236,7 +236,7 @@ TEST_F(ResumeMidSection, TheNewConnectionStartsANewStream) {
         // The half section goes out before the end of the connection, and is read before it.
         client.send(c.half);
         client.close();
-        ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0; }));
+        ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == kDisconnected; }));
 
         const auto again = resumeOnNewConnection("ABC", key);
         ASSERT_EQ(again->read(10), "resume_okk");
@@ -303,8 +303,8 @@ class HandBuiltServerTest : public ::testing::Test {
     // Slot 0 as the handshake leaves an admitted user, on the server's end of the pair.
     bool admitOnServerEnd() {
         if (!allocateSlot(state.slots, 0, static_cast<SocketHandle>(pair[0]))) return false;
-        state.slots.slot(0).connState = 1;
-        state.slots.slot(0).admitted = 1;
+        state.slots.slot(0).connState = kConnected;
+        state.slots.slot(0).admitted = kOn;
         return true;
     }
 
@@ -330,7 +330,7 @@ class ConnectionTurn : public HandBuiltServerTest {};
 TEST_P(ConnectionWait, FailureShowsErrorCriticOnlyWhileRunning) {
     const FailingWait& c = GetParam();
     state.listenSocket = static_cast<SocketHandle>(pair[0]);
-    state.connectionRun = c.running ? 1 : 0;
+    state.connectionRun = c.running ? kOn : kOff;
     closeEnd(0);  // the wait now fails
     Handshakes handshakes;
     EXPECT_FALSE(connectionTurn(state, handshakes));

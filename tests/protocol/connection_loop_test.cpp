@@ -30,9 +30,10 @@ TEST(ConnectionLoop, DisconnectKeepsTheSlotAndClosesOnlyLiveWindows) {
     client->close();
     ASSERT_TRUE(TestServer::waitFor([&] { return rowIs(server, 0, "ABC    (DISCONNECT)"); }));
     EXPECT_EQ(server.gui.closed(), (std::vector<WindowHandle>{0x15}));
-    EXPECT_EQ(s.windows[0], 0x10u);  // the User Manager shows the user until it is closed
-    EXPECT_EQ(s.windows[32], 0x30u);
-    EXPECT_EQ(server.state.slots.slotState[0], 1);
+    EXPECT_EQ(s.windows[kUserManagerEntry],
+              0x10u);  // the User Manager shows the user until it is closed
+    EXPECT_EQ(s.windows[kFlightRecorderEntry], 0x30u);
+    EXPECT_EQ(server.state.slots.slotState[0], kSlotAllocated);
 }
 
 TEST(ConnectionLoop, DisconnectAfterGoOutFreesTheSlot) {
@@ -41,11 +42,11 @@ TEST(ConnectionLoop, DisconnectAfterGoOutFreesTheSlot) {
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
     UserSlot& s = server.state.slots.slot(0);
     const SocketHandle socket = s.socket;
-    s.windows[32] = 0x99;
-    server.gui.addWindow(0x99, [&s] { s.windows[32] = 0; });
+    s.windows[kFlightRecorderEntry] = 0x99;
+    server.gui.addWindow(0x99, [&s] { s.windows[kFlightRecorderEntry] = 0; });
     ASSERT_GE(goOutAdd(server.state.slots, socket), 0);
     client->close();
-    ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slotState[0] == 0; }));
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slotState[0] == kSlotFree; }));
     EXPECT_EQ(server.gui.closed(), (std::vector<WindowHandle>{0x99}));
     EXPECT_EQ(goOutFind(server.state.slots, socket), -1);
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows().empty(); }));
@@ -81,7 +82,7 @@ TEST(ConnectionLoop, SendToAClientThatStopsReadingTimesOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(5 * kSendTimeoutMs));
     // The cycle was given back (the disconnect that follows takes it only for a moment).
-    EXPECT_TRUE(TestServer::waitFor([&] { return s.sendBusy == 0; }));
+    EXPECT_TRUE(TestServer::waitFor([&] { return s.sendBusy == kOff; }));
 }
 
 TEST(ConnectionLoop, BusySendingCycleSendsNothing) {
@@ -89,9 +90,9 @@ TEST(ConnectionLoop, BusySendingCycleSendsNothing) {
     auto client = admitted(server, "ABC");
     ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
     UserSlot& s = server.state.slots.slot(0);
-    s.sendBusy = 1;
+    s.sendBusy = kOn;
     EXPECT_EQ(sendInCycle(s, "quit", 4), SendResult::Busy);
-    s.sendBusy = 0;
+    s.sendBusy = kOff;
     EXPECT_EQ(sendInCycle(s, "quit", 4), SendResult::Sent);
     EXPECT_EQ(client->read(4), "quit");
 }

@@ -170,7 +170,7 @@ TEST(Handshake, ResumeWaitsForARunningSendingCycleWithTheRecordLockFree) {
     ASSERT_TRUE(
         TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (DISCONNECT)"}; }));
     UserSlot& s = server.state.slots.slot(0);
-    s.sendBusy = 1;  // another sender owns the connection
+    s.sendBusy = kOn;  // another sender owns the connection
     auto back = connectAndSend(server, resume("ABC", getInt32(key, 0), getInt32(key, 4)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The GUI thread's users list needs the record lock meanwhile.
@@ -181,8 +181,8 @@ TEST(Handshake, ResumeWaitsForARunningSendingCycleWithTheRecordLockFree) {
     });
     EXPECT_TRUE(TestServer::waitFor([&] { return locked.load(); }, 1000));
     // The connection is swapped only inside the cycle.
-    EXPECT_EQ(s.connState.load(), 0);
-    s.sendBusy = 0;
+    EXPECT_EQ(s.connState.load(), kDisconnected);
+    s.sendBusy = kOff;
     gui.join();
     EXPECT_EQ(back->read(10), "resume_okk");
     EXPECT_TRUE(TestServer::waitFor([&] { return server.gui.rows() == Rows{"ABC    (CONNECT)"}; }));
@@ -199,7 +199,8 @@ TEST(Handshake, ANewUserWithTheSameCallsignGetsTheNextFolder) {
         // Sent away: its disconnect frees the slot for the next one.
         goOutAdd(server.state.slots, s.socket);
         client->close();
-        ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slotState[0] == 0; }));
+        ASSERT_TRUE(
+            TestServer::waitFor([&] { return server.state.slots.slotState[0] == kSlotFree; }));
     }
 }
 

@@ -32,20 +32,20 @@ TEST_F(PollTest, SendsTheTagsOfTheOpenViewsInOrder) {
     ViewFlags& v = server.state.views;
     pollTurn(server.state);
     EXPECT_EQ(drain(), "");  // no view open
-    v.navigationViewOpen = 1;
-    v.radioViewOpen = 1;
+    v.navigationViewOpen = kOn;
+    v.radioViewOpen = kOn;
     pollTurn(server.state);
     EXPECT_EQ(drain(), "radinavi");
-    v.electricsViewOpen = 1;
-    v.gpsViewOpen = 1;
+    v.electricsViewOpen = kOn;
+    v.gpsViewOpen = kOn;
     pollTurn(server.state);
     EXPECT_EQ(drain(), "radielecgpsonavi");
 }
 
 TEST_F(PollTest, SendsNothingToABusyFreeOrDisconnectedSlot) {
-    server.state.views.gpsViewOpen = 1;
+    server.state.views.gpsViewOpen = kOn;
     UserSlot& s = server.state.slots.slot(0);
-    s.sendBusy = 1;  // an operator command is sending
+    s.sendBusy = kOn;  // an operator command is sending
     pollTurn(server.state);
     EXPECT_EQ(drain(), "");
     endSendCycle(s);
@@ -57,19 +57,20 @@ TEST_F(PollTest, SendsNothingToABusyFreeOrDisconnectedSlot) {
     EXPECT_EQ(drain(), "gpso");
     client->close();
     // The disconnect ends its sending cycle right after it marks the user disconnected.
-    ASSERT_TRUE(TestServer::waitFor([&] { return s.connState == 0 && s.sendBusy == 0; }));
+    ASSERT_TRUE(
+        TestServer::waitFor([&] { return s.connState == kDisconnected && s.sendBusy == kOff; }));
     pollTurn(server.state);  // must not write to the closed socket
-    EXPECT_EQ(s.sendBusy, 0);
+    EXPECT_EQ(s.sendBusy, kOff);
 }
 
 TEST_F(PollTest, ThreadAsksAboutFourTimesASecondAndEndsWithinATurn) {
-    server.state.views.navigationViewOpen = 1;
-    server.state.pollRun = 1;
+    server.state.views.navigationViewOpen = kOn;
+    server.state.pollRun = kOn;
     std::thread poller(pollThreadBody, &server.state);
     const std::string got = client->read(1 << 16, 1100);
-    server.state.views.navigationViewOpen = 0;
+    server.state.views.navigationViewOpen = kOff;
     const auto stop = std::chrono::steady_clock::now();
-    server.state.pollRun = 0;
+    server.state.pollRun = kOff;
     poller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - stop,
               std::chrono::milliseconds(2 * kPollPeriodMs));

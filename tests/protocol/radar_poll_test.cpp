@@ -50,62 +50,63 @@ class RadarPollTest : public ::testing::Test {
 };
 
 TEST_F(RadarPollTest, ClosedRadarLeavesTheWireAsItWas) {
-    server.state.views.navigationViewOpen = 1;
+    server.state.views.navigationViewOpen = kOn;
     const auto got = turns(2);
     EXPECT_EQ(got[0], times("navi", 8));
     EXPECT_EQ(got[1], "");
     EXPECT_EQ(got[2], "");
-    server.state.views.navigationViewOpen = 0;
+    server.state.views.navigationViewOpen = kOff;
     EXPECT_EQ(turns(2), (std::array<std::string, 3>{"", "", ""}));
 }
 
 TEST_F(RadarPollTest, EveryOtherUserGetsNaviOnceASecondAndTheSelectedKeepsItsFour) {
-    server.state.views.radarOpen = 1;
-    server.state.views.navigationViewOpen = 1;
+    server.state.views.radarOpen = kOn;
+    server.state.views.navigationViewOpen = kOn;
     auto got = turns(2);
     EXPECT_EQ(got[0], times("navi", 8));  // no fifth request a second
     EXPECT_EQ(got[1], "navinavi");
     EXPECT_EQ(got[2], "navinavi");
 
     // Another view open: the Radar's "navi" rides in one of the selected user's four cycles.
-    server.state.views.navigationViewOpen = 0;
-    server.state.views.gpsViewOpen = 1;
+    server.state.views.navigationViewOpen = kOff;
+    server.state.views.gpsViewOpen = kOn;
     got = turns(1);
     EXPECT_EQ(got[0], "gpsonavigpsogpsogpso");
     EXPECT_EQ(got[1], "navi");
     EXPECT_EQ(got[2], "navi");
 
     // No view open: the selected user is asked like the others.
-    server.state.views.gpsViewOpen = 0;
+    server.state.views.gpsViewOpen = kOff;
     got = turns(2);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], "navinavi") << k;
 }
 
 TEST_F(RadarPollTest, BusyDisconnectedAndHandshakingUsersAreSkipped) {
-    server.state.views.radarOpen = 1;
+    server.state.views.radarOpen = kOn;
     TestClient handshaking(server.port);  // greeted, never sends INITUSER
     handshaking.greeting();
     clients[2]->close();
-    ASSERT_TRUE(TestServer::waitFor([&] { return server.state.slots.slot(2).connState == 0; }));
+    ASSERT_TRUE(
+        TestServer::waitFor([&] { return server.state.slots.slot(2).connState == kDisconnected; }));
     UserSlot& busy = server.state.slots.slot(1);
-    busy.sendBusy = 1;  // an operator command is sending to U1
+    busy.sendBusy = kOn;  // an operator command is sending to U1
     auto got = turns(1);
     EXPECT_EQ(got[0], "navi");
     EXPECT_EQ(got[1], "");
     EXPECT_EQ(handshaking.read(1 << 16, 100), "");
-    EXPECT_EQ(busy.sendBusy, 1);  // the round left the operator's cycle alone
+    EXPECT_EQ(busy.sendBusy, kOn);  // the round left the operator's cycle alone
     endSendCycle(busy);
     got = turns(1);
     EXPECT_EQ(got[1], "navi");  // asked again in the next round
 }
 
 TEST_F(RadarPollTest, ThreadAsksEachUserAboutOnceASecond) {
-    server.state.views.radarOpen = 1;
-    server.state.views.navigationViewOpen = 1;
-    server.state.pollRun = 1;
+    server.state.views.radarOpen = kOn;
+    server.state.views.navigationViewOpen = kOn;
+    server.state.pollRun = kOn;
     std::thread poller(pollThreadBody, &server.state);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    server.state.pollRun = 0;
+    server.state.pollRun = kOff;
     poller.join();
     const std::string selected = clients[0]->read(1 << 16, 100);
     EXPECT_GE(selected.size() / 4, 7u);

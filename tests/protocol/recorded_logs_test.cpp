@@ -119,7 +119,7 @@ TEST(RecordedLogs, AFixedStreamGivesTheSameLogsByteForByte) {
     }
     const auto ended = [&] {
         for (int u = 0; u < kUsers; ++u)
-            if (server.state.slots.slot(u).recordingActive.load() != 0) return false;
+            if (server.state.slots.slot(u).recordingActive.load() != kOff) return false;
         return true;
     };
     ASSERT_TRUE(TestServer::waitFor(ended, 30000));

@@ -54,7 +54,7 @@ TEST(RecorderProtocol, RequestFollowsRegsWithNoPollRequestBetween) {
     ServerState& state = server.state;
     state.slots.selectedSlot = 0;
     UserSlot& s = state.slots.slot(0);
-    state.views.navigationViewOpen = 1;
+    state.views.navigationViewOpen = kOn;
 
     Collector collector(*client);
     std::atomic<bool> polling{true};
@@ -78,15 +78,15 @@ TEST(RecorderProtocol, RequestFollowsRegsWithNoPollRequestBetween) {
         if (!w.boxes.empty()) {
             // The poll had the cycle: nothing went out, and nothing is left running.
             ASSERT_EQ(w.boxes[0].text, "Sending cycle is actually busy wait a moment and retry");
-            ASSERT_EQ(s.recordingActive, 0);
+            ASSERT_EQ(s.recordingActive, kOff);
             continue;
         }
         ++sent;
         client->send("rege");  // the client ends it, and the next Register may go
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (s.recordingActive == 1 && std::chrono::steady_clock::now() < end)
+        while (s.recordingActive == kOn && std::chrono::steady_clock::now() < end)
             std::this_thread::yield();
-        ASSERT_EQ(s.recordingActive, 0);
+        ASSERT_EQ(s.recordingActive, kOff);
     }
     polling = false;
     poll.join();

@@ -88,7 +88,7 @@ TEST(RecorderZeroLoss, EverySampleOfTwentyPilotsIsLoggedOnceInOrder) {
     // Each pilot ends its recording with "rege" after its last sample.
     const auto ended = [&] {
         for (int i = 0; i < kPilots; ++i)
-            if (server.state.slots.slot(i).recordingActive.load() != 0) return false;
+            if (server.state.slots.slot(i).recordingActive.load() != kOff) return false;
         return true;
     };
     EXPECT_TRUE(TestServer::waitFor(ended, runSeconds() * 1000 * 3 + 20000));

@@ -92,11 +92,11 @@ struct Operator {
         command(IDC_TR_ACTIVATE);
         EXPECT_EQ(client->read(8), "actt" + i32(0));
         client->send(notice(2));
-        EXPECT_TRUE(TestServer::waitFor([&] { return slot().transitionActive.load() == 1; }));
+        EXPECT_TRUE(TestServer::waitFor([&] { return slot().transitionActive.load() == kOn; }));
     }
     void deactivate() {
         client->send(notice(1));
-        EXPECT_TRUE(TestServer::waitFor([&] { return slot().transitionActive.load() == 0; }));
+        EXPECT_TRUE(TestServer::waitFor([&] { return slot().transitionActive.load() == kOff; }));
     }
 
     TestServer server{2};
@@ -155,7 +155,7 @@ TEST(TransitionProtocol, NoticesWhileTheWindowIsClosedStillReachTheSlot) {
     op.activate();
     op.closeWindow();
     op.client->send(tran(2, 0, 1, f64(7)) + notice(1));
-    ASSERT_TRUE(TestServer::waitFor([&] { return op.slot().transitionActive.load() == 0; }));
+    ASSERT_TRUE(TestServer::waitFor([&] { return op.slot().transitionActive.load() == kOff; }));
     EXPECT_FALSE(op.slot().transitionLogFile.isOpen());
     EXPECT_EQ(op.log(),
               "Transition Num: 2  Num face: 0  X: 1.00000000000  Y: -3.25000000000  Z: "

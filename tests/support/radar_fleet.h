@@ -17,8 +17,8 @@ inline void fillRadarFleet(ServerState& state, int n) {
         allocateSlot(state.slots, i, kNoSocket);
         UserSlot& s = state.slots.slot(i);
         std::snprintf(s.callsign, sizeof s.callsign, "KES%d", i + 1);
-        s.admitted = 1;
-        s.connState = 1;
+        s.admitted = kOn;
+        s.connState = kConnected;
         s.listRow = i;
         const double radiusDeg = 0.03 + 0.002 * i;  // 3.3 km and 200 m more for each
         for (std::int64_t t = now - kTrailAgeMs; t <= now; t += kTrailSpacingMs) {

@@ -41,12 +41,12 @@ class TestServer {
         startNetworking(state);
         port = sock::localPort(state.listenSocket);
         createUserDataFolder(state);
-        state.connectionRun = 1;
+        state.connectionRun = kOn;
         if (loop == Loop::Thread) thread_ = std::thread(connectionThreadBody, &state);
     }
     ~TestServer() {
         if (!stopped_) {
-            state.connectionRun = 0;
+            state.connectionRun = kOff;
             if (thread_.joinable()) thread_.join();
             stopServer(state);
         }

@@ -24,8 +24,8 @@ struct TwoUsers {
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(allocateSlot(state.slots, i, static_cast<SocketHandle>(pair[0])));
-            state.slots.slot(i).admitted = 1;
-            state.slots.slot(i).connState = 1;
+            state.slots.slot(i).admitted = kOn;
+            state.slots.slot(i).connState = kConnected;
         }
         slot().userDir = dir.path;
         state.slots.selectedSlot = kSlot;

@@ -35,8 +35,8 @@ class EngineControlsTest : public ::testing::Test {
             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pairs[u]), 0);
             ASSERT_TRUE(allocateSlot(state.slots, u + 1, static_cast<SocketHandle>(pairs[u][0])));
             UserSlot& s = state.slots.slot(u + 1);
-            s.connState = 1;
-            s.admitted = 1;
+            s.connState = kConnected;
+            s.admitted = kOn;
         }
         state.slots.selectedSlot = 2;
     }
@@ -247,11 +247,11 @@ TEST_F(EngineControlsTest, RefusalsShowTheirBoxAndLeaveEverythingAsItWas) {
         MessageIcon icon;
     };
     const Case cases[] = {
-        {"disconnected", [](EngineControlsTest& t) { t.user().connState = 0; },
+        {"disconnected", [](EngineControlsTest& t) { t.user().connState = kDisconnected; },
          "User is actually disconnected", "", MessageIcon::Warning},
         {"forcing", [](EngineControlsTest& t) { t.user().forcing.unfailForced[0] = 1; },
          "There is already a forcing on execution", "Info", MessageIcon::Information},
-        {"busy", [](EngineControlsTest& t) { t.user().sendBusy = 1; },
+        {"busy", [](EngineControlsTest& t) { t.user().sendBusy = kOn; },
          "Sending cycle is actually busy wait a moment and retry", "Error", MessageIcon::Warning},
         {"short",
          [](EngineControlsTest& t) {
@@ -277,8 +277,8 @@ TEST_F(EngineControlsTest, RefusalsShowTheirBoxAndLeaveEverythingAsItWas) {
         if (pairs[1][1] >= 0) {
             EXPECT_TRUE(received().empty());
         }
-        user().connState = 1;
-        user().sendBusy = 0;
+        user().connState = kConnected;
+        user().sendBusy = kOff;
         user().forcing = {};
         closeAll();
     }
@@ -346,7 +346,8 @@ TEST_F(EngineControlsTest, AReopenedConsoleShowsTheForcingsItsUserHolds) {
 
 TEST_F(EngineControlsTest, ADisconnectClosesTheConsoleAndLaterAcknowledgementsAreDropped) {
     openConsole();
-    closeSlotWindows(state.slots, gui, 2, 1, 31);  // what the connection thread does
+    closeSlotWindows(state.slots, gui, 2, kFirstLiveEntry,
+                     kLastLiveEntry);  // what the connection thread does
     EXPECT_TRUE(console->closed);
     EXPECT_FALSE(launcher->closed);
     EXPECT_EQ(user().windows[kEngineControlsEntry], 0u);
@@ -359,7 +360,7 @@ TEST_F(EngineControlsTest, AConsoleForAUserBeingReleasedClosesAtOnce) {
     panel = run(*mainWindow.back().logic, mainWindow.back().handle);
     panel->command(IDC_UM_FAILURES);
     launcher = run(*panel->opened.back().logic, panel->opened.back().handle);
-    user().releasing = 1;  // the release has begun and closes windows one by one
+    user().releasing = kOn;  // the release has begun and closes windows one by one
     launcher->command(IDC_CO_ENGINE);
     console = run(*launcher->opened.back().logic, launcher->opened.back().handle);
     EXPECT_TRUE(console->closed);

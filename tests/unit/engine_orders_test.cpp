@@ -221,7 +221,7 @@ class SendEngineCommandTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         slot.socket = static_cast<SocketHandle>(pair[0]);
-        slot.connState = 1;
+        slot.connState = kConnected;
     }
     void TearDown() override {
         ::close(pair[0]);
@@ -262,7 +262,7 @@ TEST_F(SendEngineCommandTest, ACompleteSendGivesTheWaitTextOfTheOrdersStatus) {
         EXPECT_EQ(out.statusId, c.statusId);
         EXPECT_STREQ(out.waitText, c.waitText);
         EXPECT_EQ(received(), bytesOf(c.order));
-        EXPECT_EQ(slot.sendBusy, 0);
+        EXPECT_EQ(slot.sendBusy, kOff);
         slot.forcing = {};
     }
 }
@@ -294,14 +294,14 @@ TEST_F(SendEngineCommandTest, RefusalsAndFailuresSendNothingAndChangeNoFlag) {
     using M = CommandMode;
     const EngineOrder force{3, A::OpenValve, M::Force};
 
-    slot.connState = 0;
+    slot.connState = kDisconnected;
     EXPECT_EQ(sendEngineCommand(slot, force).result, EngineSendResult::Disconnected);
-    slot.connState = 1;
+    slot.connState = kConnected;
 
-    slot.sendBusy = 1;  // another sender owns the connection
+    slot.sendBusy = kOn;  // another sender owns the connection
     EXPECT_EQ(sendEngineCommand(slot, force).result, EngineSendResult::Busy);
-    EXPECT_EQ(slot.sendBusy, 1);
-    slot.sendBusy = 0;
+    EXPECT_EQ(slot.sendBusy, kOn);
+    slot.sendBusy = kOff;
 
     EXPECT_TRUE(received().empty());
     EXPECT_EQ(flagsLeft(slot.forcing), "---- ---- ---- ----");
@@ -311,7 +311,7 @@ TEST_F(SendEngineCommandTest, RefusalsAndFailuresSendNothingAndChangeNoFlag) {
     const EngineSendOutcome out = sendEngineCommand(slot, force);
     EXPECT_EQ(out.result, EngineSendResult::Short);
     EXPECT_EQ(out.waitText, nullptr);
-    EXPECT_EQ(slot.sendBusy, 0);
+    EXPECT_EQ(slot.sendBusy, kOff);
     EXPECT_EQ(flagsLeft(slot.forcing), "---- ---- ---- ----");
 }
 

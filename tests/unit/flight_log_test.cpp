@@ -223,8 +223,8 @@ struct IntakeFixture : ::testing::Test {
         state.slots.create(2);
         for (int i = 0; i < 2; ++i) {
             allocateSlot(state.slots, i, kNoSocket);
-            state.slots.slot(i).admitted = 1;
-            state.slots.slot(i).connState = 1;
+            state.slots.slot(i).admitted = kOn;
+            state.slots.slot(i).connState = kConnected;
         }
     }
     UserSlot& slot(int i) { return state.slots.slot(i); }
@@ -280,7 +280,7 @@ TEST_F(IntakeFixture, SamplesWhileTheLogIsClosedAreLost) {
     slot(0).flightLogFile.close();
     receive(0, exampleSample(1) + "regs");
     EXPECT_EQ(dir.read("Regflt"), "");
-    EXPECT_EQ(slot(0).recordingActive, 1);  // the sample was consumed whole
+    EXPECT_EQ(slot(0).recordingActive, kOn);  // the sample was consumed whole
 }
 
 TEST_F(IntakeFixture, SampleShorterThanItsListIsNotReadPastItsEnd) {
@@ -292,8 +292,8 @@ TEST_F(IntakeFixture, SampleShorterThanItsListIsNotReadPastItsEnd) {
 
 TEST_F(IntakeFixture, RegsStartsTheRecording) {
     receive(1, "regs");
-    EXPECT_EQ(slot(1).recordingActive, 1);
-    EXPECT_EQ(slot(0).recordingActive, 0);
+    EXPECT_EQ(slot(1).recordingActive, kOn);
+    EXPECT_EQ(slot(0).recordingActive, kOff);
 }
 
 TEST_F(IntakeFixture, RegeEndsTheRecordingAndTellsTheRecorderWindowWhose) {
@@ -301,7 +301,7 @@ TEST_F(IntakeFixture, RegeEndsTheRecordingAndTellsTheRecorderWindowWhose) {
     receive(1, "regs");
     state.dialogs.flightRecorder = 0x77;
     receive(1, "rege" + exampleSample(9));
-    EXPECT_EQ(slot(1).recordingActive, 0);
+    EXPECT_EQ(slot(1).recordingActive, kOff);
     EXPECT_FALSE(slot(1).flightLogFile.beginLine());  // closed
     EXPECT_EQ(dir.read("Regflt"), "");
     using Private = std::tuple<WindowHandle, unsigned, std::uintptr_t, std::intptr_t>;
@@ -310,9 +310,9 @@ TEST_F(IntakeFixture, RegeEndsTheRecordingAndTellsTheRecorderWindowWhose) {
 
 TEST_F(IntakeFixture, RegeWithTheRecorderWindowClosed) {
     recordExample(0, "Regflt");
-    slot(0).recordingActive = 1;
+    slot(0).recordingActive = kOn;
     receive(0, "rege");
-    EXPECT_EQ(slot(0).recordingActive, 0);
+    EXPECT_EQ(slot(0).recordingActive, kOff);
     EXPECT_FALSE(slot(0).flightLogFile.beginLine());  // closed
     EXPECT_TRUE(gui.privates().empty());
 }

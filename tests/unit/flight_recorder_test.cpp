@@ -279,7 +279,7 @@ TEST_F(FlightRecorderTest, RegisterSendsThe456BytesOfTheRequest) {
     EXPECT_EQ(b[256], 1);
     EXPECT_EQ(std::memcmp(b, request().bytes(), 456), 0);  // the slot's block, as it is
     EXPECT_EQ(slot().recordSampleSize, 8);
-    EXPECT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(slot().recordingActive, kOn);
     // The log is open on Regflt in the user's folder.
     ASSERT_TRUE(slot().flightLogFile.beginLine());
     slot().flightLogFile.endLine();
@@ -306,7 +306,7 @@ TEST_F(FlightRecorderTest, RegisterWritesTheColumnFileBesideTheLog) {
     w->texts[IDC_FR_DELAY] = "250";
     w->texts[IDC_FR_MEASURE] = "10";
     w->command(IDC_FR_REGISTER);
-    ASSERT_EQ(slot().recordingActive, 1);
+    ASSERT_EQ(slot().recordingActive, kOn);
     EXPECT_EQ(dir.read("Regflt.cols"),
               "KES columns\t1\tflight\r\n"
               "delay\t250\r\n"
@@ -330,7 +330,7 @@ TEST_F(FlightRecorderTest, ColumnFileThatCannotBeWrittenLeavesTheRecordingRunnin
     w->texts[IDC_FR_MEASURE] = "5";
     w->command(IDC_FR_REGISTER);
     EXPECT_TRUE(w->boxes.empty());
-    EXPECT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(slot().recordingActive, kOn);
     EXPECT_EQ(received().substr(0, 4), "regs");
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
 }
@@ -389,7 +389,7 @@ TEST(FlightRecorder, RegisterRefusesInOrder) {
         {"User is actually disconnected", "ERROR", MessageIcon::Warning,
          [valid](Recorder& t, FakeDialog& w) {
              valid(t, w);
-             t.slot().connState = 0;
+             t.slot().connState = kDisconnected;
          }},
         {"Delay time not set", "ERROR", MessageIcon::Error,
          [valid](Recorder& t, FakeDialog& w) {
@@ -435,10 +435,10 @@ TEST(FlightRecorder, RegisterRefusesInOrder) {
         EXPECT_EQ(w->boxes[0].text, c.text);
         EXPECT_EQ(w->boxes[0].caption, c.caption) << c.text;
         EXPECT_EQ(w->boxes[0].icon, c.icon) << c.text;
-        EXPECT_EQ(t.slot().recordingActive, 0) << c.text;
+        EXPECT_EQ(t.slot().recordingActive, kOff) << c.text;
         EXPECT_EQ(t.received(), "") << c.text;
         EXPECT_EQ(w->getText(IDC_FR_STATUS), "READY TO REGISTER") << c.text;
-        // The user's other windows were closed first, from entry 31 down.
+        // The user's other windows were closed first, from kLastLiveEntry down.
         EXPECT_EQ(t.gui.closed(), (std::vector<WindowHandle>{0x55, 0x44})) << c.text;
     }
 }
@@ -455,7 +455,7 @@ TEST_F(FlightRecorderTest, ConditionModeWithOnlyActivate2LeavesCondition1Unteste
     w->command(IDC_FR_COND2_LESS);
     w->command(IDC_FR_REGISTER);
     EXPECT_TRUE(w->boxes.empty());
-    EXPECT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(slot().recordingActive, kOn);
     EXPECT_EQ(request().condVarId(0), 0);
 }
 
@@ -512,7 +512,7 @@ TEST_F(FlightRecorderTest, RegisterThatDidNotGoOutLeavesNoRecordingRunning) {
         const char* caption;
     };
     const Case cases[] = {
-        {"busy", [](Recorder& t) { t.slot().sendBusy = 1; },
+        {"busy", [](Recorder& t) { t.slot().sendBusy = kOn; },
          "Sending cycle is actually busy wait a moment and retry", "Error"},
         {"short",
          [](Recorder& t) {
@@ -533,11 +533,11 @@ TEST_F(FlightRecorderTest, RegisterThatDidNotGoOutLeavesNoRecordingRunning) {
         EXPECT_EQ(w->boxes[0].text, c.text) << c.what;
         EXPECT_EQ(w->boxes[0].caption, c.caption) << c.what;
         EXPECT_EQ(w->boxes[0].icon, MessageIcon::Warning) << c.what;
-        EXPECT_EQ(t.slot().recordingActive, 0) << c.what;
+        EXPECT_EQ(t.slot().recordingActive, kOff) << c.what;
         EXPECT_FALSE(t.slot().flightLogFile.isOpen()) << c.what;
         EXPECT_EQ(w->getText(IDC_FR_STATUS), "READY TO REGISTER") << c.what;
         EXPECT_TRUE(w->isEnabled(IDC_FR_ADD_N)) << c.what;
-        EXPECT_EQ(t.slot().sendBusy, c.what == std::string("busy") ? 1 : 0) << c.what;
+        EXPECT_EQ(t.slot().sendBusy, c.what == std::string("busy") ? kOn : kOff) << c.what;
     }
 }
 
@@ -546,36 +546,36 @@ TEST_F(FlightRecorderTest, RegisterAfterABusyCycleGoesOut) {
     add(*w, 0, IDC_FR_ADD_B);
     w->texts[IDC_FR_DELAY] = "100";
     w->texts[IDC_FR_MEASURE] = "3";
-    slot().sendBusy = 1;
+    slot().sendBusy = kOn;
     w->command(IDC_FR_REGISTER);
     ASSERT_EQ(w->boxes.size(), 1u);
     EXPECT_EQ(received(), "");
-    slot().sendBusy = 0;
+    slot().sendBusy = kOff;
     w->command(IDC_FR_REGISTER);
     EXPECT_EQ(w->boxes.size(), 1u);  // no refusal this time
     const std::string wire = received(4 + 456);
     ASSERT_EQ(wire.size(), 4u + 456u);
     EXPECT_EQ(wire.substr(0, 4), "regs");
-    EXPECT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(slot().recordingActive, kOn);
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "REGISTERING THE FLIGHT");
     EXPECT_TRUE(slot().flightLogFile.isOpen());
 }
 
 TEST_F(FlightRecorderTest, StopRegisterOnABusySlotKeepsTheRecording) {
-    slot().recordingActive = 1;
+    slot().recordingActive = kOn;
     auto w = open();
-    slot().sendBusy = 1;
+    slot().sendBusy = kOn;
     w->command(IDC_FR_STOP);
     ASSERT_EQ(w->boxes.size(), 1u);
     EXPECT_EQ(w->boxes[0].text, "Sending cycle is actually busy wait a moment and retry");
     EXPECT_EQ(w->getText(IDC_FR_STATUS), "CLOSING REGISTER");
     EXPECT_FALSE(w->isEnabled(IDC_FR_VAR_LIST));  // still recording
-    EXPECT_EQ(slot().recordingActive, 1);
+    EXPECT_EQ(slot().recordingActive, kOn);
     EXPECT_EQ(received(), "");
 }
 
 TEST_F(FlightRecorderTest, StopRegisterSendsRego) {
-    slot().recordingActive = 1;
+    slot().recordingActive = kOn;
     auto w = open();
     w->command(IDC_FR_STOP);
     EXPECT_EQ(received(), "rego");
@@ -593,25 +593,25 @@ TEST_F(FlightRecorderTest, StopRegisterOnADisconnectedUserEndsTheRecordingWithou
     w->command(IDC_FR_REGISTER);
     ASSERT_TRUE(w->boxes.empty());
     received(4 + 456);
-    slot().connState = 0;
+    slot().connState = kDisconnected;
     w->command(IDC_FR_STOP);
     EXPECT_TRUE(w->boxes.empty());
     EXPECT_EQ(received(), "");
-    EXPECT_EQ(slot().sendBusy, 0);
-    EXPECT_EQ(slot().recordingActive, 0);
+    EXPECT_EQ(slot().sendBusy, kOff);
+    EXPECT_EQ(slot().recordingActive, kOff);
     EXPECT_FALSE(slot().flightLogFile.isOpen());
     expectState(*w, readyFixNumberEnabled(), {IDC_FR_COND1_VALUE, IDC_FR_COND2_VALUE},
                 "READY TO REGISTER", "stopped");
     EXPECT_TRUE(w->isChecked(IDC_FR_FIX_NUMBER));
     // Back with the user, the operator records again.
-    slot().connState = 1;
+    slot().connState = kConnected;
     w->command(IDC_FR_REGISTER);
     EXPECT_TRUE(w->boxes.empty());
     EXPECT_EQ(received(4 + 456).substr(0, 4), "regs");
 }
 
 TEST_F(FlightRecorderTest, RecordingEndedResetsOnlyTheWindowOfThatUser) {
-    slot().recordingActive = 1;
+    slot().recordingActive = kOn;
     request().setMode(1);
     auto w = open();
     EXPECT_FALSE(w->isChecked(IDC_FR_FIX_NUMBER));

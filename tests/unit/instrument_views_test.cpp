@@ -62,7 +62,7 @@ class InstrumentViewTest : public ::testing::TestWithParam<Kind> {
         state.gui = &gui;
         for (int i : {1, 2}) {
             ASSERT_TRUE(allocateSlot(state.slots, i, 500 + i));
-            state.slots.slot(i).admitted = 1;
+            state.slots.slot(i).admitted = kOn;
         }
         state.slots.selectedSlot = 2;
         openUserManager(mainWindow, state, 2, state.slots.slot(2).serial);
@@ -165,7 +165,7 @@ struct OneUser {
         EXPECT_TRUE(state.slots.create(1));
         state.gui = &gui;
         EXPECT_TRUE(allocateSlot(state.slots, 0, 500));
-        state.slots.slot(0).admitted = 1;
+        state.slots.slot(0).admitted = kOn;
         state.slots.selectedSlot = 0;
     }
     ServerState state;
@@ -188,10 +188,10 @@ TEST(InstrumentViews, ClosingOneLeavesTheOthersOpenAndPolled) {
     EXPECT_EQ(f.gpsViewOpen + f.radioViewOpen + f.electricsViewOpen + f.navigationViewOpen, 4);
 
     views[3]->command(kCloseCommandId);  // the Navigation view
-    EXPECT_EQ(f.navigationViewOpen, 0);
+    EXPECT_EQ(f.navigationViewOpen, kOff);
     EXPECT_EQ(f.gpsViewOpen + f.radioViewOpen + f.electricsViewOpen, 3);
     views[2]->command(kCloseCommandId);  // the Electrics view
-    EXPECT_EQ(f.electricsViewOpen, 0);
+    EXPECT_EQ(f.electricsViewOpen, kOff);
     EXPECT_EQ(f.gpsViewOpen + f.radioViewOpen, 2);
     EXPECT_EQ(state.slots.slot(0).windows[kGpsViewEntry], views[0]->handle());
     EXPECT_EQ(state.slots.slot(0).windows[kRadioViewEntry], views[1]->handle());

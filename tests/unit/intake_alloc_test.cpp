@@ -68,7 +68,7 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
     ASSERT_TRUE(state.slots.create(1));
     ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
     UserSlot& s = state.slots.slot(0);
-    s.admitted = 1;
+    s.admitted = kOn;
     s.recordSampleSize = kMixSampleSize;
     s.windows[kNavigationViewEntry] = 0x10;
     s.windows[kEngineControlsEntry] = 0x20;
@@ -100,7 +100,7 @@ TEST(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
     ASSERT_TRUE(state.slots.create(1));
     ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
     UserSlot& s = state.slots.slot(0);
-    s.admitted = 1;
+    s.admitted = kOn;
     std::strcpy(s.callsign, "ALPHA");
     ASSERT_TRUE(state.alerts.log.open("/dev/null"));
     state.alerts.clock = [](AlertTime& t) { t = {2026, 12, 24, 20, 0, 0}; };

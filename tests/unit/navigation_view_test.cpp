@@ -178,7 +178,7 @@ class NavigationViewTest : public ::testing::Test {
         ASSERT_TRUE(state.slots.create(4));
         state.gui = &gui;
         ASSERT_TRUE(allocateSlot(state.slots, 2, 500));
-        state.slots.slot(2).admitted = 1;
+        state.slots.slot(2).admitted = kOn;
         state.slots.selectedSlot = 2;
     }
 
@@ -190,7 +190,7 @@ class NavigationViewTest : public ::testing::Test {
     unsigned char* navSnapshot() { return state.slots.slot(2).snapshots.navSnapshot; }
 
     void expectCleared() {
-        EXPECT_EQ(state.views.navigationViewOpen, 0);
+        EXPECT_EQ(state.views.navigationViewOpen, kOff);
         EXPECT_EQ(state.dialogs.navigationView, 0u);
         if (state.slots.isAllocated(2)) {
             EXPECT_EQ(state.slots.slot(2).windows[kNavigationViewEntry], 0u);

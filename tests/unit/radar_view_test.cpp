@@ -34,8 +34,8 @@ class RadarViewTest : public ::testing::Test {
         ASSERT_TRUE(allocateSlot(state.slots, i, 100 + i));
         UserSlot& s = state.slots.slot(i);
         std::strcpy(s.callsign, callsign);
-        s.admitted = 1;
-        s.connState = 1;
+        s.admitted = kOn;
+        s.connState = kConnected;
         s.listRow = row;
     }
     void position(int i, double lat, double lon, double altFt, double hdg = 0) {
@@ -54,11 +54,11 @@ class RadarViewTest : public ::testing::Test {
 
 TEST_F(RadarViewTest, OpeningRaisesTheRadarFlagAndTheCloseBoxLowersIt) {
     FakeRadarWindow window(view, 600, 400);
-    EXPECT_EQ(state.views.radarOpen, 1);
+    EXPECT_EQ(state.views.radarOpen, kOn);
     EXPECT_EQ(window.timerMs, kRadarRefreshMs);
     EXPECT_TRUE(view.onCommand(window, kCancelCommandId));
     EXPECT_TRUE(window.closed);
-    EXPECT_EQ(state.views.radarOpen, 0);
+    EXPECT_EQ(state.views.radarOpen, kOff);
 }
 
 TEST_F(RadarViewTest, EachUsersNaviSectionsFeedItsOwnTrack) {
@@ -83,7 +83,7 @@ TEST_F(RadarViewTest, DrawsConnectedUsersWithAPositionOnly) {
     position(0, 45.00, 8.00, 1768.4, 90);
     position(1, 45.05, 8.10, 2500);
     position(2, 45.10, 8.20, 3000);  // disconnected below
-    state.slots.slot(2).connState = 0;
+    state.slots.slot(2).connState = kDisconnected;
     ASSERT_TRUE(allocateSlot(state.slots, 4, 104));  // still in its handshake
     state.slots.slot(4).track.add(fixAt(45, clockNow));
     // DELTA has sent no "navi" yet.

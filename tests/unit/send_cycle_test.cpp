@@ -8,7 +8,7 @@
 namespace {
 
 UserSlot& connected(UserSlot& s) {
-    s.connState = 1;
+    s.connState = kConnected;
     return s;
 }
 
@@ -21,9 +21,9 @@ TEST(SendCycle, TakesOnlyAFreeCycleOfAConnectedUserAndGivesBackOnlyItsOwn) {
         SendResult result;
         int busyAfter;  // sendBusy once the object is gone
     } cases[] = {
-        {"free", 1, 0, true, SendResult::Sent, 0},
-        {"another sender's", 1, 1, false, SendResult::Busy, 1},
-        {"disconnected", 0, 0, false, SendResult::Disconnected, 0},
+        {"free", kConnected, kOff, true, SendResult::Sent, kOff},
+        {"another sender's", kConnected, kOn, false, SendResult::Busy, kOn},
+        {"disconnected", kDisconnected, kOff, false, SendResult::Disconnected, kOff},
     };
     for (const Case& c : cases) {
         UserSlot s;
@@ -33,7 +33,7 @@ TEST(SendCycle, TakesOnlyAFreeCycleOfAConnectedUserAndGivesBackOnlyItsOwn) {
             SendCycle cycle(s);
             EXPECT_EQ(cycle.taken(), c.taken) << c.what;
             EXPECT_EQ(cycle.result(), c.result) << c.what;
-            EXPECT_EQ(s.sendBusy, c.taken ? 1 : c.sendBusy) << c.what;
+            EXPECT_EQ(s.sendBusy, c.taken ? kOn : c.sendBusy) << c.what;
         }
         EXPECT_EQ(s.sendBusy, c.busyAfter) << c.what;
     }
@@ -44,11 +44,11 @@ TEST(SendCycle, AConnectionChangeTakesTheCycleOfADisconnectedUser) {
     {
         SendCycle cycle = SendCycle::forConnectionChange(s);
         EXPECT_TRUE(cycle.taken());
-        EXPECT_EQ(s.sendBusy, 1);
+        EXPECT_EQ(s.sendBusy, kOn);
         EXPECT_FALSE(SendCycle::forConnectionChange(s).taken());
-        EXPECT_EQ(s.sendBusy, 1);
+        EXPECT_EQ(s.sendBusy, kOn);
     }
-    EXPECT_EQ(s.sendBusy, 0);
+    EXPECT_EQ(s.sendBusy, kOff);
 }
 
 // A cycle handed to another owner (the upload thread's job) is given back once, by the
@@ -61,31 +61,31 @@ TEST(SendCycle, AHandedOverCycleIsGivenBackByItsReceiverAlone) {
         receiver = std::move(sender);
         EXPECT_FALSE(sender.taken());
     }
-    EXPECT_EQ(s.sendBusy, 1);
+    EXPECT_EQ(s.sendBusy, kOn);
     EXPECT_TRUE(receiver.taken());
     receiver.giveBack();
-    EXPECT_EQ(s.sendBusy, 0);
-    s.sendBusy = 1;  // another sender's now
+    EXPECT_EQ(s.sendBusy, kOff);
+    s.sendBusy = kOn;  // another sender's now
     receiver.giveBack();
-    EXPECT_EQ(s.sendBusy, 1);
+    EXPECT_EQ(s.sendBusy, kOn);
 }
 
 TEST(SendCycle, ACycleReplacedByAnotherIsGivenBack) {
     UserSlot first, second;
     SendCycle cycle(connected(first));
     cycle = SendCycle(connected(second));
-    EXPECT_EQ(first.sendBusy, 0);
-    EXPECT_EQ(second.sendBusy, 1);
+    EXPECT_EQ(first.sendBusy, kOff);
+    EXPECT_EQ(second.sendBusy, kOn);
 }
 
 // A send made without the cycle would write to a socket another sender owns.
 TEST(SendCycle, SendsNothingWithoutTheCycle) {
     UserSlot s;
-    connected(s).sendBusy = 1;
+    connected(s).sendBusy = kOn;
     SendCycle cycle(s);
     EXPECT_FALSE(cycle.send("quit", 4));
     EXPECT_EQ(cycle.result(), SendResult::Busy);
-    EXPECT_EQ(s.connectionBroken, 0);
+    EXPECT_EQ(s.connectionBroken, kOff);
 }
 
 }  // namespace

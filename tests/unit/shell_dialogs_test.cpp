@@ -24,8 +24,8 @@ class ShellTest : public ::testing::Test {
     void admit(int i, const char* callsign) {
         ASSERT_TRUE(allocateSlot(state.slots, i, 100 + i));
         std::strcpy(state.slots.slot(i).callsign, callsign);
-        state.slots.slot(i).connState = 1;
-        state.slots.slot(i).admitted = 1;
+        state.slots.slot(i).connState = kConnected;
+        state.slots.slot(i).admitted = kOn;
     }
 
     ServerState state;

@@ -26,8 +26,8 @@ class SlotTableTest : public ::testing::Test {
         EXPECT_TRUE(allocateSlot(state.slots, i, socket + static_cast<SocketHandle>(i)));
         UserSlot& s = state.slots.slot(i);
         std::strcpy(s.callsign, callsign);
-        s.connState = connected ? 1 : 0;
-        s.admitted = 1;
+        s.connState = connected ? kConnected : kDisconnected;
+        s.admitted = kOn;
         return s;
     }
 
@@ -65,7 +65,7 @@ TEST_F(SlotTableTest, CallsignsAndResumeKeysCountOnlyAdmittedSlots) {
     a.resumeKey[0] = 11;
     a.resumeKey[1] = 22;
     UserSlot& b = admit(1, "XYZ");
-    b.admitted = 0;                                  // still admitting
+    b.admitted = kOff;                               // still admitting
     EXPECT_TRUE(callsignInUse(state.slots, "ABC"));  // disconnected users count too
     EXPECT_FALSE(callsignInUse(state.slots, "abc"));
     EXPECT_FALSE(callsignInUse(state.slots, "XYZ"));
@@ -97,7 +97,7 @@ TEST_F(SlotTableTest, ListShowsAdmittedSlotsInSlotOrder) {
 TEST_F(SlotTableTest, CloseSlotWindowsGoesInTheGivenDirection) {
     admit(0, "A");
     openWindows(0, {0, 3, 33});
-    closeSlotWindows(state.slots, gui, 0, 63, 0);
+    closeSlotWindows(state.slots, gui, 0, kLastWindowEntry, kFirstWindowEntry);
     EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x100 + 33, 0x100 + 3, 0x100 + 0}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(SlotTableTest, ReleasesCloseWindowsInTheirOrderAndFreeTheSlot) {
         ASSERT_TRUE(allocateSlot(st.slots, 1, 4242));
         UserSlot& s = st.slots.slot(1);
         std::strcpy(s.callsign, "ABC");
-        s.admitted = 1;
+        s.admitted = kOn;
         for (int e : {0, 1, 5, 32, 33}) {
             s.windows[e] = 0x100 + e;
             g.addWindow(0x100 + e, [&st, e] { st.slots.slot(1).windows[e] = 0; });
@@ -131,10 +131,10 @@ TEST_F(SlotTableTest, ReleasesCloseWindowsInTheirOrderAndFreeTheSlot) {
         std::vector<WindowHandle> expected;
         for (int e : c.closeOrder) expected.push_back(0x100 + e);
         EXPECT_EQ(g.closed(), expected) << static_cast<int>(c.way);
-        EXPECT_EQ(st.slots.slotState[1], 0);
+        EXPECT_EQ(st.slots.slotState[1], kSlotFree);
         EXPECT_EQ(goOutFind(st.slots, 4242), -1);
         EXPECT_EQ(g.refreshes() > 0, c.refreshes);
-        EXPECT_EQ(st.slots.userListStale == 1, !c.refreshes);
+        EXPECT_EQ(st.slots.userListStale == kOn, !c.refreshes);
         EXPECT_EQ(refreshStaleUserList(st), !c.refreshes);
         EXPECT_TRUE(g.rows().empty());
         EXPECT_EQ(findFreeSlot(st.slots), 0);
@@ -144,7 +144,7 @@ TEST_F(SlotTableTest, ReleasesCloseWindowsInTheirOrderAndFreeTheSlot) {
 TEST_F(SlotTableTest, RefusedAdmissionOnlyGivesTheSlotBack) {
     ASSERT_TRUE(allocateSlot(state.slots, 0, 99));
     releaseSlot(state.slots, gui, 0, ReleaseWay::Refused);
-    EXPECT_EQ(state.slots.slotState[0], 0);
+    EXPECT_EQ(state.slots.slotState[0], kSlotFree);
     EXPECT_EQ(gui.refreshes(), 0);
     EXPECT_TRUE(gui.closed().empty());
 }
@@ -159,7 +159,7 @@ TEST_F(SlotTableTest, ClosedDialogsGetNoCloseCommandOnRelease) {
 
 TEST_F(SlotTableTest, ReleaseWaitsForARunningSendingCycle) {
     UserSlot& s = admit(0, "ABC", false);
-    ASSERT_EQ(s.sendBusy.exchange(1), 0);  // another thread owns the connection
+    ASSERT_EQ(s.sendBusy.exchange(kOn), kOff);  // another thread owns the connection
     std::atomic<bool> released{false};
     std::thread releaser([&] {
         releaseSlot(state.slots, gui, 0, ReleaseWay::Delete);
@@ -167,11 +167,11 @@ TEST_F(SlotTableTest, ReleaseWaitsForARunningSendingCycle) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(released);
-    EXPECT_EQ(state.slots.slotState[0], 1);
+    EXPECT_EQ(state.slots.slotState[0], kSlotAllocated);
     endSendCycle(s);
     releaser.join();
     EXPECT_TRUE(released);
-    EXPECT_EQ(state.slots.slotState[0], 0);
+    EXPECT_EQ(state.slots.slotState[0], kSlotFree);
 }
 
 TEST(GoOutList, FillsTheFirstEmptyEntryUntilFull) {

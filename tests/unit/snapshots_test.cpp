@@ -22,8 +22,8 @@ class IntakeTest : public ::testing::Test {
         state.gui = &gui;
         for (int i : {0, 1}) {
             ASSERT_TRUE(allocateSlot(state.slots, i, 500 + i));
-            state.slots.slot(i).admitted = 1;
-            state.slots.slot(i).connState = 1;
+            state.slots.slot(i).admitted = kOn;
+            state.slots.slot(i).connState = kConnected;
         }
     }
 
@@ -138,13 +138,13 @@ TEST_F(IntakeTest, AcknowledgementsGoToTheSendingUsersWindows) {
 
 TEST_F(IntakeTest, QuitReleasesTheSlotAndClosesItsWindows) {
     UserSlot& s = state.slots.slot(1);
-    s.windows[0] = 0x90;
-    s.windows[33] = 0x91;
-    gui.addWindow(0x90, [&s] { s.windows[0] = 0; });
-    gui.addWindow(0x91, [&s] { s.windows[33] = 0; });
+    s.windows[kUserManagerEntry] = 0x90;
+    s.windows[kTransitionEntry] = 0x91;
+    gui.addWindow(0x90, [&s] { s.windows[kUserManagerEntry] = 0; });
+    gui.addWindow(0x91, [&s] { s.windows[kTransitionEntry] = 0; });
     gui.refreshUserList();
     receive(1, "quit");
-    EXPECT_EQ(state.slots.slotState[1], 0);
+    EXPECT_EQ(state.slots.slotState[1], kSlotFree);
     EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x91, 0x90}));
     // The connection thread's turn ends with the refresh that drops the row.
     EXPECT_TRUE(refreshStaleUserList(state));

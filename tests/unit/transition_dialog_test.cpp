@@ -57,7 +57,7 @@ struct Transition : TwoUsers {
     Transition() : TwoUsers(kWindow - 1) {}
     ~Transition() {
         // An upload thread still sending holds the slot's cycle.
-        TestServer::waitFor([this] { return slot().sendBusy.load() == 0; });
+        TestServer::waitFor([this] { return slot().sendBusy.load() == kOff; });
     }
 
     std::unique_ptr<FakeDialog> open() {
@@ -94,7 +94,7 @@ std::set<int> enabledOf(const FakeDialog& w) {
 
 TEST_F(TransitionDialogTest, OpensInTheNoFileStateWithTheSlotsMirror) {
     slot().transitionsHeld = 5;
-    slot().transitionActive = 1;
+    slot().transitionActive = kOn;
     auto w = open();
     EXPECT_EQ(slot().windows[kTransitionEntry], w->handle());
     EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans:   5");
@@ -311,7 +311,7 @@ TEST_F(TransitionDialogTest, AddLoadSendsTheFileAndTheActionListsOfItsZones) {
             << held;
         EXPECT_EQ(t.slot().zoneFormats[held].zoneSampleSize, 8);
         EXPECT_EQ(t.slot().zoneFormats[held + 1].zoneSampleSize, 0);
-        EXPECT_TRUE(TestServer::waitFor([&] { return t.slot().sendBusy == 0; }));
+        EXPECT_TRUE(TestServer::waitFor([&] { return t.slot().sendBusy == kOff; }));
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(TransitionDialogTest, SecondActivateWithoutTheOffNoticeCannotCreateTheLog
 TEST_F(TransitionDialogTest, CommandsOnABusySlotSendNothing) {
     auto w = open();
     openFile(*w, zoneFile(1));
-    slot().sendBusy = 1;
+    slot().sendBusy = kOn;
     for (int id : {IDC_TR_ADD_LOAD, IDC_TR_ACTIVATE, IDC_TR_RESET, IDC_TR_DEACTIVATE})
         w->command(id);
     ASSERT_EQ(w->boxes.size(), 4u);
@@ -391,10 +391,10 @@ TEST_F(TransitionDialogTest, CommandsOnABusySlotSendNothing) {
     EXPECT_EQ(w->texts[IDC_TR_STATE], "Transition: Deactive");
     // The log that Activate opened waits for no records: a retry can open it again.
     EXPECT_FALSE(slot().transitionLogFile.isOpen());
-    slot().sendBusy = 0;
+    slot().sendBusy = kOff;
     w->command(IDC_TR_ACTIVATE);
     EXPECT_EQ(received(8), "actt" + i32(0));
-    EXPECT_EQ(slot().sendBusy, 0);
+    EXPECT_EQ(slot().sendBusy, kOff);
 }
 
 TEST_F(TransitionDialogTest, ShortSendsReleaseTheSlot) {
@@ -407,14 +407,14 @@ TEST_F(TransitionDialogTest, ShortSendsReleaseTheSlot) {
         w->command(id);
     ASSERT_EQ(w->boxes.size(), 5u);
     for (const auto& box : w->boxes) EXPECT_EQ(box.text, "Error during data transfer");
-    EXPECT_EQ(slot().sendBusy, 0);
+    EXPECT_EQ(slot().sendBusy, kOff);
     EXPECT_EQ(w->texts[IDC_TR_STATE], "Transition: Deactive");
 }
 
 TEST_F(TransitionDialogTest, ADisconnectedUserIsSentNothing) {
     auto w = open();
     openFile(*w, zoneFile(1));
-    slot().connState = 0;
+    slot().connState = kDisconnected;
     w->command(IDC_TR_RESET);
     w->command(IDC_TR_ADD_LOAD);
     ASSERT_EQ(w->boxes.size(), 2u);
@@ -434,10 +434,10 @@ TEST_F(TransitionDialogTest, ResetDeactivateAndTheNoticesTexts) {
     slot().transitionsHeld = 12;
     EXPECT_TRUE(w->slotNotify(4, 12));
     EXPECT_EQ(w->texts[IDC_TR_TOT_TRANS], "Tot trans:  12");
-    slot().transitionActive = 1;
+    slot().transitionActive = kOn;
     EXPECT_TRUE(w->slotNotify(2, 0));
     EXPECT_EQ(w->texts[IDC_TR_STATE], "Transition: Active");
-    slot().transitionActive = 0;
+    slot().transitionActive = kOff;
     EXPECT_TRUE(w->slotNotify(1, 0));
     EXPECT_EQ(w->texts[IDC_TR_STATE], "Transition: Deactive");
     slot().transitionsHeld = 0;

@@ -157,15 +157,15 @@ TEST(TransitionNotices, ChangeTheSlotsMirrorOfTheClient) {
     applyTransitionAcknowledgement(u, (1024 + 4) | 3u << 16);
     EXPECT_EQ(u.transitionsHeld, 3);
     applyTransitionAcknowledgement(u, 1024 + 2);
-    EXPECT_EQ(u.transitionActive, 1);
+    EXPECT_EQ(u.transitionActive, kOn);
     EXPECT_TRUE(u.transitionLogFile.isOpen());
     // Engine acknowledgements and other transition codes change nothing.
     for (std::uint32_t other : {4u | 7u << 16, 1024u, 1024u + 5, 2048u + 4})
         applyTransitionAcknowledgement(u, other);
     EXPECT_EQ(u.transitionsHeld, 3);
-    EXPECT_EQ(u.transitionActive, 1);
+    EXPECT_EQ(u.transitionActive, kOn);
     applyTransitionAcknowledgement(u, 1024 + 1);
-    EXPECT_EQ(u.transitionActive, 0);
+    EXPECT_EQ(u.transitionActive, kOff);
     EXPECT_FALSE(u.transitionLogFile.isOpen());
     applyTransitionAcknowledgement(u, 1024 + 3);
     EXPECT_EQ(u.transitionsHeld, 0);

@@ -32,8 +32,8 @@ class UserManagerTest : public ::testing::Test {
         s.bufferSize = 102399;
         s.transferRate = 5000;
         s.engineCount = 2;
-        s.connState = 1;
-        s.admitted = 1;
+        s.connState = kConnected;
+        s.admitted = kOn;
         gui.refreshUserList();
     }
     void TearDown() override {
@@ -93,7 +93,7 @@ TEST_F(UserManagerTest, BufferIsShownInWholeKilobytes) {
     };
     for (const auto& c : cases) {
         slot().bufferSize = c.bufferSize;
-        slot().connState = 0;
+        slot().connState = kDisconnected;
         auto panel = openPanel();
         EXPECT_EQ(panel->texts[IDC_UM_BUFFER], c.shown) << c.bufferSize;
         EXPECT_EQ(panel->texts[IDC_UM_STATUS], "DISCONNECTED");
@@ -117,7 +117,7 @@ TEST_F(UserManagerTest, GoOutSendsQuitOnceAndClosesThePanel) {
 }
 
 TEST_F(UserManagerTest, GoOutOnADisconnectedUserDoesNothing) {
-    slot().connState = 0;
+    slot().connState = kDisconnected;
     auto panel = openPanel();
     panel->command(IDC_UM_GO_OUT);
     EXPECT_FALSE(panel->closed);
@@ -128,7 +128,7 @@ TEST_F(UserManagerTest, GoOutOnADisconnectedUserDoesNothing) {
 TEST_F(UserManagerTest, GoOutFailuresTellTheOperatorAndEmptyTheEntry) {
     {
         auto panel = openPanel();
-        slot().sendBusy = 1;
+        slot().sendBusy = kOn;
         panel->command(IDC_UM_GO_OUT);
         ASSERT_EQ(panel->boxes.size(), 1u);
         EXPECT_EQ(panel->boxes[0].text, "Sending cycle is actually busy wait a moment and retry");
@@ -137,7 +137,7 @@ TEST_F(UserManagerTest, GoOutFailuresTellTheOperatorAndEmptyTheEntry) {
         EXPECT_TRUE(panel->closed);
         EXPECT_EQ(goOutFind(state.slots, slot().socket), -1);
         EXPECT_EQ(peerRead(), "");
-        slot().sendBusy = 0;
+        slot().sendBusy = kOff;
     }
     {
         ::close(pair[1]);  // the connection is gone: the send fails
@@ -171,12 +171,12 @@ TEST_F(UserManagerTest, DeleteIsRefusedWhileConnected) {
     EXPECT_EQ(panel->boxes[0].caption, "Error");
     EXPECT_EQ(panel->boxes[0].icon, MessageIcon::Information);
     EXPECT_FALSE(panel->closed);
-    EXPECT_EQ(state.slots.slotState[2], 1);
-    EXPECT_EQ(slot().admitted, 1);
+    EXPECT_EQ(state.slots.slotState[2], kSlotAllocated);
+    EXPECT_EQ(slot().admitted, kOn);
 }
 
 TEST_F(UserManagerTest, DeleteOfADisconnectedUserFreesTheSlotAndClosesEveryWindow) {
-    slot().connState = 0;
+    slot().connState = kDisconnected;
     auto panel = openPanel();
     slot().windows[kFlightRecorderEntry] = 0x3000;
     gui.addWindow(0x3000, [this] { slot().windows[kFlightRecorderEntry] = 0; });
@@ -184,7 +184,7 @@ TEST_F(UserManagerTest, DeleteOfADisconnectedUserFreesTheSlotAndClosesEveryWindo
     EXPECT_EQ(gui.closed(), (std::vector<WindowHandle>{0x3000, 0x2000}));
     EXPECT_TRUE(panel->closed);
     EXPECT_EQ(state.dialogs.userManager, 0u);
-    EXPECT_EQ(state.slots.slotState[2], 0);
+    EXPECT_EQ(state.slots.slotState[2], kSlotFree);
     EXPECT_TRUE(gui.rows().empty());
 }
 

@@ -21,19 +21,19 @@ bool sendToUser(UserSlot& slot, const void* bytes, int length) {
     // the end), and mark it for the connection thread, which handles the disconnect at its next
     // turn whatever the platform's wait makes of a socket shut down.
     sock::shutdown(s);
-    slot.connectionBroken.store(1);
+    slot.connectionBroken.store(kOn);
     return false;
 }
 
 SendCycle::SendCycle(UserSlot& slot) : SendCycle(forConnectionChange(slot)) {
-    if (!taken() || slot.connState.load() == 1) return;
+    if (!taken() || slot.connState.load() == kConnected) return;
     giveBack();
     result_ = SendResult::Disconnected;
 }
 
 SendCycle SendCycle::forConnectionChange(UserSlot& slot) {
     SendCycle cycle;
-    if (slot.sendBusy.exchange(1) != 0) return cycle;  // result Busy
+    if (slot.sendBusy.exchange(kOn) != kOff) return cycle;  // result Busy
     cycle.slot_ = &slot;
     cycle.result_ = SendResult::Sent;
     return cycle;

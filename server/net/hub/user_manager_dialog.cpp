@@ -29,7 +29,7 @@ void UserManagerDialog::onInit(DialogPort& port) {
     port.setText(IDC_UM_TYPE, s.userType);
     port.setText(IDC_UM_USER_DIR, s.userDir);
     port.setText(IDC_UM_PROC, "");
-    port.setText(IDC_UM_STATUS, s.connState.load() == 1 ? "CONNECTED" : "DISCONNECTED");
+    port.setText(IDC_UM_STATUS, s.connState.load() == kConnected ? "CONNECTED" : "DISCONNECTED");
     port.setText(IDC_UM_MANUFACT, s.aircraftMaker);
     port.setText(IDC_UM_MODEL, s.aircraftModel);
     port.setText(IDC_UM_NUM_ENG, formatNumber("%1d", s.engineCount));
@@ -72,7 +72,7 @@ bool UserManagerDialog::onCommand(DialogPort& port, int commandId, int) {
 void UserManagerDialog::goOut(DialogPort& port) {
     SlotTable& table = state_.slots;
     UserSlot& s = table.slot(slot_);
-    if (s.connState.load() == 0) return;
+    if (s.connState.load() == kDisconnected) return;
     const SocketHandle socket = s.socket.load();
     // The entry goes in before anything is sent: the disconnect that follows "quit" may come at
     // once on the connection thread, and must find it.

@@ -55,8 +55,8 @@ struct ServerState {
     int port = kDefaultPort;
     SocketHandle listenSocket = kNoSocket;
 
-    std::atomic<std::int32_t> connectionRun{0};
-    std::atomic<std::int32_t> pollRun{0};
+    std::atomic<std::int32_t> connectionRun{kOff};
+    std::atomic<std::int32_t> pollRun{kOff};
     std::atomic<std::int32_t> commErrorBytes{0};
     ViewFlags views;
     NoticeBoard notices;

@@ -10,7 +10,7 @@
 
 SlotTable::~SlotTable() {
     for (int i = 0; i < slotCount; ++i) {
-        if (slotState[i].load() == 1) delete slots[i];
+        if (slotState[i].load() == kSlotAllocated) delete slots[i];
     }
     delete[] slots;
     delete[] slotState;
@@ -37,7 +37,7 @@ bool SlotTable::create(std::int32_t count) {
 
 int findFreeSlot(const SlotTable& table) {
     for (int i = 0; i < table.slotCount; ++i) {
-        if (table.slotState[i].load() == 0) return i;
+        if (table.slotState[i].load() == kSlotFree) return i;
     }
     return -1;
 }
@@ -48,14 +48,14 @@ bool allocateSlot(SlotTable& table, int i, SocketHandle socket) {
     record->socket.store(socket);
     record->serial = ++table.lastSerial;
     table.slots[i] = record;
-    table.slotState[i].store(1);
+    table.slotState[i].store(kSlotAllocated);
     return true;
 }
 
 namespace {
 
 bool isAdmitted(const SlotTable& table, int i) {
-    return table.slotState[i].load() == 1 && table.slots[i]->admitted.load() == 1;
+    return table.slotState[i].load() == kSlotAllocated && table.slots[i]->admitted.load() == kOn;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ int findResumeSlot(const SlotTable& table, std::int32_t key0, std::int32_t key1,
 int slotForListRow(SlotTable& table, int row, std::uint32_t* serial) {
     SpinGuard guard(table.recordLock);
     for (int i = 0; i < table.slotCount; ++i) {
-        if (table.slotState[i].load() == 1 && table.slots[i]->listRow.load() == row) {
+        if (table.slotState[i].load() == kSlotAllocated && table.slots[i]->listRow.load() == row) {
             if (serial != nullptr) *serial = table.slots[i]->serial;
             return i;
         }
@@ -94,7 +94,7 @@ bool registerSlotWindow(SlotTable& table, int i, std::uint32_t serial, WindowEnt
     SpinGuard guard(table.recordLock);
     if (!table.isAllocated(i)) return false;
     UserSlot& s = table.slot(i);
-    if (s.releasing.load() != 0 || (serial != 0 && s.serial != serial)) return false;
+    if (s.releasing.load() != kOff || (serial != 0 && s.serial != serial)) return false;
     logic.registerWindow(s.windows[entry], window);
     return true;
 }
@@ -133,24 +133,24 @@ void goOutRemove(SlotTable& table, SocketHandle s) {
 bool beginDelete(SlotTable& table, int i) {
     SpinGuard guard(table.recordLock);
     UserSlot& s = table.slot(i);
-    if (s.connState.load() != 0) return false;
-    s.admitted.store(0);
+    if (s.connState.load() != kDisconnected) return false;
+    s.admitted.store(kOff);
     return true;
 }
 
 void waitForSendCycle(UserSlot& slot) {
-    while (slot.sendBusy.exchange(1) != 0) threads::sleepMs(1);
+    while (slot.sendBusy.exchange(kOn) != kOff) threads::sleepMs(1);
 }
 
 void endSendCycle(UserSlot& slot) {
-    slot.sendBusy.store(0);
+    slot.sendBusy.store(kOff);
 }
 
 void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     UserSlot& s = table.slot(i);
     {
         SpinGuard guard(table.recordLock);
-        s.releasing.store(1);
+        s.releasing.store(kOn);
     }
     if (way != ReleaseWay::Refused) {
         s.flightLogFile.close();
@@ -160,12 +160,12 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     goOutRemove(table, s.socket.load());
     switch (way) {
         case ReleaseWay::AfterGoOut:
-            closeSlotWindows(table, gui, i, 32, 63);
-            closeSlotWindows(table, gui, i, 0, 31);
+            closeSlotWindows(table, gui, i, kFirstLastingEntry, kLastLastingEntry);
+            closeSlotWindows(table, gui, i, kFirstWindowEntry, kLastLiveEntry);
             break;
         case ReleaseWay::Delete:
         case ReleaseWay::Quit:
-            closeSlotWindows(table, gui, i, 63, 0);
+            closeSlotWindows(table, gui, i, kLastWindowEntry, kFirstWindowEntry);
             break;
         case ReleaseWay::Refused:
             break;
@@ -174,12 +174,12 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     waitForSendCycle(s);
     {
         SpinGuard guard(table.recordLock);
-        table.slotState[i].store(0);
+        table.slotState[i].store(kSlotFree);
         table.slots[i] = nullptr;
     }
     delete &s;
     if (way == ReleaseWay::Delete)
         gui.refreshUserList();
     else if (way != ReleaseWay::Refused)
-        table.userListStale.store(1);
+        table.userListStale.store(kOn);
 }

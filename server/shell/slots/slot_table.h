@@ -15,6 +15,7 @@
 #include "shell/slots/radar_track.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
+#include "shell/slots/slot_states.h"
 #include "shell/slots/snapshot_areas.h"
 #include "shell/slots/var_format.h"
 #include "shell/slots/zone_action_list.h"
@@ -37,10 +38,21 @@ enum WindowEntry {
     kTransitionEntry = 33,
 };
 
+// Ranges of UserSlot::windows. The live entries hold the instrument views and the console, which
+// show or act on the connection and close on every disconnect; the lasting entries hold the
+// recorder and the transition dialog, whose work goes on across a dropped connection, and close
+// only when the slot is released. Entry kUserManagerEntry, below both, is the User Manager itself.
+constexpr int kFirstWindowEntry = kUserManagerEntry;
+constexpr int kLastWindowEntry = kWindowEntries - 1;
+constexpr int kFirstLiveEntry = 1;
+constexpr int kLastLiveEntry = 31;
+constexpr int kFirstLastingEntry = 32;
+constexpr int kLastLastingEntry = kLastWindowEntry;
+
 // Text fields hold their whole wire field plus a terminator, so a field sent without a NUL is
 // kept whole rather than overrunning the record.
 struct UserSlot {
-    std::atomic<std::int32_t> admitted{0};
+    std::atomic<std::int32_t> admitted{kOff};
     std::atomic<SocketHandle> socket{kNoSocket};
     char callsign[33] = {};
     std::int32_t bufferSize = 0;
@@ -50,13 +62,13 @@ struct UserSlot {
     char aircraftModel[37] = {};
     std::int32_t engineCount = 0;
     char engineType[9] = {};
-    std::atomic<std::int32_t> connState{0};
+    std::atomic<std::int32_t> connState{kDisconnected};
     std::int32_t resumeKey[2] = {};
     std::atomic<std::int32_t> listRow{-1};
     FramingState framing;  // the receive framing of the current connection's stream
-    std::atomic<std::int32_t> recordingActive{0};
-    std::atomic<std::int32_t> transitionActive{0};
-    std::atomic<std::int32_t> sendBusy{0};
+    std::atomic<std::int32_t> recordingActive{kOff};
+    std::atomic<std::int32_t> transitionActive{kOff};
+    std::atomic<std::int32_t> sendBusy{kOff};
     std::atomic<std::int32_t> transitionsHeld{0};
     // Zones of the last upload, numbered from transitionsHeld on, that the client has neither
     // confirmed nor refused yet: their action lists stay until its count arrives.
@@ -81,9 +93,9 @@ struct UserSlot {
     std::uint32_t serial = 0;
     // Set by a sender whose send failed or timed out; the connection thread then ends the
     // connection as a disconnect.
-    std::atomic<std::int32_t> connectionBroken{0};
+    std::atomic<std::int32_t> connectionBroken{kOff};
     // Set under the record lock when the release begins; no window registers after that.
-    std::atomic<std::int32_t> releasing{0};
+    std::atomic<std::int32_t> releasing{kOff};
     // The client's forcings belong to this user alone; they outlive the console and go with the
     // slot.
     ForcingTable forcing;
@@ -106,7 +118,7 @@ enum class ReleaseWay {
 struct SlotTable {
     std::int32_t slotCount = 0;
     UserSlot** slots = nullptr;                      // slotCount pointers
-    std::atomic<std::uint8_t>* slotState = nullptr;  // slotCount bytes: 0 free, 1 allocated
+    std::atomic<std::uint8_t>* slotState = nullptr;  // slotCount bytes: kSlotFree or kSlotAllocated
     std::atomic<std::int32_t> selectedSlot{-1};
     std::atomic<SocketHandle> goOutList[kGoOutEntries] = {};
     // Keeps the GUI thread's Delete from freeing a record while the connection thread reads the
@@ -114,9 +126,9 @@ struct SlotTable {
     // for short scans and state changes, never across a call into the gui port.
     SpinLock recordLock;
     std::uint32_t lastSerial = 0;  // written by allocateSlot only
-    // 1 when the connection thread changed what the users list shows; it refreshes the list once
+    // kOn when the connection thread changed what the users list shows; it refreshes the list once
     // at the end of its turn (refreshStaleUserList), however many users came and went in it.
-    std::atomic<std::int32_t> userListStale{0};
+    std::atomic<std::int32_t> userListStale{kOff};
 
     SlotTable() = default;
     SlotTable(const SlotTable&) = delete;
@@ -127,7 +139,9 @@ struct SlotTable {
     // memory cannot be had; the table is then empty.
     bool create(std::int32_t count);
 
-    bool isAllocated(int i) const { return i >= 0 && i < slotCount && slotState[i].load() == 1; }
+    bool isAllocated(int i) const {
+        return i >= 0 && i < slotCount && slotState[i].load() == kSlotAllocated;
+    }
     UserSlot& slot(int i) { return *slots[i]; }
 };
 
@@ -139,7 +153,7 @@ int findFreeSlot(const SlotTable& table);
 bool allocateSlot(SlotTable& table, int i, SocketHandle socket);
 
 // The first step of Delete: true when slot i's user is disconnected, and then it is taken out of
-// reach of RESUME and of the call-sign check (admitted 0) until releaseSlot frees it.
+// reach of RESUME and of the call-sign check (admitted kOff) until releaseSlot frees it.
 bool beginDelete(SlotTable& table, int i);
 
 // Gives slot i back in the given way (log files closed, windows closed through the gui port,

@@ -4,13 +4,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/slots/slot_states.h"
+
 // Each view raises its own flag while it exists; nothing else writes them. kInstrumentKinds names
 // each view's flag.
 struct ViewFlags {
-    std::atomic<std::int32_t> radioViewOpen{0};
-    std::atomic<std::int32_t> electricsViewOpen{0};
-    std::atomic<std::int32_t> gpsViewOpen{0};
-    std::atomic<std::int32_t> navigationViewOpen{0};
+    std::atomic<std::int32_t> radioViewOpen{kOff};
+    std::atomic<std::int32_t> electricsViewOpen{kOff};
+    std::atomic<std::int32_t> gpsViewOpen{kOff};
+    std::atomic<std::int32_t> navigationViewOpen{kOff};
     // The Radar is open: the poll thread also asks the other connected users for "navi".
-    std::atomic<std::int32_t> radarOpen{0};
+    std::atomic<std::int32_t> radarOpen{kOff};
 };
