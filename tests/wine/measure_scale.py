@@ -161,6 +161,7 @@ class Measure:
         self.rig = rig
         self.ui = rig.driver
         self.smoke = smoke
+        self.trace_copy = None
 
     def start_recording(self, server, row):
         self.rig.select_row(server, row)
@@ -243,6 +244,9 @@ class Measure:
         with open(trace_log, "rb") as f:
             f.seek(start)
             text = f.read(end - start).decode("latin-1")
+        if self.trace_copy:
+            with open(self.trace_copy, "w") as f:
+                f.write(text)
         print(f"KES-Server.exe pid {pid}, wineserver pid {wineserver}; {pilots} pilots recording,"
               f" {seconds:.0f} s of the wineserver's trace ({len(text)} bytes)")
         summarise_trace(text, pilots * 100 * seconds)
@@ -286,6 +290,8 @@ def main():
                         help="every part tiny: proves in seconds that the measurement runs")
     parser.add_argument("--trace", action="store_true",
                         help="count the connection thread's wineserver requests per turn")
+    parser.add_argument("--trace-copy", metavar="FILE",
+                        help="with --trace: also keep the trace's lines read in FILE")
     args = parser.parse_args()
     if args.trace:
         # The wineserver traces requests when the first Wine process of the prefix (the UI
@@ -298,7 +304,9 @@ def main():
         winehost.wine_env = traced_env
     rig = kesrig.Rig("measure.Scale.measure")
     try:
-        Measure(rig, args.smoke).run(trace=args.trace)
+        measure = Measure(rig, args.smoke)
+        measure.trace_copy = args.trace_copy
+        measure.run(trace=args.trace)
     except BaseException:
         shot = rig.save_evidence()
         print(f"screenshot: {shot}", file=sys.stderr)
