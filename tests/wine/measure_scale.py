@@ -253,30 +253,39 @@ class Measure:
 
 
 # "0024: select( flags=2, ... )" is a request of thread 0024; "0024: select() = 0 { ... }" its
-# reply.
-REQUEST = re.compile(r"^([0-9a-f]{4,}): ([a-z_0-9]+)\((?!\) =)")
+# reply. An ioctl is named by its code: 00012024 is the poll that Winsock's select() asks for.
+REQUEST = re.compile(r"^([0-9a-f]{4,}): ([a-z_0-9]+)\((?!\) =)(?: code=([0-9a-f]{8}))?")
+POLL = "ioctl 00012024"
+# The wineserver's own lines as it looks at a socket's readiness (not requests).
+SOCKET_LOOK = re.compile(r"^(socket 0x[0-9a-f]+ select event|sock_reselect\()")
 
 
 def summarise_trace(text, samples):
     """The requests (not replies) of each thread, by kind; the thread that asks recv_socket most
-    is the connection thread, its turns the waits it asks for (select, or poll_socket)."""
+    is the connection thread, a turn of its loop one select() (one poll ioctl)."""
     per_thread = collections.defaultdict(collections.Counter)
+    looks = 0
     for line in text.splitlines():
         m = REQUEST.match(line)
         if m:
-            per_thread[m[1]][m[2]] += 1
+            per_thread[m[1]][m[2] + (f" {m[3]}" if m[3] else "")] += 1
+        elif SOCKET_LOOK.match(line):
+            looks += 1
     if not per_thread:
         raise AssertionError("no request in the trace: did the wineserver start with +server?")
     connection = max(per_thread, key=lambda t: per_thread[t]["recv_socket"])
     kinds = per_thread[connection]
-    turns = max(1, kinds["poll_socket"] or kinds["select"])
-    print(f"connection thread {connection}: {sum(kinds.values())} requests, {turns} turns"
-          f" (counting its {'poll_socket' if kinds['poll_socket'] else 'select'} requests),"
-          f" about {samples:.0f} samples sent")
-    print("| request | count | per turn |")
-    print("|---|---|---|")
+    turns = max(1, kinds[POLL])
+    recvs = max(1, kinds["recv_socket"])
+    print(f"connection thread {connection}: {sum(kinds.values())} requests in {turns} turns"
+          f" ({sum(kinds.values()) / turns:.2f} a turn), {kinds['recv_socket']} recv calls"
+          f" ({kinds['recv_socket'] / turns:.2f} a turn), about {samples:.0f} samples sent;"
+          f" the wineserver looked at a socket's readiness {looks} times"
+          f" ({looks / turns:.1f} a turn)")
+    print("| request | count | per turn | per recv |")
+    print("|---|---|---|---|")
     for kind, n in kinds.most_common():
-        print(f"| {kind} | {n} | {n / turns:.2f} |")
+        print(f"| {kind} | {n} | {n / turns:.2f} | {n / recvs:.2f} |")
     others = sorted(((sum(c.values()), t) for t, c in per_thread.items() if t != connection),
                     reverse=True)[:5]
     print("the busiest other threads (all processes of the prefix): " +
