@@ -73,8 +73,8 @@ WINE_ENV := KES_WIN_BIN=$(CURDIR)/$(WIN)/bin \
 wine-template: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 
-# The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
-# alone, then the four views on kes-pilot.
+# The views' latency and the CPU of the server and its wineserver under Wine
+# (docs/performance.md): the Navigation view alone, then the four views on kes-pilot.
 measure: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_navigation.py $(WINE_SCRIPT_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_views.py $(WINE_SCRIPT_ARGS)
@@ -85,7 +85,8 @@ SOAK_MINUTES ?= 10
 soak: wine-template
 	$(WINE_ENV) python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES) $(SOAK_ARGS)
 
-# The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
+# The Radar with 63 pilots under Wine: the CPU of the server and its wineserver, and a full
+# redraw (docs/performance.md).
 measure-radar: wine-template
 	$(NATIVE)/bin/radar_bench $(BENCH_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_radar.py $(WINE_SCRIPT_ARGS)

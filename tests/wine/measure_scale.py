@@ -88,7 +88,9 @@ def window(pids, paths, seconds):
 
 class Feeder(threading.Thread):
     """count connections to port, a "regd" sample of a counter on each every 10 ms, one send a
-    sample, as a pilot sends them; a late turn is not made up."""
+    sample, as a pilot sends them; the connections' sends are spread evenly over the 10 ms, as
+    pilots flying on their own clocks do (so the loop does not find them all ready at once). A
+    send later than one period is not made up."""
 
     def __init__(self, port, count):
         super().__init__(daemon=True)
@@ -107,13 +109,14 @@ class Feeder(threading.Thread):
 
     def run(self):
         counter, due = 0, time.monotonic()
+        step = PERIOD / len(self.sockets)
         while self.running:
             section = b"regd" + struct.pack("<i", counter)
             for s in self.sockets:
+                time.sleep(max(0.0, due - time.monotonic()))
                 s.sendall(section)
+                due = max(due + step, time.monotonic() - PERIOD)
             counter += 1
-            due = max(due + PERIOD, time.monotonic())
-            time.sleep(max(0.0, due - time.monotonic()))
 
     def stop(self):
         self.running = False
