@@ -8,7 +8,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench zero-loss wine-template measure \
-    measure-radar soak run test clean
+    measure-radar measure-scale soak run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -39,9 +39,9 @@ fuzz: fuzz-build
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
-# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar and soak in seconds, with tiny
-# phases and no report written: it fails as the full run does when the target breaks, and
-# `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
+# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-scale and soak in
+# seconds, with tiny phases and no report written: it fails as the full run does when the target
+# breaks, and `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
 SMOKE ?=
 ifeq ($(SMOKE),1)
 BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
@@ -73,8 +73,8 @@ WINE_ENV := KES_WIN_BIN=$(CURDIR)/$(WIN)/bin \
 wine-template: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 
-# The views' latency and the server's CPU under Wine (docs/performance.md): the Navigation view
-# alone, then the four views on kes-pilot.
+# The views' latency and the CPU of the server and its wineserver under Wine
+# (docs/performance.md): the Navigation view alone, then the four views on kes-pilot.
 measure: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_navigation.py $(WINE_SCRIPT_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_views.py $(WINE_SCRIPT_ARGS)
@@ -85,10 +85,18 @@ SOAK_MINUTES ?= 10
 soak: wine-template
 	$(WINE_ENV) python3 -B tests/soak/soak.py --minutes $(SOAK_MINUTES) $(SOAK_ARGS)
 
-# The Radar with 63 pilots under Wine: the server's CPU and a full redraw (docs/performance.md).
+# The Radar with 63 pilots under Wine: the CPU of the server and its wineserver, and a full
+# redraw (docs/performance.md).
 measure-radar: wine-template
 	$(NATIVE)/bin/radar_bench $(BENCH_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_radar.py $(WINE_SCRIPT_ARGS)
+
+# The server's CPU per recorded sample at 1, 8, 32 and 63 pilots under Wine, its wineserver's
+# beside it, against a plain native loop in the same run; then the connection thread's wineserver
+# requests per turn from a short WINEDEBUG=+server run (docs/performance.md).
+measure-scale: wine-template
+	$(WINE_ENV) python3 -B tests/wine/measure_scale.py $(WINE_SCRIPT_ARGS)
+	$(WINE_ENV) python3 -B tests/wine/measure_scale.py --trace $(WINE_SCRIPT_ARGS)
 
 build: native win
 

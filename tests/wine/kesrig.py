@@ -8,7 +8,8 @@ and the command ids many tests send are here too, from the ids the build generat
 from kesids import (ID_ABOUT, ID_FILE_CLOSE, ID_SERVER_OPTION, IDC_RADAR, IDC_UM_CLOSE,
                     IDC_UM_NAVIGATION, IDC_USER_MANAGER)
 from processes import (PORT_CLAIMS, SERVER_PORTS, Pilot, Server, cpu_seconds, cpu_share,
-                       descendants, free_port, kill_process, pilot_program)
+                       cpu_shares, descendants, free_port, kill_process, pilot_program,
+                       wineserver_pid)
 from rig import KEEP, MAIN_CLASS, MAIN_TITLE, Rig
 from testcase import EvidenceResult, EvidenceRunner, KesTestCase, main
 
@@ -24,6 +25,7 @@ OK = 1  # IDOK, Windows' own id of a dialog's OK (or Open) button
 
 __all__ = ["CMD_ABOUT", "CMD_SERVER_OPTION", "CMD_FILE_CLOSE", "RADAR_BUTTON",
            "USER_MANAGER_BUTTON", "UM_NAVIGATION", "CLOSE", "OK", "PORT_CLAIMS", "SERVER_PORTS",
-           "Pilot", "Server", "cpu_seconds", "cpu_share", "descendants", "free_port",
-           "kill_process", "pilot_program", "KEEP", "MAIN_CLASS", "MAIN_TITLE", "Rig",
+           "Pilot", "Server", "cpu_seconds", "cpu_share", "cpu_shares", "descendants",
+           "free_port", "kill_process", "pilot_program", "wineserver_pid", "KEEP", "MAIN_CLASS",
+           "MAIN_TITLE", "Rig",
            "EvidenceResult", "EvidenceRunner", "KesTestCase", "main"]

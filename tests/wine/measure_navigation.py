@@ -1,5 +1,6 @@
 """Measures the Navigation view under Wine: the delay from a "navi" section to its text on screen,
-and the CPU the server uses idle and while one user is polled. Prints the figures.
+and the CPU the server and the wineserver of its prefix use idle and while one user is polled.
+Prints the figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
         python3 -B tests/wine/measure_navigation.py [--samples N] [--smoke]
@@ -38,6 +39,20 @@ def summary(values):
             f"   max {ordered[-1] * 1000:7.2f} ms   (n={len(ordered)})")
 
 
+def wine_cpu(server, pid, seconds):
+    """(KES-Server.exe, the wineserver of the test's prefix): each one's share of one core over
+    the same seconds. Every Wine call that needs the wineserver costs CPU there, so a server
+    figure without it leaves out part of what the server costs."""
+    wineserver = wait_for(server.wineserver_pid, 10, "the wineserver of the test's prefix")
+    return tuple(kesrig.cpu_shares([pid, wineserver], seconds))
+
+
+def cpu_text(shares):
+    server, wineserver = shares
+    return (f"server {server * 100:6.2f} %, wineserver {wineserver * 100:6.2f} %,"
+            f" both {(server + wineserver) * 100:6.2f} % of one core")
+
+
 class Measure:
     def __init__(self, rig, smoke=False):
         self.rig = rig
@@ -50,7 +65,7 @@ class Measure:
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         print(f"server: wine launcher pid {server.proc.pid}, KES-Server.exe pid {pid}")
 
-        idle = kesrig.cpu_share(pid, self.cpu_seconds)
+        idle = wine_cpu(server, pid, self.cpu_seconds)
 
         client, _ = self.rig.admit(server, "ABC")
         self.rig.wait_rows(server, ["ABC    (CONNECT)"])
@@ -97,14 +112,12 @@ class Measure:
             with lock:
                 delays.append(seen - state["sent_at"])
 
-        polled = kesrig.cpu_share(pid, self.cpu_seconds)
+        polled = wine_cpu(server, pid, self.cpu_seconds)
 
         print(f'"navi" section sent -> text seen through the driver: {summary(delays)}')
         print(f"driver round trip of one `text` command:              {summary(round_trips)}")
-        print(f"server CPU, no user:                 {idle * 100:6.2f} % of one core"
-              f" over {self.cpu_seconds:.0f} s")
-        print(f"server CPU, one user polled (navi):  {polled * 100:6.2f} % of one core"
-              f" over {self.cpu_seconds:.0f} s")
+        print(f"CPU, no user:                {cpu_text(idle)} over {self.cpu_seconds:.0f} s")
+        print(f"CPU, one user polled (navi): {cpu_text(polled)} over {self.cpu_seconds:.0f} s")
 
 
 def run_measure(measure_class, name, description, samples=50):

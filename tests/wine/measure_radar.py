@@ -1,4 +1,5 @@
-"""Measures the Radar under Wine with 63 pilots: the server's CPU with the Radar closed and open,
+"""Measures the Radar under Wine with 63 pilots: the CPU of the server and of the wineserver of its
+prefix with the Radar closed and open,
 and the time of a full redraw of a Radar of 63 users (radar_draw_bench.exe, against copying the
 window's bitmap alone). Prints the figures.
 
@@ -33,16 +34,15 @@ class Measure(measure_navigation.Measure):
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         rig.start_pilot(server, "KES", "--pilots", pilots)
         wait_for(lambda: len(rig.rows(server)) == pilots, 60, f"{pilots} users in the list")
-        closed = kesrig.cpu_share(pid, seconds)
+        closed = measure_navigation.wine_cpu(server, pid, seconds)
         self.ui.command(server.main, kesrig.RADAR_BUTTON)
         radar = rig.wait_window("Radar", "#32770", server.winpid)
         self.ui.move(radar, 0, 0, 800, 600)
         time.sleep(1 if self.smoke else 3)  # the first positions come in
-        opened = kesrig.cpu_share(pid, seconds)
-        print(f"server CPU, {pilots} users, Radar closed: {closed * 100:6.2f} % of one core"
-              f" over {seconds:.0f} s")
-        print(f"server CPU, {pilots} users, Radar open:   {opened * 100:6.2f} % of one core"
-              f" over {seconds:.0f} s")
+        opened = measure_navigation.wine_cpu(server, pid, seconds)
+        text = measure_navigation.cpu_text
+        print(f"CPU, {pilots} users, Radar closed: {text(closed)} over {seconds:.0f} s")
+        print(f"CPU, {pilots} users, Radar open:   {text(opened)} over {seconds:.0f} s")
         bench = subprocess.run(["wine", winehost.win_program("radar_draw_bench.exe")],
                                env=rig.env, capture_output=True, timeout=120, cwd=rig.run_dir)
         sys.stdout.write(bench.stdout.decode("latin-1"))

@@ -1,6 +1,6 @@
 """Measures the four instrument views open at once under Wine, fed by kes-pilot: for each view the
 delay from its snapshot reaching the server to its last control showing it, and the CPU the
-server uses meanwhile. Prints the figures.
+server and the wineserver of its prefix use meanwhile. Prints the figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_PILOT=$PWD/build/native/bin/kes-pilot \
         KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
@@ -92,7 +92,7 @@ class Measure(measure_navigation.Measure):
                 round_trips.append(time.monotonic() - start)
             tags = [marker[0] for marker in MARKERS.values()]
             sections = sum(len(tap.forwarded(tag)) for tag in tags)
-            polled = kesrig.cpu_share(pid, self.cpu_seconds)
+            polled = measure_navigation.wine_cpu(server, pid, self.cpu_seconds)
             sections = sum(len(tap.forwarded(tag)) for tag in tags) - sections
         finally:
             pilot.finish()
@@ -105,9 +105,11 @@ class Measure(measure_navigation.Measure):
         print(f"  all views   {summary([x for d in delays.values() for x in d])}")
         print(f"driver round trip of one `text` command: {summary(round_trips)}")
         seconds = self.cpu_seconds
-        print(f"server CPU, four views polled: {polled * 100:6.2f} % of one core over"
-              f" {seconds:.0f} s, {polled * seconds / max(1, sections) * 1000:5.2f} ms a snapshot"
-              f" ({sections} snapshots)")
+        snapshots = max(1, sections)
+        print(f"CPU, four views polled: {measure_navigation.cpu_text(polled)} over {seconds:.0f} s")
+        print(f"  a snapshot: server {polled[0] * seconds / snapshots * 1000:5.2f} ms, wineserver"
+              f" {polled[1] * seconds / snapshots * 1000:5.2f} ms, both"
+              f" {sum(polled) * seconds / snapshots * 1000:5.2f} ms ({sections} snapshots)")
 
 
 def main():

@@ -1,7 +1,7 @@
 """The programs a Wine test starts beside its rig: KES-Server.exe under Wine (`Server`) and the
 native kes-pilot (`Pilot`), the TCP ports the servers listen on (`free_port`), and what the tests
-read of a running process (`descendants`, `cpu_seconds`, `cpu_share`). Each process is ended by
-its own pid (`kill_process`)."""
+read of a running process (`descendants`, `cpu_seconds`, `cpu_share`, `cpu_shares`) and the
+wineserver of a prefix (`wineserver_pid`). Each process is ended by its own pid (`kill_process`)."""
 
 import fcntl
 import json
@@ -99,9 +99,36 @@ def cpu_seconds(pid):
 
 def cpu_share(pid, seconds):
     """Share of one core used by pid over seconds."""
-    start_cpu, start = cpu_seconds(pid), time.monotonic()
+    return cpu_shares([pid], seconds)[0]
+
+
+def cpu_shares(pids, seconds):
+    """Share of one core used by each of pids over the same seconds."""
+    start_cpu, start = [cpu_seconds(p) for p in pids], time.monotonic()
     time.sleep(seconds)
-    return (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
+    end_cpu, elapsed = [cpu_seconds(p) for p in pids], time.monotonic() - start
+    return [(e - s) / elapsed for s, e in zip(start_cpu, end_cpu)]
+
+
+def wineserver_pid(prefix):
+    """The pid of the wineserver of this prefix alone, or None while it has none. A wineserver
+    works in a folder named server-DEV-INODE, DEV and INODE (in hex) those of its prefix folder
+    (under /tmp/.wine-UID, or a /tmp/wine-XXXXXX of its own in Debian's Wine), so the wineserver
+    process whose working folder has that name is this prefix's."""
+    st = os.stat(prefix)
+    name = f"server-{st.st_dev:x}-{st.st_ino:x}"
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.basename(os.readlink(f"/proc/{entry}/cwd")) != name:
+                continue
+            with open(f"/proc/{entry}/comm") as f:
+                if f.read().startswith("wineserver"):  # wineserver, wineserver32, wineserver64
+                    return int(entry)
+        except OSError:
+            continue
+    return None
 
 
 class Pilot:
@@ -177,6 +204,10 @@ class Server:
             except OSError:
                 continue
         return None
+
+    def wineserver_pid(self):
+        """The Linux pid of the wineserver of the test's own prefix."""
+        return wineserver_pid(self.rig.prefix)
 
     def stop(self):
         kill_process(self.proc)

@@ -1,6 +1,7 @@
 """Wine test of the rig's failure evidence: a failing test, and each failing sub-test, leaves a
 screenshot taken while its display was up and keeps the test's folder; a passing test leaves
-nothing behind; either way the rig stops what it started."""
+nothing behind; either way the rig stops what it started. And the wineserver whose CPU the
+measurements read is the test's own prefix's, never another test's."""
 
 import contextlib
 import io
@@ -70,6 +71,22 @@ class RigEvidenceTest(unittest.TestCase):
                 self.assertEqual(os.path.isdir(rig.dir), bool(shots))
                 self.assertIsNotNone(rig.xvfb.proc.poll(), "Xvfb still runs")
                 self.assertIsNotNone(rig.driver.proc.poll(), "uidriver still runs")
+
+
+class RigWineserverTest(unittest.TestCase):
+    def test_each_prefix_gives_its_own_wineserver(self):
+        rigs = [kesrig.Rig(f"{self.id()}.{n}") for n in (1, 2)]
+        try:
+            pids = [kesrig.wineserver_pid(rig.prefix) for rig in rigs]
+            self.assertNotIn(None, pids)
+            self.assertNotEqual(pids[0], pids[1])
+            for rig, pid in zip(rigs, pids):
+                with open(f"/proc/{pid}/comm") as f:
+                    self.assertTrue(f.read().startswith("wineserver"))
+                self.assertGreater(kesrig.cpu_seconds(pid), 0)
+        finally:
+            for rig in rigs:
+                rig.close()
 
 
 if __name__ == "__main__":
