@@ -1,6 +1,7 @@
 """Wine tests of the alerts: a missing or damaged Alerts.txt is told once at start-up (a missing
 one is made with the defaults), and a raw client's stalling "navi" gives its start line in
-UserData\\alerts.log, CR LF ended, with the limits of an edited file in force."""
+UserData\\alerts.log, CR LF ended, with the limits of an edited file in force; a server started
+again appends to that log."""
 
 import os
 import re
@@ -75,6 +76,18 @@ class AlertsTest(kesrig.KesTestCase):
 
         wait_for(lambda: os.path.isfile(log) and expected.fullmatch(lines()), 15,
                  "the stall's and the bank's lines")
+        client.close()
+        server.stop()
+
+        # Started again, the server keeps the first run's lines and appends the second's.
+        again = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(again, "BRAVO")
+        self.rig.wait_rows(again, ["BRAVO    (CONNECT)"])
+        client.send(navi(stall=1, airspeed=41.0))
+        second = re.compile(expected.pattern + rb"(.*\r\n)*" +
+                            rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   BRAVO   stall   start   41\.00 kt\r\n",
+                            re.S)
+        wait_for(lambda: second.fullmatch(lines()), 15, "the first run's lines, then the second's")
 
 
 if __name__ == "__main__":
