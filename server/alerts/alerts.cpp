@@ -5,11 +5,12 @@
 #include <ctime>
 
 #include "base/little_endian.h"
+#include "platform/threads.h"
 #include "shell/slots/slot_table.h"
 
 const char* const kAlertNames[kAlertCount] = {
-    "stall",        "overspeed", "bank",     "g",        "sink",
-    "disconnected", "engine 1",  "engine 2", "engine 3", "engine 4",
+    "stall",   "overspeed", "bank",     "g",        "sink",     "disconnected",
+    "no data", "engine 1",  "engine 2", "engine 3", "engine 4",
 };
 
 namespace {
@@ -138,6 +139,35 @@ void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
     AlertTime t;
     now(board, t);
     writeLine(board, t, slot.callsign, kind, on, nullptr);
+}
+
+std::uint32_t alertClockMs() {
+    return static_cast<std::uint32_t>(threads::monotonicMs()) | 1u;
+}
+
+void noteAsked(UserSlot& slot, std::uint32_t nowMs) {
+    const std::uint32_t before = slot.alerts.askedMs.exchange(nowMs);
+    // After a pause in the asking the wait starts anew: what was asked before it is not waited
+    // for.
+    if (before == 0 || static_cast<std::int32_t>(nowMs - before) > kStillAskedMs) {
+        slot.alerts.unansweredSinceMs.store(nowMs);
+    } else {
+        std::uint32_t none = 0;
+        slot.alerts.unansweredSinceMs.compare_exchange_strong(none, nowMs);
+    }
+}
+
+void noteData(UserSlot& slot) {
+    slot.alerts.unansweredSinceMs.store(0);
+}
+
+void judgeSilence(AlertBoard& board, UserSlot& slot, std::uint32_t nowMs) {
+    const std::uint32_t asked = slot.alerts.askedMs.load();
+    const std::uint32_t since = slot.alerts.unansweredSinceMs.load();
+    // Signed differences: a time the poll thread took after nowMs counts as now.
+    const bool beingAsked = asked != 0 && static_cast<std::int32_t>(nowMs - asked) <= kStillAskedMs;
+    const bool silent = since != 0 && static_cast<std::int32_t>(nowMs - since) > kNoDataMs;
+    setAlert(board, slot, kAlertNoData, beingAsked && silent);
 }
 
 void noteAcknowledgement(AlertBoard& board, UserSlot& slot, std::uint32_t ackCode) {
