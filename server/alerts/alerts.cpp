@@ -123,7 +123,7 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
     constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;
     const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
     if (changed == 0) return;
-    slot.alerts.active = (slot.alerts.active & ~kMask) | on;
+    slot.alerts.active.store((slot.alerts.active.load() & ~kMask) | on);
     AlertTime t;  // one time for every line of the snapshot
     now(board, t);
     for (int k = 0; k < kSnapshotAlerts; ++k)
@@ -135,7 +135,7 @@ void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
     if (board.ready.load(std::memory_order_acquire) == 0) return;
     const std::uint32_t bit = 1u << kind;
     if (((slot.alerts.active & bit) != 0) == on) return;
-    slot.alerts.active ^= bit;
+    slot.alerts.active.fetch_xor(bit);
     AlertTime t;
     now(board, t);
     writeLine(board, t, slot.callsign, kind, on, nullptr);

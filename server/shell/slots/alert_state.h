@@ -28,7 +28,7 @@ constexpr int kSnapshotAlerts = kAlertSink + 1;
 // One user's alerts: bit k set while alert k is on, written by the connection thread only; and
 // what the no-data alert is judged by, on a clock of milliseconds kept to 32 bits (0: never).
 struct AlertState {
-    std::uint32_t active = 0;
+    std::atomic<std::uint32_t> active{0};  // also read by the Radar
     // When the poll thread last asked the user for data.
     std::atomic<std::uint32_t> askedMs{0};
     // When it first asked after the user's data last came: the poll thread sets it when it is 0,
