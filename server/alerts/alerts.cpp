@@ -47,12 +47,10 @@ void writePadded(LogStream& out, int v, int digits) {
     out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
 }
 
-// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt" and the line end; an alert without a
-// value ends after "start" or "end".
-void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
-               const double* value) {
-    LogStream& out = board.log;
-    if (!out.beginLine()) return;
+// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt", without its line end; an alert
+// without a value ends after "start" or "end".
+void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int kind, bool start,
+                 const double* value) {
     writePadded(out, t.year, 4);
     out.write("-");
     writePadded(out, t.month, 2);
@@ -82,11 +80,39 @@ void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int 
         out.write(" ");
         out.write(kUnits[kind]);
     }
+}
+
+// One line, written out at once.
+void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
+               const double* value) {
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    writeFields(out, t, callsign, kind, start, value);
     out.endLine();
 }
 
 void now(AlertBoard& board, AlertTime& t) {
     (board.clock != nullptr ? board.clock : systemTime)(t);
+}
+
+// The lines of the snapshot's changed alerts, in one write. Kept out of evaluateAlerts, whose
+// usual case (nothing changed) then stays short.
+[[gnu::noinline]] void writeSnapshotLines(AlertBoard& board, const UserSlot& slot,
+                                          std::uint32_t changed, std::uint32_t on,
+                                          const double (&values)[kSnapshotAlerts]) {
+    AlertTime t;  // one time for every line of the snapshot
+    now(board, t);
+    // The snapshot's lines go out in one write.
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    bool first = true;
+    for (int k = 0; k < kSnapshotAlerts; ++k) {
+        if ((changed & 1u << k) == 0) continue;
+        if (!first) out.nextLine();
+        first = false;
+        writeFields(out, t, slot.callsign, k, (on & 1u << k) != 0, &values[k]);
+    }
+    out.endLine();
 }
 
 }  // namespace
@@ -124,11 +150,7 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
     const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
     if (changed == 0) return;
     slot.alerts.active.store((slot.alerts.active.load() & ~kMask) | on);
-    AlertTime t;  // one time for every line of the snapshot
-    now(board, t);
-    for (int k = 0; k < kSnapshotAlerts; ++k)
-        if (changed & 1u << k)
-            writeLine(board, t, slot.callsign, k, (on & 1u << k) != 0, &values[k]);
+    writeSnapshotLines(board, slot, changed, on, values);
 }
 
 void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {

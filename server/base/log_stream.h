@@ -49,6 +49,9 @@ class LogStream {
     // retried.
     bool beginLine();
     void endLine();
+    // Ends the line with CR LF and starts another in the same take, written out with it at
+    // endLine: one write for both. A write that falls short loses every line of the take.
+    void nextLine() { write("\r\n"); }
     // True once after a line could not be written, false after that: the writer then tells the
     // operator, once for the file. On the thread that writes the log.
     bool takeWriteFailure() { return unreported_.exchange(false); }

@@ -11,6 +11,7 @@
 
 #include "alerts/alert_limits.h"
 #include "fake_gui.h"
+#include "filling_file.h"
 #include "flight_snapshot.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
@@ -125,6 +126,18 @@ TEST_F(AlertsFixture, EachAlertStartsAndEndsWithOneLine) {
             expected.push_back("2026-03-07 09:05:04   ALPHA   " + l);
         EXPECT_EQ(lines(), expected);
     }
+}
+
+// The lines of one snapshot, in their order, reach the file in one write.
+TEST_F(AlertsFixture, OneSnapshotsLinesAreOneWrite) {
+    FillingDisk disk(4096);
+    ASSERT_TRUE(state.alerts.log.open(disk.file()));
+    send(with([](Flight& f) { f.bankDeg = 70, f.stallWarning = 1, f.g = 4; }));
+    EXPECT_EQ(*disk.writes, 1);
+    const std::string stamp = "2026-03-07 09:05:04   ALPHA   ";
+    EXPECT_EQ(*disk.contents, stamp + "stall   start   100.00 kt\r\n" + stamp +
+                                  "bank   start   70.00 deg\r\n" + stamp +
+                                  "g   start   4.00 g\r\n");
 }
 
 TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {

@@ -328,6 +328,37 @@ TEST(LogStream, LineThatDoesNotFitOnAnAppendedFileLeavesWhatItHeld) {
     EXPECT_EQ(*disk.contents, "old\r\nto\r\nkept\r\n");
 }
 
+// Lines of one take go out in one write at its end; a write that falls short takes every line of
+// the take back out, and the file ends on the line before it.
+TEST(LogStream, LinesOfOneTakeGoOutTogetherOrNotAtAll) {
+    const std::string before = "old\r\n";
+    const struct {
+        const char* what;
+        std::size_t room;
+        std::string after;
+    } cases[] = {
+        {"room for all", 100, before + "one\r\ntwo\r\nthree\r\n"},
+        {"the last line torn", before.size() + 12, before},
+        {"the last line end torn", before.size() + 16, before},
+    };
+    for (const auto& c : cases) {
+        FillingDisk disk(c.room);
+        *disk.contents = before;
+        LogStream out;
+        ASSERT_TRUE(out.open(AppendedFile{disk.file(), before.size(), true}));
+        ASSERT_TRUE(out.beginLine());
+        out.write("one");
+        out.nextLine();
+        out.write("two");
+        out.nextLine();
+        out.write("three");
+        EXPECT_EQ(*disk.writes, 0) << c.what;
+        out.endLine();
+        EXPECT_EQ(*disk.writes, 1) << c.what;
+        EXPECT_EQ(*disk.contents, c.after) << c.what;
+    }
+}
+
 // A disk that fills up: the line that does not fit leaves nothing of itself in the file, which
 // ends on the line before; the failure is taken once; lines after it are dropped.
 TEST(LogStream, LineThatDoesNotFitLeavesTheFileOnItsLastLineEnd) {
