@@ -5,11 +5,12 @@
 #include <ctime>
 
 #include "base/little_endian.h"
+#include "platform/threads.h"
 #include "shell/slots/slot_table.h"
 
 const char* const kAlertNames[kAlertCount] = {
-    "stall",        "overspeed", "bank",     "g",        "sink",
-    "disconnected", "engine 1",  "engine 2", "engine 3", "engine 4",
+    "stall",   "overspeed", "bank",     "g",        "sink",     "disconnected",
+    "no data", "engine 1",  "engine 2", "engine 3", "engine 4",
 };
 
 namespace {
@@ -46,12 +47,10 @@ void writePadded(LogStream& out, int v, int digits) {
     out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
 }
 
-// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt" and the line end; an alert without a
-// value ends after "start" or "end".
-void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
-               const double* value) {
-    LogStream& out = board.log;
-    if (!out.beginLine()) return;
+// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt", without its line end; an alert
+// without a value ends after "start" or "end".
+void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int kind, bool start,
+                 const double* value) {
     writePadded(out, t.year, 4);
     out.write("-");
     writePadded(out, t.month, 2);
@@ -81,11 +80,39 @@ void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int 
         out.write(" ");
         out.write(kUnits[kind]);
     }
+}
+
+// One line, written out at once.
+void writeLine(AlertBoard& board, const AlertTime& t, const char* callsign, int kind, bool start,
+               const double* value) {
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    writeFields(out, t, callsign, kind, start, value);
     out.endLine();
 }
 
 void now(AlertBoard& board, AlertTime& t) {
     (board.clock != nullptr ? board.clock : systemTime)(t);
+}
+
+// The lines of the snapshot's changed alerts, in one write. Kept out of evaluateAlerts, whose
+// usual case (nothing changed) then stays short.
+[[gnu::noinline]] void writeSnapshotLines(AlertBoard& board, const UserSlot& slot,
+                                          std::uint32_t changed, std::uint32_t on,
+                                          const double (&values)[kSnapshotAlerts]) {
+    AlertTime t;  // one time for every line of the snapshot
+    now(board, t);
+    // The snapshot's lines go out in one write.
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    bool first = true;
+    for (int k = 0; k < kSnapshotAlerts; ++k) {
+        if ((changed & 1u << k) == 0) continue;
+        if (!first) out.nextLine();
+        first = false;
+        writeFields(out, t, slot.callsign, k, (on & 1u << k) != 0, &values[k]);
+    }
+    out.endLine();
 }
 
 }  // namespace
@@ -122,22 +149,47 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
     constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;
     const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
     if (changed == 0) return;
-    slot.alerts.active = (slot.alerts.active & ~kMask) | on;
-    AlertTime t;  // one time for every line of the snapshot
-    now(board, t);
-    for (int k = 0; k < kSnapshotAlerts; ++k)
-        if (changed & 1u << k)
-            writeLine(board, t, slot.callsign, k, (on & 1u << k) != 0, &values[k]);
+    slot.alerts.active.store((slot.alerts.active.load() & ~kMask) | on);
+    writeSnapshotLines(board, slot, changed, on, values);
 }
 
 void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
     if (board.ready.load(std::memory_order_acquire) == 0) return;
     const std::uint32_t bit = 1u << kind;
     if (((slot.alerts.active & bit) != 0) == on) return;
-    slot.alerts.active ^= bit;
+    slot.alerts.active.fetch_xor(bit);
     AlertTime t;
     now(board, t);
     writeLine(board, t, slot.callsign, kind, on, nullptr);
+}
+
+std::uint32_t alertClockMs() {
+    return static_cast<std::uint32_t>(threads::monotonicMs()) | 1u;
+}
+
+void noteAsked(UserSlot& slot, std::uint32_t nowMs) {
+    const std::uint32_t before = slot.alerts.askedMs.exchange(nowMs);
+    // After a pause in the asking the wait starts anew: what was asked before it is not waited
+    // for.
+    if (before == 0 || static_cast<std::int32_t>(nowMs - before) > kStillAskedMs) {
+        slot.alerts.unansweredSinceMs.store(nowMs);
+    } else {
+        std::uint32_t none = 0;
+        slot.alerts.unansweredSinceMs.compare_exchange_strong(none, nowMs);
+    }
+}
+
+void noteData(UserSlot& slot) {
+    slot.alerts.unansweredSinceMs.store(0);
+}
+
+void judgeSilence(AlertBoard& board, UserSlot& slot, std::uint32_t nowMs) {
+    const std::uint32_t asked = slot.alerts.askedMs.load();
+    const std::uint32_t since = slot.alerts.unansweredSinceMs.load();
+    // Signed differences: a time the poll thread took after nowMs counts as now.
+    const bool beingAsked = asked != 0 && static_cast<std::int32_t>(nowMs - asked) <= kStillAskedMs;
+    const bool silent = since != 0 && static_cast<std::int32_t>(nowMs - since) > kNoDataMs;
+    setAlert(board, slot, kAlertNoData, beingAsked && silent);
 }
 
 void noteAcknowledgement(AlertBoard& board, UserSlot& slot, std::uint32_t ackCode) {

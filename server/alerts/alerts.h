@@ -23,6 +23,21 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
 // board is ready; a change writes its line. The connection thread.
 void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on);
 
+// No data: the connection thread starts the alert for a user the poll thread has been asking
+// for more than kNoDataMs without an answer, and ends it when data comes or when the user has not
+// been asked for kStillAskedMs (the Radar asks once a second, a view four times): a user nobody
+// asks sends nothing, and is not alerted for it.
+constexpr std::int32_t kNoDataMs = 5000;
+constexpr std::int32_t kStillAskedMs = 2500;
+// The clock of these times: the monotonic milliseconds kept to 32 bits, never 0.
+std::uint32_t alertClockMs();
+// The poll thread, before it sends a request to the user.
+void noteAsked(UserSlot& slot, std::uint32_t nowMs);
+// The connection thread, whenever bytes come from the user.
+void noteData(UserSlot& slot);
+// The connection thread, for a connected user, about once a second.
+void judgeSilence(AlertBoard& board, UserSlot& slot, std::uint32_t nowMs);
+
 // A "cont" value from the slot's user: an engine acknowledged as failed (codes 100 to 107) starts
 // that engine's alert; reactivated (112 to 123) or having no such engine (128 to 131) ends it.
 // Other codes change nothing.

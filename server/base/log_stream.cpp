@@ -20,6 +20,20 @@ bool LogStream::open(std::unique_ptr<OutputFile> file) {
     return file_ != nullptr;
 }
 
+bool LogStream::openForAppending(const char* path) {
+    return open(appendOutputFile(path));
+}
+
+bool LogStream::open(AppendedFile file) {
+    SpinGuard guard(busy_);
+    closeLocked();
+    file_ = std::move(file.file);
+    if (file_ == nullptr) return false;
+    whole_ = file.length;
+    lineEndOwed_ = !file.endsOnLineEnd;
+    return true;
+}
+
 void LogStream::close() {
     SpinGuard guard(busy_);
     closeLocked();
@@ -33,6 +47,7 @@ bool LogStream::isOpen() {
 void LogStream::closeLocked() {
     file_.reset();
     failed_ = false;
+    lineEndOwed_ = false;
     used_ = 0;
     whole_ = 0;
     lineOut_ = 0;
@@ -40,7 +55,10 @@ void LogStream::closeLocked() {
 
 bool LogStream::beginLine() {
     busy_.lock();
-    if (file_ != nullptr && !failed_) return true;
+    if (file_ != nullptr && !failed_) {
+        if (lineEndOwed_) write("\r\n");
+        return true;
+    }
     busy_.unlock();
     return false;
 }
@@ -55,6 +73,7 @@ void LogStream::endLine() {
         unreported_.store(true);
     } else {
         whole_ += lineOut_;
+        lineEndOwed_ = false;
     }
     lineOut_ = 0;
     busy_.unlock();

@@ -29,6 +29,12 @@ class LogStream {
     bool open(const char* path);
     // The same on a file opened already (tests give their own); false, and closed, for null.
     bool open(std::unique_ptr<OutputFile> file);
+    // Opens the file for writing on after what it holds, creating it when there is none; like
+    // open otherwise. A failed line is cut back to the file's end before it. A file that does not
+    // end on a line end (a line torn before) is left as it is, and the first line written starts
+    // with a line end of its own, so that it stays whole.
+    bool openForAppending(const char* path);
+    bool open(AppendedFile file);
     // Closes the file when it is open. Any thread, like open.
     void close();
     // Whether the file is open. Any thread, like open.
@@ -43,6 +49,9 @@ class LogStream {
     // retried.
     bool beginLine();
     void endLine();
+    // Ends the line with CR LF and starts another in the same take, written out with it at
+    // endLine: one write for both. A write that falls short loses every line of the take.
+    void nextLine() { write("\r\n"); }
     // True once after a line could not be written, false after that: the writer then tells the
     // operator, once for the file. On the thread that writes the log.
     bool takeWriteFailure() { return unreported_.exchange(false); }
@@ -80,6 +89,7 @@ class LogStream {
     SpinLock busy_;  // held by open, close and a line in progress
     std::unique_ptr<OutputFile> file_;
     bool failed_ = false;
+    bool lineEndOwed_ = false;  // the file ends in a torn line: the next line starts a new one
     std::atomic<bool> unreported_{false};  // a failed line the writer has not taken yet
     std::uint64_t whole_ = 0;              // bytes of the whole lines in the file
     std::uint64_t lineOut_ = 0;            // bytes of the line in progress written out already

@@ -74,10 +74,12 @@ void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readab
         UserSlot& s = table.slot(i);
         if (s.admitted.load() != kOn || s.socket.load() != set.sockets[k]) continue;
         const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
-        if (n > 0)
+        if (n > 0) {
+            noteData(s);
             intakeReceive(state, i, state.recvBuffer, n);
-        else
+        } else {
             handleDisconnect(state, i);
+        }
     }
 }
 
@@ -116,6 +118,24 @@ void endBrokenConnections(ServerState& state) {
     for (int k = 0; k < count; ++k) handleDisconnect(state, broken[k]);
 }
 
+// The no-data alert of every connected user, judged once a second.
+void judgeSilentUsers(ServerState& state) {
+    AlertBoard& board = state.alerts;
+    const std::uint32_t now = alertClockMs();
+    if (static_cast<std::int32_t>(now - board.silenceJudgedMs) < 1000) return;
+    board.silenceJudgedMs = now;
+    SlotTable& table = state.slots;
+    int connected[kReadSetMax];
+    int count = 0;
+    {
+        SpinGuard guard(table.recordLock);
+        for (int i = 0; i < table.slotCount && count < kReadSetMax; ++i)
+            if (table.isAllocated(i) && table.slot(i).connState.load() == 1) connected[count++] = i;
+    }
+    // Only this thread frees a connected user's record, so the records are still there.
+    for (int k = 0; k < count; ++k) judgeSilence(board, table.slot(connected[k]), now);
+}
+
 }  // namespace
 
 void handleDisconnect(ServerState& state, int i) {
@@ -134,6 +154,7 @@ void handleDisconnect(ServerState& state, int i) {
     }
     closeSlotWindows(state.slots, *state.gui, i, kFirstLiveEntry, kLastLiveEntry);
     setAlert(state.alerts, s, kAlertDisconnected, true);
+    noteData(s);  // what was asked before the disconnect is not waited for after a RESUME
     markUserListStale(state);
 }
 
@@ -198,6 +219,7 @@ bool waitAndServe(ServerState& state, Handshakes& handshakes) {
 bool connectionTurn(ServerState& state, Handshakes& handshakes) {
     if (!waitAndServe(state, handshakes)) return false;
     endBrokenConnections(state);
+    judgeSilentUsers(state);
     // One rebuild of the users list shows every admission, refusal, RESUME, disconnect and
     // release of the turn.
     refreshStaleUserList(state);

@@ -16,6 +16,7 @@ enum class RadarInk : int {
     Selected,    // the user of the users list's selected row
     Label,       // call-sign and altitude, heading line, of a recent or selected position
     StaleLabel,  // the same for a stale one
+    Alert,       // symbol and label of a user with an alert on, recent, stale or selected
     Info,        // the line about the selected user
 };
 
@@ -29,6 +30,7 @@ constexpr std::uint32_t kRadarColours[] = {
     0xFFE020,  // Selected
     0xC8F0C8,  // Label
     0x6E6E6E,  // StaleLabel
+    0xFF3030,  // Alert
     0xE8E8E8,  // Info
 };
 
@@ -65,8 +67,8 @@ struct RadarMark {
     int slot;
     RadarPoint at;
     RadarPoint headingEnd;
-    RadarInk symbolInk;  // Symbol, Stale or Selected
-    RadarInk labelInk;   // Label or StaleLabel
+    RadarInk symbolInk;  // Symbol, Stale, Selected or Alert
+    RadarInk labelInk;   // Label, StaleLabel or Alert
     bool selected;       // also circled
     RadarPoint labelAt;
     char label[kRadarTextSize];

@@ -151,6 +151,7 @@ void RadarView::collect(std::int64_t nowMs) {
         u.listRow = s.listRow.load();
         std::memcpy(u.callsign, s.callsign, sizeof u.callsign);
         u.callsign[sizeof u.callsign - 1] = '\0';
+        u.alerted = s.alerts.active.load(std::memory_order_relaxed) != 0;
         s.track.copyTo(u.track, nowMs);
     }
 }
@@ -223,8 +224,12 @@ void RadarView::build(int selectedRow, std::int64_t nowMs) {
         m.headingEnd = {m.at.x + static_cast<int>(std::lround(kHeadingLinePx * std::sin(h))),
                         m.at.y - static_cast<int>(std::lround(kHeadingLinePx * std::cos(h)))};
         m.selected = &u == selected;
-        m.symbolInk = m.selected ? RadarInk::Selected : stale ? RadarInk::Stale : RadarInk::Symbol;
-        m.labelInk = stale ? RadarInk::StaleLabel : RadarInk::Label;
+        // An alert outshines the rest: the selected user with one keeps only its circle.
+        m.symbolInk = u.alerted    ? RadarInk::Alert
+                      : m.selected ? RadarInk::Selected
+                      : stale      ? RadarInk::Stale
+                                   : RadarInk::Symbol;
+        m.labelInk = u.alerted ? RadarInk::Alert : stale ? RadarInk::StaleLabel : RadarInk::Label;
         m.labelAt = {m.at.x + 8, m.at.y - 6};
         std::snprintf(m.label, sizeof m.label, "%s %.0f ft", u.callsign, t.fix.altitudeFt);
         p.marks.push_back(m);

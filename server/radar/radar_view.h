@@ -39,6 +39,7 @@ class RadarView : public RadarLogic {
         int slot;
         int listRow;
         char callsign[33];
+        bool alerted;  // an alert of the user's is on
         TrackCopy track;
     };
 

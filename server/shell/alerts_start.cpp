@@ -28,6 +28,7 @@ void startAlerts(ServerState& state) {
         board.limits = AlertLimits{};
         raiseNotice(state, kNoticeAlertLimitsDamaged);
     }
-    board.log.open((state.serverDir + sep + "UserData" + sep + "alerts.log").c_str());
+    // Appended to: the alerts of the runs before stay.
+    board.log.openForAppending((state.serverDir + sep + "UserData" + sep + "alerts.log").c_str());
     board.ready.store(1, std::memory_order_release);
 }

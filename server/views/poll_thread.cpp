@@ -2,6 +2,7 @@
 // open, once a second a "navi" request to every other connected user.
 #include "views/poll_thread.h"
 
+#include "alerts/alerts.h"
 #include "net/cycle/send_cycle.h"
 #include "platform/threads.h"
 #include "shell/slots/instrument_kinds.h"
@@ -30,8 +31,9 @@ void askForPositions(SlotTable& table, int skip) {
     for (int i = 0; i < table.slotCount; ++i) {
         if (i == skip) continue;
         SendCycle cycle = takeCycle(table, i);
-        if (cycle.taken())
-            cycle.send(instrumentKind(kRadarSnapshot).requestTag, 4);  // a failure ends it
+        if (!cycle.taken()) continue;
+        noteAsked(table.slot(i), alertClockMs());
+        cycle.send(instrumentKind(kRadarSnapshot).requestTag, 4);  // a failure ends it
     }
 }
 
@@ -56,6 +58,7 @@ void pollTurn(ServerState& state, bool radarRound) {
         SendCycle cycle = takeCycle(table, s);
         if (cycle.taken()) {
             if (radar) ask[static_cast<int>(kRadarSnapshot)] = true;
+            noteAsked(table.slot(s), alertClockMs());
             // In the table's order, each tag its own send. A failed send is not reported: it
             // ends the connection, and the rest of the turn is skipped.
             for (int i = 0; i < kSnapshotKindCount; ++i)

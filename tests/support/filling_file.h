@@ -1,6 +1,6 @@
 // An output file in memory on a disk that fills up: it holds at most `room` bytes, and the write
 // that reaches the limit comes back short. The test keeps `contents` while the stream owns the
-// file.
+// file, and counts the writes in `writes`.
 #pragma once
 
 #include <algorithm>
@@ -11,10 +11,12 @@
 
 class FillingFile : public OutputFile {
   public:
-    FillingFile(std::shared_ptr<std::string> contents, std::size_t room)
-        : contents_(std::move(contents)), room_(room) {}
+    FillingFile(std::shared_ptr<std::string> contents, std::size_t room,
+                std::shared_ptr<int> writes)
+        : contents_(std::move(contents)), room_(room), writes_(std::move(writes)) {}
 
     std::size_t write(const char* bytes, std::size_t length) override {
+        ++*writes_;
         const std::size_t n = std::min(length, room_ - std::min(room_, contents_->size()));
         contents_->append(bytes, n);
         return n;
@@ -27,13 +29,17 @@ class FillingFile : public OutputFile {
   private:
     std::shared_ptr<std::string> contents_;
     std::size_t room_;
+    std::shared_ptr<int> writes_;
 };
 
 // A FillingFile for a stream, and the contents it writes into.
 struct FillingDisk {
     explicit FillingDisk(std::size_t room) : room(room) {}
-    std::unique_ptr<OutputFile> file() { return std::make_unique<FillingFile>(contents, room); }
+    std::unique_ptr<OutputFile> file() {
+        return std::make_unique<FillingFile>(contents, room, writes);
+    }
 
     std::shared_ptr<std::string> contents = std::make_shared<std::string>();
+    std::shared_ptr<int> writes = std::make_shared<int>(0);
     std::size_t room;
 };

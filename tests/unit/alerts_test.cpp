@@ -11,6 +11,7 @@
 
 #include "alerts/alert_limits.h"
 #include "fake_gui.h"
+#include "filling_file.h"
 #include "flight_snapshot.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
@@ -117,7 +118,7 @@ const RunCase kRuns[] = {
 TEST_F(AlertsFixture, EachAlertStartsAndEndsWithOneLine) {
     for (const RunCase& c : kRuns) {
         SCOPED_TRACE(c.what);
-        state.slots.slot(0).alerts = AlertState{};
+        state.slots.slot(0).alerts.active = 0;
         ASSERT_TRUE(state.alerts.log.open(dir.file("alerts.log").c_str()));
         for (const Flight& f : c.snapshots) send(f);
         std::vector<std::string> expected;
@@ -125,6 +126,18 @@ TEST_F(AlertsFixture, EachAlertStartsAndEndsWithOneLine) {
             expected.push_back("2026-03-07 09:05:04   ALPHA   " + l);
         EXPECT_EQ(lines(), expected);
     }
+}
+
+// The lines of one snapshot, in their order, reach the file in one write.
+TEST_F(AlertsFixture, OneSnapshotsLinesAreOneWrite) {
+    FillingDisk disk(4096);
+    ASSERT_TRUE(state.alerts.log.open(disk.file()));
+    send(with([](Flight& f) { f.bankDeg = 70, f.stallWarning = 1, f.g = 4; }));
+    EXPECT_EQ(*disk.writes, 1);
+    const std::string stamp = "2026-03-07 09:05:04   ALPHA   ";
+    EXPECT_EQ(*disk.contents, stamp + "stall   start   100.00 kt\r\n" + stamp +
+                                  "bank   start   70.00 deg\r\n" + stamp +
+                                  "g   start   4.00 g\r\n");
 }
 
 TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {
@@ -178,6 +191,53 @@ TEST_F(AlertsFixture, AnEngineAcknowledgedFailedIsOnUntilReactivated) {
         if (a.line != nullptr)
             expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + a.line);
         EXPECT_EQ(lines(), expected) << a.ackCode;
+    }
+}
+
+// The no-data alert on a clock of the test's: the poll thread's requests, the user's data and the
+// connection thread's judgements, in time order, and the lines they give.
+TEST_F(AlertsFixture, NoDataWhileAskedForMoreThanFiveSeconds) {
+    enum Step { Ask, Data, Judge };
+    const struct {
+        Step step;
+        std::uint32_t ms;
+        const char* line;  // what a judgement writes; null: no line
+    } kSteps[] = {
+        {Judge, 100, nullptr},  // never asked
+        {Ask, 1000, nullptr},
+        {Judge, 3000, nullptr},
+        {Ask, 3400, nullptr},  // asked again: the first request still counts
+        {Ask, 5800, nullptr},
+        {Judge, 6000, nullptr},  // 5 s unanswered, not more
+        {Judge, 6001, "no data   start"},
+        {Judge, 7000, nullptr},  // on already
+        {Data, 7100, nullptr},
+        {Judge, 7200, "no data   end"},
+        {Ask, 7300, nullptr},
+        {Data, 7400, nullptr},  // answered
+        {Ask, 7500, nullptr},
+        {Ask, 9500, nullptr},
+        {Ask, 11500, nullptr},
+        {Judge, 12400, nullptr},  // 4.9 s after the request waited for
+        {Judge, 12600, "no data   start"},
+        {Judge, 14000, nullptr},          // last asked 2.5 s before: still asked
+        {Judge, 14001, "no data   end"},  // nobody asks any more
+        {Ask, 40000, nullptr},            // asked anew: the old request is waited for no more
+        {Judge, 40100, nullptr},
+        {Ask, 42000, nullptr},
+        {Ask, 44000, nullptr},
+        {Judge, 45000, nullptr},
+        {Judge, 45001, "no data   start"},
+    };
+    UserSlot& s = state.slots.slot(0);
+    std::vector<std::string> expected;
+    for (const auto& step : kSteps) {
+        if (step.step == Ask) noteAsked(s, step.ms);
+        if (step.step == Data) noteData(s);
+        if (step.step == Judge) judgeSilence(state.alerts, s, step.ms);
+        if (step.line != nullptr)
+            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + step.line);
+        EXPECT_EQ(lines(), expected) << step.ms;
     }
 }
 

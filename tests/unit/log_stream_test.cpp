@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <random>
@@ -252,6 +253,110 @@ TEST(LogStream, FailedWriteDropsTheLinesThatFollowUntilReopened) {
     out.write("kept");
     out.endLine();
     EXPECT_EQ(dir.read("log"), "kept\r\n");
+}
+
+// Opened for appending, the file keeps what it held: a run's lines follow the run's before; a
+// torn last line stays as it is and the next line starts on a line of its own.
+TEST(LogStream, AppendingKeepsTheLinesOfTheRunsBefore) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"no file", "", "new\r\n"},
+        {"whole lines", "old\r\n", "old\r\nnew\r\n"},
+        {"a torn line", "old\r\nto", "old\r\nto\r\nnew\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.before.empty()) std::ofstream(dir.file("log"), std::ios::binary) << c.before;
+        LogStream out;
+        ASSERT_TRUE(out.openForAppending(dir.file("log").c_str())) << c.what;
+        ASSERT_TRUE(out.beginLine());
+        out.write("new");
+        out.endLine();
+        EXPECT_EQ(dir.read("log"), c.after) << c.what;
+        // A second start appends again.
+        ASSERT_TRUE(out.openForAppending(dir.file("log").c_str())) << c.what;
+        ASSERT_TRUE(out.beginLine());
+        out.write("two");
+        out.endLine();
+        EXPECT_EQ(dir.read("log"), c.after + "two\r\n") << c.what;
+    }
+    LogStream out;
+    EXPECT_FALSE(out.openForAppending("/no/such/folder/log"));
+    EXPECT_FALSE(out.beginLine());
+}
+
+// A line that does not fit on an appended file is cut back to the file's end before it: the
+// lines of the runs before, a torn one among them, stay to their last byte.
+TEST(LogStream, LineThatDoesNotFitOnAnAppendedFileLeavesWhatItHeld) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::size_t extra;  // bytes the disk takes after `before`
+    } cases[] = {
+        {"after whole lines, torn in the line", "old\r\n", 2},
+        {"after whole lines, nothing of it", "old\r\n", 0},
+        {"after a torn line, torn in its line end", "old\r\nto", 1},
+        {"after a torn line, torn in the line", "old\r\nto", 4},
+    };
+    for (const auto& c : cases) {
+        FillingDisk disk(c.before.size() + c.extra);
+        *disk.contents = c.before;
+        LogStream out;
+        ASSERT_TRUE(out.open(AppendedFile{disk.file(), c.before.size(),
+                                          c.before.empty() || c.before.back() == '\n'}));
+        ASSERT_TRUE(out.beginLine());
+        out.write("new line");
+        out.endLine();
+        EXPECT_EQ(*disk.contents, c.before) << c.what;
+        EXPECT_TRUE(out.takeWriteFailure()) << c.what;
+        EXPECT_FALSE(out.beginLine()) << c.what;
+    }
+    // A line that fits after a torn one, then one that does not: only the second goes.
+    FillingDisk disk(30);
+    *disk.contents = "old\r\nto";
+    LogStream out;
+    ASSERT_TRUE(out.open(AppendedFile{disk.file(), disk.contents->size(), false}));
+    ASSERT_TRUE(out.beginLine());
+    out.write("kept");
+    out.endLine();
+    ASSERT_TRUE(out.beginLine());
+    out.write(std::string(40, 'x'));
+    out.endLine();
+    EXPECT_EQ(*disk.contents, "old\r\nto\r\nkept\r\n");
+}
+
+// Lines of one take go out in one write at its end; a write that falls short takes every line of
+// the take back out, and the file ends on the line before it.
+TEST(LogStream, LinesOfOneTakeGoOutTogetherOrNotAtAll) {
+    const std::string before = "old\r\n";
+    const struct {
+        const char* what;
+        std::size_t room;
+        std::string after;
+    } cases[] = {
+        {"room for all", 100, before + "one\r\ntwo\r\nthree\r\n"},
+        {"the last line torn", before.size() + 12, before},
+        {"the last line end torn", before.size() + 16, before},
+    };
+    for (const auto& c : cases) {
+        FillingDisk disk(c.room);
+        *disk.contents = before;
+        LogStream out;
+        ASSERT_TRUE(out.open(AppendedFile{disk.file(), before.size(), true}));
+        ASSERT_TRUE(out.beginLine());
+        out.write("one");
+        out.nextLine();
+        out.write("two");
+        out.nextLine();
+        out.write("three");
+        EXPECT_EQ(*disk.writes, 0) << c.what;
+        out.endLine();
+        EXPECT_EQ(*disk.writes, 1) << c.what;
+        EXPECT_EQ(*disk.contents, c.after) << c.what;
+    }
 }
 
 // A disk that fills up: the line that does not fit leaves nothing of itself in the file, which

@@ -160,6 +160,43 @@ TEST_F(RadarViewTest, OldPositionsTurnGreyAndTheSelectedUserIsHighlighted) {
     EXPECT_STREQ(q.info, "BRAVO   2000 ft   045\xB0   0 kt   5 s old");
 }
 
+// A user with any alert on is drawn in the alert colour, symbol and label, whether recent, stale
+// or selected; the others keep their inks, and the alert's end gives them back.
+TEST_F(RadarViewTest, AUserWithAnAlertIsDrawnInTheAlertColour) {
+    user(0, "ALPHA", 0);
+    user(1, "BRAVO", 1);
+    user(2, "CHARLIE", 2);
+    position(0, 45.00, 8.00, 1000);
+    position(1, 45.05, 8.10, 2000);
+    position(2, 45.10, 8.20, 3000);
+    state.slots.slot(0).alerts.active = 1u << kAlertStall;
+    state.slots.slot(1).alerts.active = 1u << kAlertNoData;
+    FakeRadarWindow window(view, 600, 400);
+    window.row = 1;
+    const struct {
+        int slot;
+        RadarInk symbol, label;
+        bool selected;
+    } kExpected[] = {
+        {0, RadarInk::Alert, RadarInk::Alert, false},
+        {1, RadarInk::Alert, RadarInk::Alert, true},
+        {2, RadarInk::Symbol, RadarInk::Label, false},
+    };
+    const RadarPicture& p = view.paint(window);
+    for (const auto& e : kExpected) {
+        const RadarMark* m = markOf(p, e.slot);
+        ASSERT_NE(m, nullptr) << e.slot;
+        EXPECT_EQ(m->symbolInk, e.symbol) << e.slot;
+        EXPECT_EQ(m->labelInk, e.label) << e.slot;
+        EXPECT_EQ(m->selected, e.selected) << e.slot;
+    }
+    clockNow += kStaleAfterMs + 1;  // stale: the alert still shows
+    EXPECT_EQ(markOf(view.paint(window), 0)->symbolInk, RadarInk::Alert);
+    state.slots.slot(0).alerts.active = 0;
+    EXPECT_EQ(markOf(view.paint(window), 0)->symbolInk, RadarInk::Stale);
+    EXPECT_NE(radarColour(RadarInk::Alert), radarColour(RadarInk::Selected));
+}
+
 TEST_F(RadarViewTest, AClickOnASymbolSelectsItsRowAndAMissSelectsNothing) {
     user(0, "ALPHA", 0);
     user(3, "DELTA", 1);

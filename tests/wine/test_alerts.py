@@ -1,6 +1,8 @@
 """Wine tests of the alerts: a missing or damaged Alerts.txt is told once at start-up (a missing
 one is made with the defaults), and a raw client's stalling "navi" gives its start line in
-UserData\\alerts.log, CR LF ended, with the limits of an edited file in force."""
+UserData\\alerts.log, CR LF ended, with the limits of an edited file in force; a server started
+again appends to that log. On the Radar a user with an alert is drawn red, a stalling one and
+one that stopped answering alike, and green again once the alert ends."""
 
 import os
 import re
@@ -8,15 +10,19 @@ import struct
 
 import kesids as ids
 import kesrig
+import test_radar
 from waits import wait_for
 
 MISSING = "Alerts.txt was missing: the default alert limits are in force"
 DAMAGED = "Alerts.txt is damaged: the default alert limits are in force"
+ALERT = (0xFF, 0x30, 0x30)  # the Radar's alert colour (radar/radar_picture.h)
 
 
-def navi(flying=1, stall=0, airspeed=100.0, bank=0.0, altitude_m=900.0):
+def navi(flying=1, stall=0, airspeed=100.0, bank=0.0, altitude_m=900.0, lat=45.0, lon=8.0):
     body = bytearray(ids.kNavBodySize)
     struct.pack_into("<i", body, 0, flying)
+    struct.pack_into("<d", body, 8, lat * 40007000 / 360)  # as the views convert them
+    struct.pack_into("<d", body, 16, lon * 2.0 ** 48 / 360)
     struct.pack_into("<d", body, 24, altitude_m)
     struct.pack_into("<i", body, 40, stall)
     struct.pack_into("<d", body, 48, airspeed)
@@ -75,6 +81,44 @@ class AlertsTest(kesrig.KesTestCase):
 
         wait_for(lambda: os.path.isfile(log) and expected.fullmatch(lines()), 15,
                  "the stall's and the bank's lines")
+        client.close()
+        server.stop()
+
+        # Started again, the server keeps the first run's lines and appends the second's.
+        again = self.rig.start_ready_server("4")
+        client, _ = self.rig.admit(again, "BRAVO")
+        self.rig.wait_rows(again, ["BRAVO    (CONNECT)"])
+        client.send(navi(stall=1, airspeed=41.0))
+        second = re.compile(expected.pattern + rb"(.*\r\n)*" +
+                            rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   BRAVO   stall   start   41\.00 kt\r\n",
+                            re.S)
+        wait_for(lambda: second.fullmatch(lines()), 15, "the first run's lines, then the second's")
+
+    def test_a_user_with_an_alert_is_red_on_the_radar(self):
+        server = self.rig.start_ready_server("4")
+        alpha, _ = self.rig.admit(server, "ALPHA")
+        bravo, _ = self.rig.admit(server, "BRAVO")
+        self.rig.wait_rows(server, ["ALPHA    (CONNECT)", "BRAVO    (CONNECT)"])
+        self.ui.command(server.main, kesrig.RADAR_BUTTON)
+        radar = self.rig.wait_window("Radar", "#32770", server.winpid)
+        x, y, w, h = self.ui.client(radar)
+
+        def inks():
+            seen = test_radar.symbols(*test_radar.grab(self.rig.display, x, y, w, h),
+                                      colours=(test_radar.SYMBOL, ALERT))
+            return sorted(s[2] for s in seen)
+
+        alpha.send(navi(stall=1, airspeed=42.0))
+        bravo.send(navi(lat=45.05, lon=8.1))
+        wait_for(lambda: inks() == sorted([ALERT, test_radar.SYMBOL]), 4,
+                 "ALPHA red for its stall, BRAVO green")
+        # Asked once a second by the Radar, BRAVO answers no more: red after 5 s without data.
+        wait_for(lambda: inks() == [ALERT, ALERT], 10, "BRAVO red for no data")
+        bravo.send(navi(lat=45.05, lon=8.1))
+        wait_for(lambda: inks() == sorted([ALERT, test_radar.SYMBOL]), 4, "BRAVO green again")
+        both = re.compile(rb"BRAVO   no data   start\r\n(.*\r\n)*.*BRAVO   no data   end\r\n")
+        wait_for(lambda: both.search(self.read(os.path.join("UserData", "alerts.log"))), 2,
+                 "BRAVO's no-data lines")
 
 
 if __name__ == "__main__":

@@ -180,9 +180,10 @@ class RadarTest(kesrig.KesTestCase):
             wait_for(lambda: self.ui.call("selected", server.main, "LISTBOX") == [str(row)], 5,
                      f"row {row} selected by a click on {callsign}")
         tap.hold(False)
-        time.sleep(1.2)
-        _, seen = self.look(radar)
-        self.assertEqual(sum(1 for s in seen if s[2] == SELECTED), 1, f"highlighted: {seen}")
+        # A hold longer than 5 s gives the pilots the no-data alert (drawn red) until their next
+        # answers are judged, within two seconds.
+        wait_for(lambda: sum(1 for s in self.look(radar)[1] if s[2] == SELECTED) == 1, 4,
+                 "one symbol highlighted")
 
         # About one "navi" a second to each pilot while the Radar is open.
         time.sleep(max(0.0, opened + 6 - time.monotonic()))

@@ -2,6 +2,7 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,4 +40,21 @@ std::unique_ptr<OutputFile> createOutputFile(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutputFile>(fd);
+}
+
+AppendedFile appendOutputFile(const char* path) {
+    AppendedFile out;
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return out;
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) ||
+        ::lseek(fd, st.st_size, SEEK_SET) != st.st_size) {
+        ::close(fd);
+        return out;
+    }
+    out.file = std::make_unique<PosixOutputFile>(fd);
+    out.length = static_cast<std::uint64_t>(st.st_size);
+    out.endsOnLineEnd = last == '\n';
+    return out;
 }

@@ -16,6 +16,7 @@ enum AlertKind {
     kAlertG,
     kAlertSink,
     kAlertDisconnected,
+    kAlertNoData,
     kAlertEngine1,
     kAlertEngine2,
     kAlertEngine3,
@@ -24,9 +25,15 @@ enum AlertKind {
 };
 constexpr int kSnapshotAlerts = kAlertSink + 1;
 
-// One user's alerts: bit k set while alert k is on. Written by the connection thread only.
+// One user's alerts: bit k set while alert k is on, written by the connection thread only; and
+// what the no-data alert is judged by, on a clock of milliseconds kept to 32 bits (0: never).
 struct AlertState {
-    std::uint32_t active = 0;
+    std::atomic<std::uint32_t> active{0};  // also read by the Radar
+    // When the poll thread last asked the user for data.
+    std::atomic<std::uint32_t> askedMs{0};
+    // When it first asked after the user's data last came: the poll thread sets it when it is 0,
+    // the connection thread clears it whenever data comes.
+    std::atomic<std::uint32_t> unansweredSinceMs{0};
 };
 
 // The limits, read from Alerts.txt at start-up; these defaults when it is missing or damaged.
@@ -51,4 +58,5 @@ struct AlertBoard {
     // Tests give a fixed clock; null means the local time of the system.
     void (*clock)(AlertTime&) = nullptr;
     std::atomic<std::int32_t> ready{0};
+    std::uint32_t silenceJudgedMs = 0;  // when the connection thread last judged the no-data alert
 };
