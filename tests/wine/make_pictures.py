@@ -29,6 +29,8 @@ SETTLE = 1.5
 VIEWS = [("gps", IDC_UM_GPS, "GPS"), ("radio", IDC_UM_RADIO, "Radio"),
          ("electrics", IDC_UM_ELECTRICS, "ELECTRICS"),
          ("navigation", kesrig.UM_NAVIGATION, "Navigation")]
+# The rig's Xvfb screen.
+SCREEN = (1024, 768)
 # Rows of the flight recorder's variable list: TICK18 and the plane's altitude.
 TICK18_ROW, PLANE_ALTITUDE_ROW = 0, 72
 
@@ -39,19 +41,37 @@ class Pictures:
         self.saved = []
 
     def save(self, hwnd, name, settle=SETTLE):
-        """Lets the window paint and saves it, cropped to its rectangle, as name.png."""
-        time.sleep(settle)
-        x, y, width, height = self.ui.rect(hwnd)
-        width, height = width + min(x, 0), height + min(y, 0)
+        """Lets the window paint and saves it, cropped to its rectangle, as name.png. Under Wine
+        on Xvfb a dialog opened over its owner can stay unpainted (one flat colour); such a
+        window is moved to the screen's lower right corner, where it paints, and taken again."""
+        path = os.path.join(self.out, f"{name}.png")
+        for attempt in range(2):
+            time.sleep(settle)
+            x, y, width, height = self.ui.rect(hwnd)
+            self.crop(name, path, x, y, width, height)
+            if self.colours(path) > 2:
+                break
+            self.ui.move(hwnd, max(SCREEN[0] - width, 0), max(SCREEN[1] - height, 0), width,
+                         height)
+        else:
+            raise RuntimeError(f"{name}: the window stayed unpainted")
+        self.saved.append(path)
+        print(f"{path}: {width}x{height}", flush=True)
+
+    def crop(self, name, path, x, y, width, height):
         screen = self.rig.screenshot(f"screen-{name}")
         if screen is None:
             raise RuntimeError(f"no screenshot of {name}")
-        path = os.path.join(self.out, f"{name}.png")
+        width, height = width + min(x, 0), height + min(y, 0)
         subprocess.run(["convert", screen, "-crop", f"{width}x{height}+{max(x, 0)}+{max(y, 0)}",
                         "+repage", "-strip", "-colors", "64", f"PNG8:{path}"], check=True,
                        capture_output=True, timeout=60)
-        self.saved.append(path)
-        print(f"{path}: {width}x{height}", flush=True)
+
+    @staticmethod
+    def colours(path):
+        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
+                             timeout=30)
+        return int(out.stdout.strip() or 0)
 
     def close(self, hwnd):
         """Closes the window with its Close (or OK) button, or with WM_CLOSE when it has none."""
