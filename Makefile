@@ -8,7 +8,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench zero-loss wine-template measure \
-    measure-radar measure-scale soak run test clean
+    measure-radar measure-scale soak pictures run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -97,6 +97,12 @@ measure-radar: wine-template
 measure-scale: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_scale.py $(WINE_SCRIPT_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_scale.py --trace $(WINE_SCRIPT_ARGS)
+
+# The manual's pictures (docs/pictures/*.png, committed): the server's windows under Wine with
+# kes-pilot connected, and Setup's first page from the installable set.
+pictures: wine-template installer
+	$(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer \
+	    python3 -B tests/wine/make_pictures.py --out $(CURDIR)/docs/pictures
 
 build: native win
 

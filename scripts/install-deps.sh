@@ -5,10 +5,12 @@ cd "$(dirname "$0")/.."
 
 # llvm brings llvm-symbolizer, which the sanitizers and the fuzzer need for readable stacks;
 # libpng-dev is kes-log's PNG writer, libxml2-utils the xmllint that checks its GPX.
+# python3-reportlab writes Server.pdf and Tab.pdf; poppler-utils (pdfinfo, pdftotext, pdfimages)
+# lets the tests read them back.
 packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
-          libpng-dev libxml2-utils)
+          libpng-dev libxml2-utils python3-reportlab poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

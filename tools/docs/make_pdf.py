@@ -1,252 +1,286 @@
 #!/usr/bin/env python3
-"""Writes a plain A4 PDF from our own documents, with the PDF base fonts (Helvetica, Courier):
-either from Markdown-like text (headings, paragraphs, bullets, code blocks, tables) or from a
-tab-separated table. Needs nothing but Python.
+"""Writes the A4 PDFs that Setup installs, with ReportLab (Debian's python3-reportlab):
 
   make_pdf.py --title TITLE --out FILE.pdf doc.md [more.md ...]
+      a manual: a title page, a table of contents and a chapter for every "#" heading of the
+      Markdown-like sources (headings, paragraphs, bullets, code blocks, tables and pictures
+      written ![caption](file.png), the file found beside the source that names it)
   make_pdf.py --title TITLE --out FILE.pdf --table rows.tsv [--intro TEXT]
+      a tab-separated table, its first row the header repeated on every page
 """
 
 import argparse
+import os
 import re
-import zlib
+import sys
+from xml.sax.saxutils import escape
 
-PAGE_W, PAGE_H = 595, 842
-MARGIN_X, MARGIN_TOP, MARGIN_BOTTOM = 56, 60, 56
+try:
+    from reportlab.lib import colors
+    from reportlab.lib.enums import TA_CENTER
+    from reportlab.lib.pagesizes import A4
+    from reportlab.lib.styles import ParagraphStyle, getSampleStyleSheet
+    from reportlab.lib.units import mm
+    from reportlab.platypus import (Image, KeepTogether, LongTable, PageBreak, Paragraph,
+                                    Preformatted, SimpleDocTemplate, Spacer, TableStyle)
+    from reportlab.platypus.tableofcontents import TableOfContents
+except ImportError:
+    sys.exit("make_pdf.py needs ReportLab: install python3-reportlab (scripts/install-deps.sh)")
 
-# Helvetica's advance widths (per 1000 units) for the printable ASCII characters.
-_HELV = [278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
-         556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
-         1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
-         667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
-         333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
-         556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584]
+MARGIN = 20 * mm
+FRAME_W = A4[0] - 2 * MARGIN
+FRAME_H = A4[1] - 2 * MARGIN
+# A screenshot pixel on paper: 0.6 pt keeps a 800-pixel window inside the frame's width.
+PIXEL = 0.6
 
-FONTS = {"R": "Helvetica", "B": "Helvetica-Bold", "M": "Courier"}
-
+# Characters the PDF base fonts lack, written as their nearest ASCII.
 REPLACE = {"\u2192": "->", "\u2190": "<-", "\u2264": "<=", "\u2265": ">=", "\u2248": "~",
            "\u2212": "-", "\u00a0": " "}
 
+BASE = getSampleStyleSheet()
+STYLES = {
+    "title": ParagraphStyle("title", BASE["Title"], fontSize=28, leading=34, spaceAfter=18),
+    "subtitle": ParagraphStyle("subtitle", BASE["Normal"], fontSize=13, leading=17,
+                               alignment=TA_CENTER),
+    "toc": ParagraphStyle("toc", BASE["Heading1"], fontSize=18, spaceAfter=12),
+    "h1": ParagraphStyle("h1", BASE["Heading1"], fontSize=18, leading=22, spaceAfter=10),
+    "h2": ParagraphStyle("h2", BASE["Heading2"], fontSize=13, leading=16, spaceBefore=10),
+    "h3": ParagraphStyle("h3", BASE["Heading3"], fontSize=11, leading=14, spaceBefore=8),
+    "body": ParagraphStyle("body", BASE["BodyText"], fontSize=10, leading=13.5, spaceAfter=5),
+    "bullet": ParagraphStyle("bullet", BASE["BodyText"], fontSize=10, leading=13.5,
+                             spaceAfter=3),
+    "code": ParagraphStyle("code", BASE["Code"], fontSize=8, leading=10, spaceAfter=6,
+                           backColor=colors.HexColor("#f2f2f2"), borderPadding=3),
+    "caption": ParagraphStyle("caption", BASE["Italic"], fontSize=9, leading=11,
+                              alignment=TA_CENTER, spaceBefore=3, spaceAfter=10),
+    "cell": ParagraphStyle("cell", BASE["BodyText"], fontSize=8, leading=9.5),
+    "head": ParagraphStyle("head", BASE["BodyText"], fontName="Helvetica-Bold", fontSize=8,
+                           leading=9.5),
+}
+BULLET = re.compile(r"^(\s*)([-*]|\d+\.)\s+(.*)")
+PICTURE = re.compile(r"^!\[([^\]]*)\]\(([^)]+)\)\s*$")
 
-def to_ansi(text):
+
+def ascii_safe(text):
     for a, b in REPLACE.items():
         text = text.replace(a, b)
-    return text.encode("cp1252", errors="replace")
+    return text
 
 
-def width(text, font, size):
-    if font == "M":
-        return 600 * len(text) * size / 1000
-    scale = 1.08 if font == "B" else 1.0
-    return sum(_HELV[ord(c) - 32] if 32 <= ord(c) < 127 else 556 for c in text) * size * scale / 1000
+def inline(text):
+    """Inline Markdown to ReportLab's paragraph markup: code, bold, emphasis and links."""
+    parts = re.split(r"(`[^`]*`)", ascii_safe(text))
+    out = []
+    for part in parts:
+        if part.startswith("`") and part.endswith("`") and len(part) >= 2:
+            out.append(f'<font face="Courier">{escape(part[1:-1])}</font>')
+            continue
+        part = escape(re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", part))
+        part = re.sub(r"\*\*(.+?)\*\*", r"<b>\1</b>", part)
+        part = re.sub(r"(?<!\w)_([^_]+)_(?!\w)", r"<i>\1</i>", part)
+        out.append(part)
+    return "".join(out)
 
 
 def plain(text):
-    """Inline Markdown to plain text: code marks, emphasis and links."""
-    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
-    text = text.replace("`", "").replace("**", "")
-    return re.sub(r"(?<!\w)_([^_]+)_(?!\w)", r"\1", text)
+    return re.sub(r"<[^>]+>", "", inline(text)).replace("&amp;", "&").replace(
+        "&lt;", "<").replace("&gt;", ">")
 
 
-def wrap(text, font, size, room):
-    lines, line = [], ""
-    for word in text.split():
-        candidate = f"{line} {word}" if line else word
-        if line and width(candidate, font, size) > room:
-            lines.append(line)
-            line = word
-        else:
-            line = candidate
-    if line:
-        lines.append(line)
-    return lines or [""]
+class Manual(SimpleDocTemplate):
+    """Notes every chapter and section heading in the table of contents."""
+
+    def afterFlowable(self, flowable):
+        level = getattr(flowable, "toc_level", None)
+        if level is not None:
+            key = f"h{id(flowable)}"
+            self.canv.bookmarkPage(key)
+            self.canv.addOutlineEntry(flowable.getPlainText(), key, level)
+            self.notify("TOCEntry", (level, flowable.getPlainText(), self.page, key))
 
 
-class Writer:
-    def __init__(self, title):
-        self.title = title
-        self.pages = []
-        self.ops = None
-        self.y = 0
-        self.new_page()
-
-    def new_page(self):
-        self.ops = []
-        self.pages.append(self.ops)
-        self.y = PAGE_H - MARGIN_TOP
-        number = len(self.pages)
-        self.text(MARGIN_X, 30, f"{self.title} - page {number}", "R", 8)
-
-    def room(self, height):
-        if self.y - height < MARGIN_BOTTOM:
-            self.new_page()
-
-    def text(self, x, y, text, font, size, grey=0.0):
-        raw = to_ansi(text).replace(b"\\", b"\\\\").replace(b"(", b"\\(").replace(b")", b"\\)")
-        self.ops.append(b"BT %.2f g /F%s %d Tf %.2f %.2f Td (" % (grey, font.encode(), size, x, y)
-                        + raw + b") Tj ET")
-
-    def line(self, text, font="R", size=10, indent=0, gap=None):
-        gap = gap or size * 1.35
-        self.room(gap)
-        self.y -= gap
-        self.text(MARGIN_X + indent, self.y, text, font, size)
-
-    def paragraph(self, text, font="R", size=10, indent=0, first=""):
-        room = PAGE_W - 2 * MARGIN_X - indent
-        for k, part in enumerate(wrap(text, font, size, room)):
-            if k == 0 and first:
-                self.room(size * 1.35)
-                self.text(MARGIN_X + indent - 10, self.y - size * 1.35, first, font, size)
-            self.line(part, font, size, indent)
-
-    def space(self, points):
-        self.y -= points
-
-    def render(self, path):
-        objects = []
-
-        def add(body):
-            objects.append(body)
-            return len(objects)
-
-        font_ids = {key: add(b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding "
-                             b"/WinAnsiEncoding >>" % name.encode())
-                    for key, name in FONTS.items()}
-        fonts = b" ".join(b"/F%s %d 0 R" % (k.encode(), v) for k, v in font_ids.items())
-        pages_id = len(objects) + 1 + 2 * len(self.pages)
-        kids = []
-        for ops in self.pages:
-            stream = zlib.compress(b"\n".join(ops), 9)
-            content = add(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream)
-                          + stream + b"\nendstream")
-            kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d "
-                            b"0 R /Resources << /Font << %s >> >> >>"
-                            % (pages_id, PAGE_W, PAGE_H, content, fonts)))
-        assert add(b"<< /Type /Pages /Kids [%s] /Count %d >>"
-                   % (b" ".join(b"%d 0 R" % k for k in kids), len(kids))) == pages_id
-        catalog = add(b"<< /Type /Catalog /Pages %d 0 R >>" % pages_id)
-        info = add(b"<< /Title (" + to_ansi(self.title) + b") /Producer (KES make_pdf.py) >>")
-        out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-        offsets = []
-        for number, body in enumerate(objects, 1):
-            offsets.append(len(out))
-            out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-        xref = len(out)
-        out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-        out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-        out += (b"trailer\n<< /Size %d /Root %d 0 R /Info %d 0 R >>\nstartxref\n%d\n%%%%EOF\n"
-                % (len(objects) + 1, catalog, info, xref))
-        with open(path, "wb") as f:
-            f.write(out)
+def heading(text, level):
+    style = STYLES[f"h{min(level, 3)}"]
+    p = Paragraph(inline(text), style)
+    if level <= 2:
+        p.toc_level = level - 1
+    return p
 
 
-def render_markdown(writer, source):
-    lines = source.splitlines()
-    k = 0
-    paragraph = []
+def picture(path, caption):
+    if not os.path.isfile(path):
+        raise SystemExit(f"the picture {path} is missing (make pictures writes them)")
+    image = Image(path)
+    w, h = image.imageWidth * PIXEL, image.imageHeight * PIXEL
+    scale = min(1.0, FRAME_W / w, FRAME_H * 0.7 / h)
+    image.drawWidth, image.drawHeight = w * scale, h * scale
+    return KeepTogether([image, Paragraph(inline(caption), STYLES["caption"])])
+
+
+def table(rows, header_style, cell_style, widths=None):
+    columns = max(len(r) for r in rows)
+    rows = [r + [""] * (columns - len(r)) for r in rows]
+    cells = [[Paragraph(inline(c), header_style if i == 0 else cell_style) for c in r]
+             for i, r in enumerate(rows)]
+    if widths is None:
+        natural = [max(len(plain(r[c])) for r in rows) + 2 for c in range(columns)]
+        widths = [FRAME_W * n / sum(natural) for n in natural]
+    t = LongTable(cells, colWidths=widths, repeatRows=1)
+    t.setStyle(TableStyle([
+        ("BACKGROUND", (0, 0), (-1, 0), colors.HexColor("#d9e2f0")),
+        ("LINEBELOW", (0, 0), (-1, 0), 0.8, colors.black),
+        ("LINEBELOW", (0, 1), (-1, -1), 0.25, colors.HexColor("#bbbbbb")),
+        ("VALIGN", (0, 0), (-1, -1), "TOP"),
+        ("TOPPADDING", (0, 0), (-1, -1), 2), ("BOTTOMPADDING", (0, 0), (-1, -1), 2),
+    ]))
+    return t
+
+
+def markdown(source, first_chapter):
+    """The flowables of one Markdown-like file; each "#" heading starts a new page."""
+    with open(source, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    folder = os.path.dirname(os.path.abspath(source))
+    story, para = [], []
+    started = not first_chapter
 
     def flush():
-        if paragraph:
-            writer.paragraph(plain(" ".join(paragraph)))
-            writer.space(4)
-            paragraph.clear()
+        if para:
+            story.append(Paragraph(inline(" ".join(para)), STYLES["body"]))
+            para.clear()
 
+    k = 0
     while k < len(lines):
-        line = lines[k].rstrip()
+        line = lines[k]
         if line.startswith("```"):
             flush()
             k += 1
+            block = []
             while k < len(lines) and not lines[k].startswith("```"):
-                writer.line(lines[k].rstrip(), "M", 8, indent=10, gap=10)
+                block.append(ascii_safe(lines[k]))
                 k += 1
-            writer.space(6)
+            story.append(Preformatted("\n".join(block), STYLES["code"]))
         elif line.startswith("#"):
             flush()
             level = len(line) - len(line.lstrip("#"))
-            size = {1: 18, 2: 14}.get(level, 11)
-            writer.room(size * 3)
-            writer.space(size * 0.6)
-            writer.paragraph(plain(line.lstrip("#").strip()), "B", size)
-            writer.space(4)
-        elif re.match(r"^\s*([-*]|\d+\.)\s", line):
+            if level == 1:
+                if started:
+                    story.append(PageBreak())
+                started = True
+            story.append(heading(line[level:].strip(), level))
+        elif PICTURE.match(line):
             flush()
-            indent = len(line) - len(line.lstrip())
-            marker, text = line.strip().split(None, 1)
-            while k + 1 < len(lines) and lines[k + 1].startswith(" " * (indent + 2)) and \
-                    lines[k + 1].strip() and not re.match(r"^\s*([-*]|\d+\.)\s", lines[k + 1]):
+            caption, path = PICTURE.match(line).groups()
+            story.append(picture(os.path.join(folder, path), caption))
+        elif BULLET.match(line):
+            flush()
+            indent, _, text = BULLET.match(line).groups()
+            depth = len(indent) // 2
+            text = [text]
+            while k + 1 < len(lines) and lines[k + 1].strip() and \
+                    lines[k + 1].startswith(" " * (len(indent) + 2)) and \
+                    not BULLET.match(lines[k + 1]):
                 k += 1
-                text += " " + lines[k].strip()
-            writer.paragraph(plain(text), indent=18 + indent * 4,
-                             first="-" if marker in "-*" else marker)
+                text.append(lines[k].strip())
+            story.append(Paragraph(inline(" ".join(text)), STYLES["bullet"],
+                                   bulletText="\u2022"))
+            story[-1].style = ParagraphStyle(f"bullet{depth}", STYLES["bullet"],
+                                             leftIndent=14 + 14 * depth,
+                                             bulletIndent=4 + 14 * depth)
         elif line.startswith("|"):
             flush()
             rows = []
             while k < len(lines) and lines[k].startswith("|"):
-                cells = [plain(c.strip()) for c in lines[k].strip().strip("|").split("|")]
-                if not all(re.fullmatch(r":?-+:?", c) for c in cells if c):
+                cells = [c.strip() for c in lines[k].strip().strip("|").split("|")]
+                if not all(re.fullmatch(r":?-+:?", c) for c in cells):
                     rows.append(cells)
                 k += 1
             k -= 1
-            render_rows(writer, rows, 9)
-            writer.space(6)
+            story.append(table(rows, STYLES["head"], STYLES["cell"]))
+            story.append(Spacer(1, 6))
         elif not line.strip():
             flush()
         else:
-            paragraph.append(line.strip())
+            para.append(line.strip())
         k += 1
     flush()
+    return story
 
 
-def render_rows(writer, rows, size):
-    """A table: columns as wide as their widest cell allows, long cells wrapped."""
-    if not rows:
-        return
+def footer(title):
+    def draw(canvas, doc):
+        canvas.saveState()
+        canvas.setFont("Helvetica", 8)
+        canvas.setFillColor(colors.grey)
+        canvas.drawString(MARGIN, 12 * mm, ascii_safe(title))
+        canvas.drawRightString(A4[0] - MARGIN, 12 * mm, f"page {doc.page}")
+        canvas.restoreState()
+    return draw
+
+
+def title_page(title, intro):
+    story = [Spacer(1, 70 * mm), Paragraph(escape(ascii_safe(title)), STYLES["title"])]
+    for text in intro:
+        story.append(Paragraph(inline(text), STYLES["subtitle"]))
+        story.append(Spacer(1, 4))
+    return story
+
+
+def write_manual(args):
+    toc = TableOfContents()
+    toc.levelStyles = [ParagraphStyle("toc1", fontName="Helvetica-Bold", fontSize=11,
+                                      leading=16, leftIndent=0),
+                       ParagraphStyle("toc2", fontName="Helvetica", fontSize=9.5, leading=12,
+                                      leftIndent=16)]
+    story = title_page(args.title, args.intro)
+    story += [PageBreak(), Paragraph("Contents", STYLES["toc"]), toc, PageBreak()]
+    for index, source in enumerate(args.sources):
+        if index:
+            story.append(PageBreak())
+        story += markdown(source, first_chapter=True)
+    doc = Manual(args.out, pagesize=A4, leftMargin=MARGIN, rightMargin=MARGIN,
+                 topMargin=MARGIN, bottomMargin=MARGIN, title=args.title, author="KES",
+                 pageCompression=1)
+    draw = footer(args.title)
+    doc.multiBuild(story, onLaterPages=draw)
+
+
+def write_table(args):
+    with open(args.table, encoding="utf-8") as f:
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    if len(rows) <= 1:
+        raise SystemExit(f"{args.table} holds no rows")
+    story = [Paragraph(escape(ascii_safe(args.title)), STYLES["h1"])]
+    story += [Paragraph(inline(text), STYLES["body"]) for text in args.intro]
+    story.append(Spacer(1, 6))
     columns = max(len(r) for r in rows)
-    rows = [r + [""] * (columns - len(r)) for r in rows]
-    room = PAGE_W - 2 * MARGIN_X
-    natural = [max(width(r[c], "R", size) for r in rows) + 8 for c in range(columns)]
-    total = sum(natural)
-    widths = natural if total <= room else [room * n / total for n in natural]
-    for index, row in enumerate(rows):
-        font = "B" if index == 0 else "R"
-        parts = [wrap(cell, font, size, max(20, w - 8)) for cell, w in zip(row, widths)]
-        height = max(len(p) for p in parts) * size * 1.3
-        writer.room(height + 2)
-        top = writer.y
-        for line_no in range(max(len(p) for p in parts)):
-            x = MARGIN_X
-            for p, w in zip(parts, widths):
-                if line_no < len(p):
-                    writer.text(x, top - (line_no + 1) * size * 1.3, p[line_no], font, size)
-                x += w
-        writer.y = top - height - 2
+    # The row and the identifier are short numbers; the name and the reading share the rest.
+    narrow = 22 * mm
+    rest = FRAME_W - 2 * narrow
+    widths = [narrow, narrow] + [rest * 0.6, rest * 0.4][:columns - 2]
+    story.append(table(rows, STYLES["head"], STYLES["cell"], widths[:columns]))
+    doc = SimpleDocTemplate(args.out, pagesize=A4, leftMargin=MARGIN, rightMargin=MARGIN,
+                            topMargin=MARGIN, bottomMargin=MARGIN, title=args.title, author="KES",
+                            pageCompression=1)
+    draw = footer(args.title)
+    doc.build(story, onFirstPage=draw, onLaterPages=draw)
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description="Writes Server.pdf and Tab.pdf.")
     parser.add_argument("--title", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--table")
-    parser.add_argument("--intro", action="append", default=[])
+    parser.add_argument("--table", help="a tab-separated table in place of Markdown sources")
+    parser.add_argument("--intro", action="append", default=[],
+                        help="a paragraph under the title (repeatable)")
     parser.add_argument("sources", nargs="*")
     args = parser.parse_args()
-    writer = Writer(args.title)
-    writer.paragraph(args.title, "B", 20)
-    writer.space(10)
-    for text in args.intro:
-        writer.paragraph(text)
-        writer.space(4)
-    for source in args.sources:
-        with open(source, encoding="utf-8") as f:
-            render_markdown(writer, f.read())
     if args.table:
-        with open(args.table, encoding="utf-8") as f:
-            rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-        if len(rows) <= 1:
-            raise SystemExit(f"{args.table} holds no rows")
-        render_rows(writer, rows, 8)
-    writer.render(args.out)
+        write_table(args)
+    elif args.sources:
+        write_manual(args)
+    else:
+        parser.error("give Markdown sources or --table")
 
 
 if __name__ == "__main__":

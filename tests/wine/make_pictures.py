@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The pictures of the operator's manual: runs KES-Server.exe under Wine with kes-pilot ALPHA
+connected, opens each window through the UI driver and saves it, cropped to its rectangle, as a
+palette PNG (docs/pictures/NAME.png by default). Setup's first page comes from the installable
+set that KES_INSTALLER names, when it is there. `make pictures` runs it with the rig's environment.
+
+    make_pictures.py [--out FOLDER]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import kesrig
+from kesids import (IDC_CO_ENGINE, IDC_FR_ADD_B, IDC_FR_ADD_N, IDC_FR_SET_PRECISION,
+                    IDC_FR_VAR_LIST, IDC_UM_ELECTRICS, IDC_UM_FAILURES, IDC_UM_FLIGHT_RECORDER,
+                    IDC_UM_GPS, IDC_UM_RADIO, IDC_UM_TRANSITION_LOAD)
+from waits import wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_OUT = os.path.normpath(os.path.join(HERE, "..", "..", "docs", "pictures"))
+
+# Time for a window to paint its first figures (the views poll the pilot a few times a second).
+SETTLE = 1.5
+# The views, as the User Manager's buttons and the captions of the windows they open.
+VIEWS = [("gps", IDC_UM_GPS, "GPS"), ("radio", IDC_UM_RADIO, "Radio"),
+         ("electrics", IDC_UM_ELECTRICS, "ELECTRICS"),
+         ("navigation", kesrig.UM_NAVIGATION, "Navigation")]
+# The rig's Xvfb screen.
+SCREEN = (1024, 768)
+# Rows of the flight recorder's variable list: TICK18 and the plane's altitude.
+TICK18_ROW, PLANE_ALTITUDE_ROW = 0, 72
+
+
+class Pictures:
+    def __init__(self, rig, out):
+        self.rig, self.ui, self.out = rig, rig.driver, out
+        self.saved = []
+
+    def save(self, hwnd, name, settle=SETTLE):
+        """Lets the window paint and saves it, cropped to its rectangle, as name.png. Under Wine
+        on Xvfb a dialog opened over its owner can stay unpainted (one flat colour); such a
+        window is moved to the screen's lower right corner, where it paints, and taken again."""
+        path = os.path.join(self.out, f"{name}.png")
+        for attempt in range(2):
+            time.sleep(settle)
+            x, y, width, height = self.ui.rect(hwnd)
+            self.crop(name, path, x, y, width, height)
+            if self.colours(path) > 2:
+                break
+            self.ui.move(hwnd, max(SCREEN[0] - width, 0), max(SCREEN[1] - height, 0), width,
+                         height)
+        else:
+            raise RuntimeError(f"{name}: the window stayed unpainted")
+        self.saved.append(path)
+        print(f"{path}: {width}x{height}", flush=True)
+
+    def crop(self, name, path, x, y, width, height):
+        screen = self.rig.screenshot(f"screen-{name}")
+        if screen is None:
+            raise RuntimeError(f"no screenshot of {name}")
+        width, height = width + min(x, 0), height + min(y, 0)
+        subprocess.run(["convert", screen, "-crop", f"{width}x{height}+{max(x, 0)}+{max(y, 0)}",
+                        "+repage", "-strip", "-colors", "64", f"PNG8:{path}"], check=True,
+                       capture_output=True, timeout=60)
+
+    @staticmethod
+    def colours(path):
+        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
+                             timeout=30)
+        return int(out.stdout.strip() or 0)
+
+    def close(self, hwnd):
+        """Closes the window with its Close (or OK) button, or with WM_CLOSE when it has none."""
+        ids = {c.id for c in self.ui.children(hwnd)}
+        button = next((b for b in (kesrig.CLOSE, kesrig.OK) if b in ids), None)
+        if button is None:
+            self.ui.close(hwnd)
+        else:
+            self.ui.click(hwnd, button)
+        self.rig.wait_gone(hwnd)
+
+    def server_windows(self):
+        rig = self.rig
+        server = rig.start_ready_server("4")
+        rig.start_pilot(server, "ALPHA", "--engines", 4)
+        rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+        rig.select_row(server, 0)
+        self.save(server.main, "main")
+
+        option = rig.open_dialog(server.main, kesrig.CMD_SERVER_OPTION, "Server Option")
+        self.save(option, "server_option")
+        self.close(option)
+
+        self.ui.command(server.main, kesrig.RADAR_BUTTON)
+        radar = rig.wait_window("Radar", "#32770", server.winpid)
+        self.save(radar, "radar", settle=3)
+        self.close(radar)
+
+        panel = rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
+        self.save(panel, "user_manager")
+        for name, button, caption in VIEWS:
+            view = rig.open_dialog(panel, button, caption)
+            self.save(view, name)
+            self.close(view)
+
+        launcher = rig.open_dialog(panel, IDC_UM_FAILURES, "Controlls open")
+        self.save(launcher, "controls_open")
+        self.ui.click(launcher, IDC_CO_ENGINE)
+        console = rig.wait_window("Engine controlls", "#32770", server.winpid)
+        self.save(console, "engine_controls")
+        self.close(console)
+        self.close(launcher)
+
+        self.recorder(server, panel)
+
+        transition = rig.open_dialog(panel, IDC_UM_TRANSITION_LOAD, "Transition")
+        self.save(transition, "transition")
+        self.close(transition)
+
+    def recorder(self, server, panel):
+        rig = self.rig
+        recorder = rig.open_dialog(panel, IDC_UM_FLIGHT_RECORDER, "Flight recorder on file")
+        for row, button in [(TICK18_ROW, IDC_FR_ADD_B), (PLANE_ALTITUDE_ROW, IDC_FR_ADD_N)]:
+            self.ui.select(recorder, IDC_FR_VAR_LIST, row)
+            self.ui.click(recorder, button)
+        self.ui.click(recorder, IDC_FR_SET_PRECISION)
+        precision = rig.wait_window("Set var prec", "#32770", server.winpid)
+        self.save(precision, "var_precision")
+        self.close(precision)
+
+        oriented = self.ui.items(recorder, IDC_FR_VAR_LIST).index("Oriented position")
+        self.ui.select(recorder, IDC_FR_VAR_LIST, oriented)
+        self.ui.click(recorder, IDC_FR_ADD_N)
+        special = rig.wait_window("Special Var Options", "#32770", server.winpid)
+        self.save(special, "special_var")
+        self.close(special)
+        self.save(recorder, "flight_recorder")
+        self.close(recorder)
+
+    def setup_page(self):
+        """Setup's first page, from the installable set in KES_INSTALLER."""
+        folder = os.environ.get("KES_INSTALLER", "")
+        if not os.path.isfile(os.path.join(folder, "Data.dat")):
+            print("KES_INSTALLER names no installable set: no picture of Setup", flush=True)
+            return
+        media = os.path.join(self.rig.dir, "media")
+        os.mkdir(media)
+        for name in ("Setup.exe", "Data.dat"):
+            shutil.copy(os.path.join(folder, name), media)
+        log = open(os.path.join(self.rig.dir, "setup.log"), "wb")
+        proc = subprocess.Popen(["wine", "Setup.exe"], cwd=media, env=self.rig.env,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        try:
+            page = wait_for(lambda: next((w.hwnd for w in self.ui.windows()
+                                          if w.title == "KES Server" and w.cls == "#32770"
+                                          and w.visible), None), 30, "Setup's first page")
+            self.save(page, "setup", settle=2)
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+            log.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=DEFAULT_OUT, help="folder of the PNGs")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    rig = kesrig.Rig("pictures.make.windows")
+    try:
+        pictures = Pictures(rig, args.out)
+        pictures.server_windows()
+        for server in rig.servers:
+            server.stop()
+        pictures.setup_page()
+    except BaseException:
+        rig.save_evidence("failure")
+        raise
+    finally:
+        rig.close()
+    print(f"{len(pictures.saved)} pictures in {args.out}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
