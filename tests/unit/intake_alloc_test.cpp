@@ -122,7 +122,7 @@ TEST(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
 
     counting = true;
     std::memcpy(state.recvBuffer, stream.data(), stream.size());
-    intakeReceive(state, 0, static_cast<int>(stream.size()));
+    intakeReceive(state, 0, state.recvBuffer, static_cast<int>(stream.size()));
     counting = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_NE(s.alerts.active, 0u);
