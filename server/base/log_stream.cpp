@@ -10,6 +10,7 @@ bool LogStream::open(const char* path) {
     // The file open before is closed first, so that the same path may be opened again.
     closeLocked();
     file_ = createOutputFile(path);
+    open_.store(file_ != nullptr, std::memory_order_release);
     return file_ != nullptr;
 }
 
@@ -17,6 +18,7 @@ bool LogStream::open(std::unique_ptr<OutputFile> file) {
     SpinGuard guard(busy_);
     closeLocked();
     file_ = std::move(file);
+    open_.store(file_ != nullptr, std::memory_order_release);
     return file_ != nullptr;
 }
 
@@ -31,6 +33,7 @@ bool LogStream::isOpen() {
 }
 
 void LogStream::closeLocked() {
+    open_.store(false, std::memory_order_relaxed);
     file_.reset();
     failed_ = false;
     used_ = 0;
@@ -39,6 +42,9 @@ void LogStream::closeLocked() {
 }
 
 bool LogStream::beginLine() {
+    // Seen closed, the stream is one whose open has not finished: the line is dropped as it would
+    // have been had it taken the lock first.
+    if (!open_.load(std::memory_order_acquire)) return false;
     busy_.lock();
     if (file_ != nullptr && !failed_) return true;
     busy_.unlock();

@@ -45,7 +45,10 @@ class LogStream {
     void endLine();
     // True once after a line could not be written, false after that: the writer then tells the
     // operator, once for the file. On the thread that writes the log.
-    bool takeWriteFailure() { return unreported_.exchange(false); }
+    // The plain read first: the exchange, a locked instruction, only when there is one to take.
+    bool takeWriteFailure() {
+        return unreported_.load(std::memory_order_relaxed) && unreported_.exchange(false);
+    }
 
     // The notation and precision of the reals that follow, as an output stream's fixed and
     // scientific with setprecision. A precision outside 0 to 15 writes 15 digits. Integers are
@@ -79,6 +82,9 @@ class LogStream {
 
     SpinLock busy_;  // held by open, close and a line in progress
     std::unique_ptr<OutputFile> file_;
+    // Whether file_ is set, written under busy_: beginLine drops a line for a closed stream
+    // without taking the lock, which most samples of a user not recording meet.
+    std::atomic<bool> open_{false};
     bool failed_ = false;
     std::atomic<bool> unreported_{false};  // a failed line the writer has not taken yet
     std::uint64_t whole_ = 0;              // bytes of the whole lines in the file
