@@ -41,10 +41,7 @@ void LogStream::closeLocked() {
     lineOut_ = 0;
 }
 
-bool LogStream::beginLine() {
-    // Seen closed, the stream is one whose open has not finished: the line is dropped as it would
-    // have been had it taken the lock first.
-    if (!open_.load(std::memory_order_acquire)) return false;
+bool LogStream::beginOpenLine() {
     busy_.lock();
     if (file_ != nullptr && !failed_) return true;
     busy_.unlock();

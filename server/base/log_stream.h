@@ -41,7 +41,11 @@ class LogStream {
     // the file is cut back to the end of the line before, so it always ends on a line end. After
     // that every line is dropped until the stream is opened again; nothing waits and nothing is
     // retried.
-    bool beginLine();
+    bool beginLine() {
+        // Seen closed, the stream is one whose open has not finished: the line is dropped as it
+        // would have been had it taken the lock first.
+        return open_.load(std::memory_order_acquire) && beginOpenLine();
+    }
     void endLine();
     // True once after a line could not be written, false after that: the writer then tells the
     // operator, once for the file. On the thread that writes the log.
@@ -74,6 +78,7 @@ class LogStream {
     static constexpr std::size_t kNumberRoom = 400;
 
     void closeLocked();
+    bool beginOpenLine();  // beginLine once the stream was seen open
     template <class Integer>
     void writeInteger(Integer v);
     void writeLong(std::string_view text);
