@@ -10,6 +10,7 @@ bool LogStream::open(const char* path) {
     // The file open before is closed first, so that the same path may be opened again.
     closeLocked();
     file_ = createOutputFile(path);
+    open_.store(file_ != nullptr, std::memory_order_release);
     return file_ != nullptr;
 }
 
@@ -17,6 +18,7 @@ bool LogStream::open(std::unique_ptr<OutputFile> file) {
     SpinGuard guard(busy_);
     closeLocked();
     file_ = std::move(file);
+    open_.store(file_ != nullptr, std::memory_order_release);
     return file_ != nullptr;
 }
 
@@ -31,6 +33,7 @@ bool LogStream::open(AppendedFile file) {
     if (file_ == nullptr) return false;
     whole_ = file.length;
     lineEndOwed_ = !file.endsOnLineEnd;
+    open_.store(true, std::memory_order_release);
     return true;
 }
 
@@ -45,6 +48,7 @@ bool LogStream::isOpen() {
 }
 
 void LogStream::closeLocked() {
+    open_.store(false, std::memory_order_relaxed);
     file_.reset();
     failed_ = false;
     lineEndOwed_ = false;
@@ -53,7 +57,7 @@ void LogStream::closeLocked() {
     lineOut_ = 0;
 }
 
-bool LogStream::beginLine() {
+bool LogStream::beginOpenLine() {
     busy_.lock();
     if (file_ != nullptr && !failed_) {
         if (lineEndOwed_) write("\r\n");

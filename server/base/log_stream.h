@@ -47,14 +47,21 @@ class LogStream {
     // the file is cut back to the end of the line before, so it always ends on a line end. After
     // that every line is dropped until the stream is opened again; nothing waits and nothing is
     // retried.
-    bool beginLine();
+    bool beginLine() {
+        // Seen closed, the stream is one whose open has not finished: the line is dropped as it
+        // would have been had it taken the lock first.
+        return open_.load(std::memory_order_acquire) && beginOpenLine();
+    }
     void endLine();
     // Ends the line with CR LF and starts another in the same take, written out with it at
     // endLine: one write for both. A write that falls short loses every line of the take.
     void nextLine() { write("\r\n"); }
     // True once after a line could not be written, false after that: the writer then tells the
     // operator, once for the file. On the thread that writes the log.
-    bool takeWriteFailure() { return unreported_.exchange(false); }
+    // The plain read first: the exchange, a locked instruction, only when there is one to take.
+    bool takeWriteFailure() {
+        return unreported_.load(std::memory_order_relaxed) && unreported_.exchange(false);
+    }
 
     // The notation and precision of the reals that follow, as an output stream's fixed and
     // scientific with setprecision. A precision outside 0 to 15 writes 15 digits. Integers are
@@ -80,6 +87,7 @@ class LogStream {
     static constexpr std::size_t kNumberRoom = 400;
 
     void closeLocked();
+    bool beginOpenLine();  // beginLine once the stream was seen open
     template <class Integer>
     void writeInteger(Integer v);
     void writeLong(std::string_view text);
@@ -88,6 +96,9 @@ class LogStream {
 
     SpinLock busy_;  // held by open, close and a line in progress
     std::unique_ptr<OutputFile> file_;
+    // Whether file_ is set, written under busy_: beginLine drops a line for a closed stream
+    // without taking the lock, which most samples of a user not recording meet.
+    std::atomic<bool> open_{false};
     bool failed_ = false;
     bool lineEndOwed_ = false;  // the file ends in a torn line: the next line starts a new one
     std::atomic<bool> unreported_{false};  // a failed line the writer has not taken yet

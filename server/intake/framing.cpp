@@ -123,6 +123,42 @@ bool dispatch(int slot, Kind kind, const unsigned char* section, int length, Int
     return true;
 }
 
+// Handles the snapshot, "cont" or "regd" section of the kind at `at` when its whole length lies in
+// the n bytes there, and returns that length; 0, having done nothing, for every other case.
+int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const SectionSizes& sizes,
+                 IntakeHandlers& h) {
+    switch (kind) {
+        case Kind::Navi:
+            if (n < 4 + kNavBodySize) return 0;
+            h.snapshot(slot, SnapshotKind::Navigation, at + 4);
+            return 4 + kNavBodySize;
+        case Kind::Radi:
+            if (n < 4 + kRadioBodySize) return 0;
+            h.snapshot(slot, SnapshotKind::Radio, at + 4);
+            return 4 + kRadioBodySize;
+        case Kind::Elec:
+            if (n < 4 + kElecBodySize) return 0;
+            h.snapshot(slot, SnapshotKind::Electrics, at + 4);
+            return 4 + kElecBodySize;
+        case Kind::Gpsd:
+            if (n < 4 + kGpsBodySize) return 0;
+            h.snapshot(slot, SnapshotKind::Gps, at + 4);
+            return 4 + kGpsBodySize;
+        case Kind::Cont:
+            if (n < 8) return 0;
+            h.acknowledgement(slot, le::getU32(at + 4));
+            return 8;
+        case Kind::Regd: {
+            const std::int32_t size = sizes.recordSampleSize.load();
+            if (!validSampleSize(size) || n < 4 + size) return 0;
+            h.sample(slot, at + 4, size);
+            return 4 + size;
+        }
+        default:
+            return 0;
+    }
+}
+
 void append(FramingState& f, const unsigned char* bytes, int n) {
     std::memcpy(f.pendingBuf + f.pendingHave, bytes, static_cast<std::size_t>(n));
     f.pendingHave += n;
@@ -217,6 +253,12 @@ bool frameBlock(FramingState& f, const SectionSizes& sizes, int slot, const unsi
             return true;
         }
         const TagEntry& e = entryOf(at);
+        // The usual sections, whole in the block: each case steps on by a length of its own, so
+        // that the next tag's address waits on the predicted branch and not on the table's load.
+        if (const int whole = wholeSection(slot, e.kind, at, n, sizes, h); whole > 0) {
+            p += whole;
+            continue;
+        }
         int total;
         if (e.kind == Kind::Tran) {
             if (n < kTranHeaderSize) {

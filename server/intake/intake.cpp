@@ -16,7 +16,7 @@ class ServerIntake : public IntakeHandlers {
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
     void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
-        storeSnapshot(state_, slot, kind, body);
+        storeSnapshot(state_, slot, kind, body, arrival_);
     }
     // A transition notice changes the slot's mirror of the client before the Transition
     // window, if open, shows it. An impossible zone count is the client's error: said once
@@ -47,6 +47,7 @@ class ServerIntake : public IntakeHandlers {
 
   private:
     ServerState& state_;
+    ArrivalTime arrival_;  // of the block being framed
 };
 
 }  // namespace

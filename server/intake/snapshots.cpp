@@ -34,16 +34,28 @@ constexpr std::array<CopyBody, kSnapshotKindCount> kCopyBody =
 
 }  // namespace
 
-void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
+std::int64_t ArrivalTime::read() {
+    ms_ = threads::monotonicMs();
+    read_ = true;
+    return ms_;
+}
+
+void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body,
+                   ArrivalTime& arrival) {
     UserSlot& s = state.slots.slot(slot);
     // A "navi" body also moves the Radar's track and is judged for the alerts.
     if (kind == SnapshotKind::Navigation) {
-        s.track.add(radarFix(body, threads::monotonicMs()));
+        s.track.addNavi(body, arrival.ms());
         evaluateAlerts(state.alerts, s, body);
     }
     kCopyBody[static_cast<std::size_t>(kind)](s.snapshots, body);
     const WindowHandle window = s.windows[instrumentKind(kind).entry].load();
     if (window != 0) state.gui->snapshotReady(window);
+}
+
+void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
+    ArrivalTime now;
+    storeSnapshot(state, slot, kind, body, now);
 }
 
 void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {

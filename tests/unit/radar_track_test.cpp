@@ -53,4 +53,44 @@ TEST(RadarTrack, AGapEmptiesTheTrailUpToTheNewFix) {
     EXPECT_EQ(copy.trail[0].latitudeDeg, 2);
 }
 
+// A track fed the "navi" bodies themselves copies out exactly what one fed their fixes does: the
+// latest fix, converted when copied, and the trail; a fix given after a body replaces it.
+TEST(RadarTrack, NaviBodiesGiveTheFixesTheirConversionsGive) {
+    RadarTrack fromBodies;
+    RadarTrack fromFixes;
+    TrackCopy a;
+    TrackCopy b;
+    auto same = [&](std::int64_t now) {
+        fromBodies.copyTo(a, now);
+        fromFixes.copyTo(b, now);
+        ASSERT_TRUE(a.hasFix);
+        EXPECT_EQ(a.fix.latitudeDeg, b.fix.latitudeDeg);
+        EXPECT_EQ(a.fix.longitudeDeg, b.fix.longitudeDeg);
+        EXPECT_EQ(a.fix.altitudeFt, b.fix.altitudeFt);
+        EXPECT_EQ(a.fix.headingDeg, b.fix.headingDeg);
+        EXPECT_EQ(a.fix.groundSpeedKt, b.fix.groundSpeedKt);
+        EXPECT_EQ(a.fix.timeMs, b.fix.timeMs);
+        ASSERT_EQ(a.trailCount, b.trailCount);
+        for (int k = 0; k < a.trailCount; ++k) {
+            EXPECT_EQ(a.trail[k].latitudeDeg, b.trail[k].latitudeDeg) << k;
+            EXPECT_EQ(a.trail[k].longitudeDeg, b.trail[k].longitudeDeg) << k;
+            EXPECT_EQ(a.trail[k].timeMs, b.trail[k].timeMs) << k;
+        }
+    };
+    for (std::int64_t t = 0; t <= 30000; t += 250) {
+        const double k = static_cast<double>(t) / 1000;
+        const auto body =
+            naviBody(45.6 + k / 700, 8.7 - k / 900, 1500 + k, 90 + k / 3, 30 + k / 7, -40 + k / 11);
+        fromBodies.addNavi(body.data(), t);
+        fromFixes.add(radarFix(body.data(), t));
+    }
+    same(30000);
+    EXPECT_EQ(a.trailCount, 31);
+    EXPECT_GT(a.fix.groundSpeedKt, 0);
+    fromBodies.add(fixAt(47, 30500));
+    fromFixes.add(fixAt(47, 30500));
+    same(31000);
+    EXPECT_EQ(a.fix.latitudeDeg, 47);
+}
+
 }  // namespace

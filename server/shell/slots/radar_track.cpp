@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "wire/nav_position.h"
-
 namespace {
 
 constexpr double kKnotsPerFtS = 0.3048 * 3600 / 1852;
@@ -12,7 +10,10 @@ constexpr double kKnotsPerFtS = 0.3048 * 3600 / 1852;
 }  // namespace
 
 RadarFix radarFix(const unsigned char* naviBody, std::int64_t nowMs) {
-    const NavPosition p = navPosition(naviBody);
+    return radarFix(navPosition(naviBody), nowMs);
+}
+
+RadarFix radarFix(const NavPosition& p, std::int64_t nowMs) {
     RadarFix f;
     f.latitudeDeg = p.latitudeDeg;
     f.longitudeDeg = p.longitudeDeg;
@@ -28,15 +29,29 @@ void RadarTrack::add(const RadarFix& fix) {
     SpinGuard guard(lock_);
     fix_ = fix;
     hasFix_ = true;
-    while (count_ > 0 && at(0).timeMs < fix.timeMs - kTrailAgeMs) {
+    fixFromNavi_ = false;
+    addToTrail(fix.latitudeDeg, fix.longitudeDeg, fix.timeMs);
+}
+
+void RadarTrack::addNavi(const unsigned char* naviBody, std::int64_t nowMs) {
+    const NavPosition p = navPosition(naviBody);
+    SpinGuard guard(lock_);
+    position_ = p;
+    fix_.timeMs = nowMs;
+    hasFix_ = true;
+    fixFromNavi_ = true;
+    addToTrail(p.latitudeDeg, p.longitudeDeg, nowMs);
+}
+
+void RadarTrack::addToTrail(double latitudeDeg, double longitudeDeg, std::int64_t timeMs) {
+    while (count_ > 0 && at(0).timeMs < timeMs - kTrailAgeMs) {
         first_ = (first_ + 1) % kTrailCapacity;
         --count_;
     }
     // What is left lies within kTrailAgeMs before the fix, at least kTrailSpacingMs apart, so the
     // new point always has room.
-    if (count_ == 0 || fix.timeMs - at(count_ - 1).timeMs >= kTrailSpacingMs) {
-        trail_[(first_ + count_) % kTrailCapacity] = {fix.latitudeDeg, fix.longitudeDeg,
-                                                      fix.timeMs};
+    if (count_ == 0 || timeMs - at(count_ - 1).timeMs >= kTrailSpacingMs) {
+        trail_[(first_ + count_) % kTrailCapacity] = {latitudeDeg, longitudeDeg, timeMs};
         ++count_;
     }
 }
@@ -44,7 +59,7 @@ void RadarTrack::add(const RadarFix& fix) {
 void RadarTrack::copyTo(TrackCopy& out, std::int64_t nowMs) const {
     SpinGuard guard(lock_);
     out.hasFix = hasFix_;
-    out.fix = fix_;
+    out.fix = fixFromNavi_ ? radarFix(position_, fix_.timeMs) : fix_;
     out.trailCount = 0;
     for (int k = 0; k < count_; ++k) {
         const TrailPoint& p = at(k);

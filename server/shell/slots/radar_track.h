@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/spin_lock.h"
+#include "wire/nav_position.h"
 
 constexpr std::int64_t kTrailAgeMs = 600000;    // the trail shows the last ten minutes
 constexpr std::int64_t kTrailSpacingMs = 1000;  // at most one trail point a second
@@ -38,6 +39,8 @@ struct TrackCopy {
 
 // The fix of a 424-byte "navi" body that arrived at nowMs.
 RadarFix radarFix(const unsigned char* naviBody, std::int64_t nowMs);
+// The fix of a "navi" body's position fields.
+RadarFix radarFix(const NavPosition& position, std::int64_t nowMs);
 
 // Written by the connection thread as "navi" sections arrive, read by the GUI thread; a small spin
 // lock of its own keeps the two apart for the few microseconds either takes.
@@ -46,16 +49,25 @@ class RadarTrack {
     // The fix becomes the latest position; it joins the trail when the newest trail point is at
     // least kTrailSpacingMs older, and points older than kTrailAgeMs before it leave the trail.
     void add(const RadarFix& fix);
+    // The same for the fix of a 424-byte "navi" body that arrived at nowMs, taken as it arrives
+    // on the connection thread: only its position fields are kept, the fix is worked out when the
+    // Radar copies the track, and the trail point's latitude and longitude when it joins.
+    void addNavi(const unsigned char* naviBody, std::int64_t nowMs);
 
     // The latest fix and the trail points not older than kTrailAgeMs at nowMs.
     void copyTo(TrackCopy& out, std::int64_t nowMs) const;
 
   private:
     const TrailPoint& at(int k) const { return trail_[(first_ + k) % kTrailCapacity]; }
+    // Drops the points older than kTrailAgeMs before timeMs and adds the point when due.
+    void addToTrail(double latitudeDeg, double longitudeDeg, std::int64_t timeMs);
 
     mutable SpinLock lock_;
     bool hasFix_ = false;
+    // The latest fix: fix_ itself, or the position of a "navi" body at fix_.timeMs.
+    bool fixFromNavi_ = false;
     RadarFix fix_;
+    NavPosition position_ = {};
     TrailPoint trail_[kTrailCapacity] = {};
     int first_ = 0;  // the oldest point
     int count_ = 0;
