@@ -136,7 +136,7 @@ class Pictures:
         self.ui.select(recorder, IDC_FR_VAR_LIST, oriented)
         self.ui.click(recorder, IDC_FR_ADD_N)
         special = rig.wait_window("Special Var Options", "#32770", server.winpid)
-        self.save(special, "special_var")
+        self.save(special, "oriented_position_options")
         self.close(special)
         self.save(recorder, "flight_recorder")
         self.close(recorder)
