@@ -101,7 +101,7 @@ measure-scale: wine-template
 # The manual's pictures (docs/pictures/*.png, committed): the server's windows under Wine with
 # kes-pilot connected, and Setup's first page from the installable set.
 pictures: wine-template installer
-	$(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer \
+	$(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer KES_XVFB_SCREEN=1280x1024x24 \
 	    python3 -B tests/wine/make_pictures.py --out $(CURDIR)/docs/pictures
 
 build: native win

@@ -30,7 +30,7 @@ VIEWS = [("gps", IDC_UM_GPS, "GPS"), ("radio", IDC_UM_RADIO, "Radio"),
          ("electrics", IDC_UM_ELECTRICS, "ELECTRICS"),
          ("navigation", kesrig.UM_NAVIGATION, "Navigation")]
 # The rig's Xvfb screen.
-SCREEN = (1024, 768)
+SCREEN = (1280, 1024)  # KES_XVFB_SCREEN of the pictures target
 # Rows of the flight recorder's variable list: TICK18 and the plane's altitude.
 TICK18_ROW, PLANE_ALTITUDE_ROW = 0, 72
 

@@ -127,6 +127,11 @@ def copy_prefix(template, target):
                     ignore=shutil.ignore_patterns("kes-template.stamp"))
 
 
+def screen_size():
+    """The test displays' screen, "1024x768x24" unless KES_XVFB_SCREEN gives another."""
+    return os.environ.get("KES_XVFB_SCREEN", "1024x768x24")
+
+
 class XvfbEnded(RuntimeError):
     """Xvfb ended before it reported its display (on a given number: that display is taken)."""
 
@@ -177,7 +182,7 @@ class Xvfb:
         try:
             display = [] if number is None else [f":{number}"]
             self.proc = subprocess.Popen(
-                ["Xvfb", *display, "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                ["Xvfb", *display, "-displayfd", str(write_end), "-screen", "0", screen_size(),
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
                 start_new_session=True)
