@@ -61,14 +61,23 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
-TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
+// One admitted user in a server of one slot, its gui a null one.
+class IntakeAllocation : public ::testing::Test {
+  protected:
+    void SetUp() override { state.gui = &gui; }
+    UserSlot& admitted() {
+        EXPECT_TRUE(state.slots.create(1));
+        EXPECT_TRUE(allocateSlot(state.slots, 0, 1));
+        UserSlot& s = state.slots.slot(0);
+        s.admitted = kOn;
+        return s;
+    }
     ServerState state;
     NullGui gui;
-    state.gui = &gui;
-    ASSERT_TRUE(state.slots.create(1));
-    ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
-    UserSlot& s = state.slots.slot(0);
-    s.admitted = kOn;
+};
+
+TEST_F(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
+    UserSlot& s = admitted();
     s.recordSampleSize = kMixSampleSize;
     s.windows[kNavigationViewEntry] = 0x10;
     s.windows[kEngineControlsEntry] = 0x20;
@@ -93,14 +102,8 @@ TEST(IntakeAllocation, ReceivingWholeAndCutBlocksAllocatesNothing) {
 
 // Alerts that start and end on nearly every "navi" section, each writing its line to an open
 // alerts log: judging them and writing the lines allocate nothing.
-TEST(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
-    ServerState state;
-    NullGui gui;
-    state.gui = &gui;
-    ASSERT_TRUE(state.slots.create(1));
-    ASSERT_TRUE(allocateSlot(state.slots, 0, 1));
-    UserSlot& s = state.slots.slot(0);
-    s.admitted = kOn;
+TEST_F(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
+    UserSlot& s = admitted();
     std::strcpy(s.callsign, "ALPHA");
     ASSERT_TRUE(state.alerts.log.open("/dev/null"));
     state.alerts.clock = [](AlertTime& t) { t = {2026, 12, 24, 20, 0, 0}; };
