@@ -70,7 +70,7 @@ GeoPoint RadarScope::toGeo(ScreenPoint s) const {
                        {(s.x - width_ / 2.0) / pxPerNm_, (height_ / 2.0 - s.y) / pxPerNm_});
 }
 
-void RadarScope::fit(const GeoPoint* points, int count) {
+void RadarScope::fit(const GeoPoint* points, int count, int marginXPx, int marginYPx) {
     if (count <= 0) return;
     // The middle of the extent in plan offsets from the first point, so that it never wraps.
     const GeoPoint origin = points[0];
@@ -94,8 +94,8 @@ void RadarScope::fit(const GeoPoint* points, int count) {
         pxPerNm_ = kDefaultPxPerNm;
         return;
     }
-    const double usableX = std::max(width_ / 2.0 - kFitMarginXPx, 1.0);
-    const double usableY = std::max(height_ / 2.0 - kFitMarginYPx, 1.0);
+    const double usableX = std::max(width_ / 2.0 - marginXPx, 1.0);
+    const double usableY = std::max(height_ / 2.0 - marginYPx, 1.0);
     const double sx = reachX > 0 ? usableX / reachX : kMaxPxPerNm;
     const double sy = reachY > 0 ? usableY / reachY : kMaxPxPerNm;
     pxPerNm_ = clampScale(std::min(sx, sy));

@@ -57,7 +57,11 @@ class RadarScope {
     // Centres on the middle of the points' extent at the largest scale that shows them all with
     // the fit's margins to spare (kDefaultPxPerNm when they all stand on one spot). No points:
     // nothing changes.
-    void fit(const GeoPoint* points, int count);
+    void fit(const GeoPoint* points, int count) {
+        fit(points, count, kFitMarginXPx, kFitMarginYPx);
+    }
+    // The same with margins of the caller's own at each side and at the top and bottom.
+    void fit(const GeoPoint* points, int count, int marginXPx, int marginYPx);
     // Scales by factor about the screen point s, which keeps showing the same place.
     void zoom(double factor, ScreenPoint s);
     // Moves the plan with the mouse: what was at (x, y) is then at (x + dx, y + dy).
