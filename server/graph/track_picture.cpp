@@ -195,7 +195,8 @@ void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthP
     scope.setViewport(out.width, out.height);
     scope.centreOn(geo(samples[first]));
     std::size_t west = first, east = first, north = first, south = first;
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const ScreenPoint q0 = scope.toScreen(geo(samples[first]));
+    double minX = q0.x, maxX = q0.x, minY = q0.y, maxY = q0.y;
     out.lowFt = out.highFt = samples[first].altitudeFt;
     for (std::size_t i = first; i < count; ++i) {
         const TrackSample& s = samples[i];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,36 +67,52 @@ TEST(TrackPicture, FitsTheFrameNorthUpWithOneScaleBothWays) {
     struct Case {
         const char* what;
         GeoPoint base;
-        double eastNm, northNm;  // the track's extent from its first sample
+        double eastNm, northNm;  // the track's extent, its first sample in the middle
     };
     const Case cases[] = {
         {"a long leg east", {47, 8}, 30, 2},
         {"a long leg north", {47, 8}, 1, 40},
-        {"south-west across the antimeridian", {-20, 179.9}, 20, -15},
+        {"south-west across the antimeridian", {-20, 180}, 20, -15},
         {"a square mile far north", {78, 15}, 1, 1},
         {"a few tens of metres", {0, 0}, 0.02, 0.01},
     };
     for (const Case& c : cases) {
+        // From the middle out west, then round a diamond by north, east and south, so that each
+        // side's farthest sample is another.
+        const double corners[][2] = {
+            {0, 0}, {-c.eastNm / 2, 0}, {0, c.northNm / 2}, {c.eastNm / 2, 0}, {0, -c.northNm / 2}};
         std::vector<TrackSample> s;
-        for (int i = 0; i <= 100; ++i) {
-            const double f = i / 100.0;
-            s.push_back(at(i, c.base, c.eastNm * f, c.northNm * f * f, 2000));
+        for (int leg = 0; leg < 4; ++leg) {
+            for (int i = leg == 0 ? 0 : 1; i <= 50; ++i) {
+                const double f = i / 50.0;
+                const double* a = corners[leg];
+                const double* b = corners[leg + 1];
+                s.push_back(at(leg * 50 + i, c.base, a[0] + f * (b[0] - a[0]),
+                               a[1] + f * (b[1] - a[1]), 2000));
+            }
         }
         const TrackPicture p = build(s);
         expectInsideTheFrame(p, c.what);
         ASSERT_GE(p.points.size(), 2u) << c.what;
-        const double dx = p.end.x - p.start.x, dy = p.start.y - p.end.y;
-        // North up, east right, the same pixels per mile both ways.
-        EXPECT_NEAR(dx, c.eastNm * p.pxPerNm, 1.5) << c.what;
-        EXPECT_NEAR(dy, c.northNm * p.pxPerNm, 1.5) << c.what;
+        int minX = p.width, maxX = 0, minY = p.height, maxY = 0;
+        for (const TrackPixel& q : p.points) {
+            minX = std::min(minX, q.x);
+            maxX = std::max(maxX, q.x);
+            minY = std::min(minY, q.y);
+            maxY = std::max(maxY, q.y);
+        }
+        // Centred on the middle of the extent, north up, east right, one scale both ways.
+        EXPECT_NEAR(p.start.x, kWidth / 2.0, 1) << c.what;
+        EXPECT_NEAR(p.start.y, kHeight / 2.0, 1) << c.what;
+        EXPECT_NEAR(maxX - minX, std::abs(c.eastNm) * p.pxPerNm, 1.5) << c.what;
+        EXPECT_NEAR(maxY - minY, std::abs(c.northNm) * p.pxPerNm, 1.5) << c.what;
+        EXPECT_NEAR(p.end.x, p.start.x, 1) << c.what;
+        EXPECT_NEAR(p.end.y - p.start.y, c.northNm / 2 * p.pxPerNm, 1.5) << c.what;
         // As large as the frame allows: one way or the other the track spans the usable room.
         const double roomX = kWidth - 2 * (2 + kTrackMarginPx);
         const double roomY = kHeight - 2 * (kTrackStripPx + kTrackMarginPx);
-        EXPECT_TRUE(std::abs(std::abs(dx) - roomX) <= 1.5 || std::abs(std::abs(dy) - roomY) <= 1.5)
-            << c.what << ": " << dx << " x " << dy;
-        // Centred.
-        EXPECT_NEAR((p.start.x + p.end.x) / 2.0, kWidth / 2.0, 1.5) << c.what;
-        EXPECT_NEAR((p.start.y + p.end.y) / 2.0, kHeight / 2.0, 1.5) << c.what;
+        EXPECT_TRUE(std::abs(maxX - minX - roomX) <= 1.5 || std::abs(maxY - minY - roomY) <= 1.5)
+            << c.what << ": " << maxX - minX << " x " << maxY - minY;
         // The scale bar is a round length of at most 150 pixels, drawn at the scale.
         const double bar = p.scaleNm * p.pxPerNm;
         EXPECT_GT(bar, 150 * 0.4 - 1) << c.what;
