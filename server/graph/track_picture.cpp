@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "radar/radar_scope.h"
 
 namespace {
 
 constexpr double kMaxAltitudeFt = 1e6;
+constexpr double kMaxTimeS = std::numeric_limits<double>::max();  // finite
 constexpr double kCoordinateLimit = 16000;  // Windows 9x draws with 16-bit coordinates
 constexpr std::size_t kMinPointLimit = 1024;
 constexpr int kFrameInsetPx = 2;     // the frame from the pane's left and right edges
@@ -21,19 +23,19 @@ constexpr int kSwatchWidthPx = 14;   // one band of the legend
 constexpr int kScaleBarMaxPx = 150;  // the scale bar is a round length up to this long
 constexpr int kCursorLabelPx = 64;   // room right of the cursor for its altitude
 
-bool usable(const TrackSample& s) {
+[[gnu::always_inline]] inline bool usable(const TrackSample& s) {
     // Written so that a NaN fails every comparison.
     return s.latitudeDeg >= -90 && s.latitudeDeg <= 90 && s.longitudeDeg >= -360 &&
            s.longitudeDeg <= 360 && s.altitudeFt >= -kMaxAltitudeFt &&
-           s.altitudeFt <= kMaxAltitudeFt && std::isfinite(s.timeS);
+           s.altitudeFt <= kMaxAltitudeFt && std::abs(s.timeS) <= kMaxTimeS;
 }
 
-GeoPoint geo(const TrackSample& s) {
+[[gnu::always_inline]] inline GeoPoint geo(const TrackSample& s) {
     return {s.latitudeDeg, s.longitudeDeg};
 }
 
-// Rounded half away from zero, inline, as there is one per sample.
-int toPixel(double v) {
+// Rounded half away from zero, inline, as there is one per point kept.
+[[gnu::always_inline]] inline int toPixel(double v) {
     v = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
     return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
 }
@@ -228,10 +230,9 @@ void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthP
     };
     const bool cursorWanted = !std::isnan(cursorTimeS);
     bool havePrevious = false;
-    double previousTimeS = 0, previousAltitudeFt = 0;
-    ScreenPoint previous;
-    TrackPixel last{0, 0};
-    std::uint8_t lastBand = 0;
+    // Kept as plain numbers: a 32-bit build for size copies a ScreenPoint with a slow string move.
+    double previousTimeS = 0, previousX = 0, previousY = 0, previousAltitudeFt = 0;
+    double lastX = 0, lastY = 0, lastAltitudeFt = 0;  // the last usable sample's
     for (std::size_t i = first; i < count; ++i) {
         const TrackSample& s = samples[i];
         if (!usable(s)) continue;
@@ -242,37 +243,49 @@ void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthP
                 const double f = havePrevious && s.timeS > previousTimeS
                                      ? (cursorTimeS - previousTimeS) / (s.timeS - previousTimeS)
                                      : 1;
-                const ScreenPoint from = havePrevious ? previous : q;
+                const double fromX = havePrevious ? previousX : q.x;
+                const double fromY = havePrevious ? previousY : q.y;
                 const double fromFt = havePrevious ? previousAltitudeFt : s.altitudeFt;
-                out.cursor = pixel({from.x + f * (q.x - from.x), from.y + f * (q.y - from.y)});
+                out.cursor = pixel({fromX + f * (q.x - fromX), fromY + f * (q.y - fromY)});
                 out.cursorAltitudeFt = fromFt + f * (s.altitudeFt - fromFt);
                 out.hasCursor = true;
             }
             havePrevious = true;
             previousTimeS = s.timeS;
             previousAltitudeFt = s.altitudeFt;
-            previous = q;
+            previousX = q.x;
+            previousY = q.y;
         }
-        last = pixel(q);
-        lastBand = bandOf(s.altitudeFt);
-        if (!out.points.empty() && near(last, out.points.back(), out.stepPx)) continue;
+        lastX = q.x;
+        lastY = q.y;
+        lastAltitudeFt = s.altitudeFt;
+        if (!out.points.empty()) {
+            // Less than half a pixel short of the step, the point rounds to one within the step:
+            // most samples are left out here, without rounding (slow in 32-bit code).
+            const TrackPixel b = out.points.back();
+            const double sure = out.stepPx - 0.5;
+            if (std::abs(q.x - b.x) < sure && std::abs(q.y - b.y) < sure) continue;
+        }
+        const TrackPixel here = pixel(q);
+        if (!out.points.empty() && near(here, out.points.back(), out.stepPx)) continue;
         if (out.points.size() >= limit) {
             do {
                 out.stepPx *= 2;
                 thinAgain(out, out.stepPx);
             } while (out.points.size() >= limit);
-            if (near(last, out.points.back(), out.stepPx)) continue;
+            if (near(here, out.points.back(), out.stepPx)) continue;
         }
-        out.points.push_back(last);
-        out.bands.push_back(lastBand);
+        out.points.push_back(here);
+        out.bands.push_back(bandOf(s.altitudeFt));
     }
     // The track ends at the last sample, also when it was thinned out.
-    if (out.points.back().x != last.x || out.points.back().y != last.y) {
-        out.points.push_back(last);
-        out.bands.push_back(lastBand);
+    const TrackPixel end = pixel({lastX, lastY});
+    if (out.points.back().x != end.x || out.points.back().y != end.y) {
+        out.points.push_back(end);
+        out.bands.push_back(bandOf(lastAltitudeFt));
     }
     out.start = out.points.front();
-    out.end = last;
+    out.end = end;
 
     addRuns(out);
     addMarks(out);
