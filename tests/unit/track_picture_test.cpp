@@ -334,6 +334,14 @@ TEST(TrackPicture, ThinningKeepsTheShapesBoundedByThePaneNotTheSamples) {
         EXPECT_EQ(p.points.back().x, p.end.x) << c.what;
         EXPECT_EQ(p.points.back().y, p.end.y) << c.what;
     }
+    // Along a leg sampled far finer than a pixel, a point is kept exactly a step on from the last.
+    const TrackPicture p = build(leg);
+    ASSERT_EQ(p.stepPx, kTrackStepPx);
+    ASSERT_GT(p.points.size(), 100u);
+    for (std::size_t k = 1; k + 1 < p.points.size(); ++k) {
+        EXPECT_EQ(p.points[k].x - p.points[k - 1].x, kTrackStepPx) << k;
+        EXPECT_EQ(p.points[k].y, p.points[0].y) << k;
+    }
 }
 
 TEST(TrackPicture, ABuildReusesThePicturesStorage) {
