@@ -375,3 +375,11 @@
 #define IDC_TR_COLLISION_PRECHECK 1229
 #define IDC_TR_SEMISPACE 1230
 #define IDC_TR_SEMISPACE_PRECHECK 1231
+
+// Alert limits (150), opened modal from the Board's "Alert limits..."
+#define IDD_ALERT_LIMITS 150
+#define IDC_AL_BANK 1501
+#define IDC_AL_G_LOW 1502
+#define IDC_AL_G_HIGH 1503
+#define IDC_AL_SINK 1504
+#define IDC_AL_SINK_HEIGHT 1505
