@@ -1,5 +1,6 @@
 // The alerts on loopback, in UserData/alerts.log of a server started as the program starts: a
-// client's stalling "navi" sections, and a dropped connection until its RESUME.
+// client's stalling "navi" sections, kes-pilot's scripted stall, and a dropped connection until
+// its RESUME.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "flight_snapshot.h"
+#include "pilot.h"
 #include "shell/alerts_start.h"
 #include "test_client.h"
 #include "test_server.h"
@@ -52,6 +54,26 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
         "[^\r]*   ALPHA   bank   start   50\\.00 deg\r\n");
     EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), both); }))
         << readAll(log);
+}
+
+TEST(AlertsProtocol, KesPilotsScriptedStallStartsAndEndsTheAlert) {
+    TestServer server(2);
+    startAlerts(server.state);
+    pilot::PilotOptions o;
+    o.port = server.port;
+    o.callsign = "ALPHA";
+    o.loadRate = 40;  // every fourth section unasked is a "navi": ten a second
+    o.flight.exceedances = {{pilot::ExceedKind::Stall, 0, 0.5, 1.5}};
+    pilot::Pilot p(o);
+    ASSERT_EQ(p.connect(), pilot::Outcome::Admitted);
+    p.start(-1);
+    const std::string log = server.dir + "/UserData/alerts.log";
+    const std::regex stall(
+        "[^\r]*   ALPHA   stall   start   40\\.00 kt\r\n"
+        "[^\r]*   ALPHA   stall   end   100\\.00 kt\r\n");
+    EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), stall); }))
+        << readAll(log);
+    p.stop();
 }
 
 TEST(AlertsProtocol, ADroppedConnectionIsAnAlertUntilItsResume) {
