@@ -10,13 +10,20 @@
 #include "shell/slots/slot_table.h"
 
 const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
-    {"Call-sign", 80, false, false}, {"State", 78, false, false},
-    {"Altitude ft", 66, true, true}, {"Height ft", 58, true, true},
-    {"IAS kt", 48, true, true},      {"Heading", 52, true, true},
-    {"V/S ft/min", 64, true, true},  {"Bank", 48, true, true},
-    {"G", 40, true, true},           {"On ground", 60, false, false},
-    {"Recording", 76, true, false},  {"Transition", 112, true, false},
-    {"Age s", 44, true, true},       {"Alert", 120, false, false},
+    {"Call-sign", "MMMMMMMM", false, false},
+    {"State", "disconnected", false, false},
+    {"Altitude ft", "-88888", true, true},
+    {"Height ft", "-88888", true, true},
+    {"IAS kt", "888", true, true},
+    {"Heading", "888\xB0", true, true},
+    {"V/S ft/min", "-8888", true, true},
+    {"Bank", "-188.8\xB0", true, true},
+    {"G", "-8.88", true, true},
+    {"On ground", "yes", false, false},
+    {"Recording", "88888 lines", true, false},
+    {"Transition", "active, 888 crossings", true, false},
+    {"Age s", "8888", true, true},
+    {"Alert", "stall, overspeed, bank", false, false},
 };
 
 namespace {

@@ -31,9 +31,9 @@ enum BoardColumn {
 
 struct BoardColumnKind {
     const char* heading;
-    int width;          // pixels
-    bool byNumber;      // sorted by its number rather than its text
-    bool rightAligned;  // a plain number
+    const char* widest;  // the widest text the column should show whole
+    bool byNumber;       // sorted by its number rather than its text
+    bool rightAligned;   // a plain number
 };
 extern const BoardColumnKind kBoardColumns[kBoardColumnCount];
 

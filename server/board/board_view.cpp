@@ -12,7 +12,7 @@ BoardView::BoardView(ServerState& state, Clock clock) : state_(state), clock_(cl
 
 void BoardView::onInit(BoardPort& port) {
     for (int c = 0; c < kBoardColumnCount; ++c)
-        port.addColumn(c, kBoardColumns[c].heading, kBoardColumns[c].width,
+        port.addColumn(c, kBoardColumns[c].heading, kBoardColumns[c].widest,
                        kBoardColumns[c].rightAligned);
     state_.views.boardOpen.store(kOn);
     refresh(port);

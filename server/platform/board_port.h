@@ -34,9 +34,11 @@ class BoardPort {
   public:
     virtual ~BoardPort() = default;
 
-    // The list's columns, added left to right once at onInit: heading, width in pixels, and
+    // The list's columns, added left to right once at onInit: its heading, the widest text it
+    // should show whole (the column is as wide as the wider of the two in the list's font), and
     // whether the texts stand to the right (numbers).
-    virtual void addColumn(int column, const char* heading, int width, bool rightAligned) = 0;
+    virtual void addColumn(int column, const char* heading, const char* widest,
+                           bool rightAligned) = 0;
     // Makes the list `count` rows long; new rows start with empty cells.
     virtual void setRowCount(int count) = 0;
     // Sets one cell's text.

@@ -15,7 +15,9 @@ class FakeBoardWindow : public BoardPort {
     FakeBoardWindow(const FakeBoardWindow&) = delete;
     FakeBoardWindow& operator=(const FakeBoardWindow&) = delete;
 
-    void addColumn(int, const char* heading, int, bool) override { headings.push_back(heading); }
+    void addColumn(int, const char* heading, const char*, bool) override {
+        headings.push_back(heading);
+    }
     void setRowCount(int count) override {
         cells.resize(static_cast<std::size_t>(count), std::vector<std::string>(headings.size()));
         alerts.resize(static_cast<std::size_t>(count), false);

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dialog/win32/dialog_host.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 120;
+constexpr int kColumnMarginPx = 16;
 
 static_assert(kCancelCommandId == IDCANCEL);
 
@@ -34,7 +36,10 @@ class Win32BoardPort : public BoardPort {
         return row >= 0 && row < static_cast<int>(alerts_.size()) && alerts_[row];
     }
 
-    void addColumn(int column, const char* heading, int width, bool rightAligned) override {
+    void addColumn(int column, const char* heading, const char* widest,
+                   bool rightAligned) override {
+        // The cells and the heading keep a margin on either side.
+        const int width = std::max(textWidth(heading), textWidth(widest)) + kColumnMarginPx;
         LVCOLUMNA c = {};
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         // The first column of a list view always stands to the left.
@@ -86,6 +91,11 @@ class Win32BoardPort : public BoardPort {
     void close() override { DestroyWindow(hwnd_); }
 
   private:
+    int textWidth(const char* text) const {
+        return static_cast<int>(
+            SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+    }
+
     HWND hwnd_;
     HWND owner_;
     HWND usersList_;
@@ -132,6 +142,24 @@ struct PendingBoard {
     bool taken;
 };
 
+// Makes the window as wide as its columns (and a vertical scroll bar), within the screen's work
+// area.
+void fitWindowToColumns(HWND hwnd, HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+    int width = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+    for (int c = 0; c < columns; ++c)
+        width += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+    RECT outer, client, work;
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    width += (outer.right - outer.left) - client.right;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        width = std::min(width, static_cast<int>(work.right - work.left));
+    SetWindowPos(hwnd, nullptr, 0, 0, std::max(width, kMinWidth), outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void fitList(HWND hwnd, HWND list) {
     RECT client;
     GetClientRect(hwnd, &client);
@@ -150,6 +178,7 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
     fitList(hwnd, list);
     run(record, [](BoardLogic& logic, BoardPort& port) { logic.onInit(port); });
+    fitWindowToColumns(hwnd, list);
     return TRUE;
 }
 
