@@ -10,20 +10,20 @@
 #include "shell/slots/slot_table.h"
 
 const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
-    {"Call-sign", "MMMMMMMM", false, false},
+    {"Call-sign", "MMMMMMM", false, false},
     {"State", "disconnected", false, false},
-    {"Altitude ft", "-88888", true, true},
-    {"Height ft", "-88888", true, true},
+    {"Altitude ft", "88888", true, true},
+    {"Height ft", "88888", true, true},
     {"IAS kt", "888", true, true},
     {"Heading", "888\xB0", true, true},
     {"V/S ft/min", "-8888", true, true},
     {"Bank", "-188.8\xB0", true, true},
     {"G", "-8.88", true, true},
     {"On ground", "yes", false, false},
-    {"Recording", "88888 lines", true, false},
-    {"Transition", "active, 888 crossings", true, false},
+    {"Recording", "8888 lines", true, false},
+    {"Transition", "active, 88 crossings", true, false},
     {"Age s", "8888", true, true},
-    {"Alert", "stall, overspeed, bank", false, false},
+    {"Alert", "overspeed, bank", false, false},
 };
 
 namespace {

@@ -2,6 +2,7 @@
 // the double click that opens a user's User Manager.
 #include "board/board_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dialog/dialog_port.h"
@@ -45,6 +46,9 @@ void BoardView::refresh(BoardPort& port) {
     sortBoardRows(rows_, sortColumn_, descending_);
 
     const std::size_t count = rows_.size();
+    // Many changes are drawn in one paint of the list rather than a repaint of each cell.
+    const bool batch = count != shown_.size() || changedCells(kBoardBatchCells) >= kBoardBatchCells;
+    if (batch) port.holdRedraw(true);
     if (count != shown_.size()) {
         port.setRowCount(static_cast<int>(count));
         // New rows start empty and in the list's own colour, as the list made them.
@@ -63,6 +67,16 @@ void BoardView::refresh(BoardPort& port) {
             shown.alert = row.alert;
         }
     }
+    if (batch) port.holdRedraw(false);
+}
+
+int BoardView::changedCells(int atMost) const {
+    int changed = 0;
+    const std::size_t count = std::min(rows_.size(), shown_.size());
+    for (std::size_t r = 0; r < count && changed < atMost; ++r)
+        for (int c = 0; c < kBoardColumnCount; ++c)
+            if (std::strcmp(shown_[r].text[c], rows_[r].text[c]) != 0) ++changed;
+    return changed;
 }
 
 void BoardView::onDoubleClick(BoardPort& port, int row) {

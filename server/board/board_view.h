@@ -12,6 +12,9 @@
 struct ServerState;
 
 constexpr int kBoardRefreshMs = 1000;  // the positions come once a second
+// A refresh that changes at least this many cells holds the list's drawing until it is done: one
+// paint of the list costs about what repainting this many cells one by one does.
+constexpr int kBoardBatchCells = 32;
 
 class BoardView : public BoardLogic {
   public:
@@ -34,6 +37,9 @@ class BoardView : public BoardLogic {
     bool descending() const { return descending_; }
 
   private:
+    // How many cells the rows change, counted up to atMost (rows beyond the shown ones left out).
+    int changedCells(int atMost) const;
+
     struct Shown {
         char text[kBoardColumnCount][kDisplayTextSize];
         bool alert;

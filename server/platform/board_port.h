@@ -45,6 +45,8 @@ class BoardPort {
     virtual void setCellText(int row, int column, const char* text) = 0;
     // Draws the row in the alert colour, or back in the list's own.
     virtual void setRowAlert(int row, bool alert) = 0;
+    // Held, the changes that follow are not drawn; let go, the whole list is drawn once.
+    virtual void holdRedraw(bool hold) = 0;
     // Calls onTimer every periodMs from now on, while the window exists.
     virtual void startTimer(int periodMs) = 0;
 

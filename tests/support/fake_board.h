@@ -29,6 +29,10 @@ class FakeBoardWindow : public BoardPort {
     void setRowAlert(int row, bool alert) override {
         alerts.at(static_cast<std::size_t>(row)) = alert;
     }
+    void holdRedraw(bool hold) override {
+        if (hold) ++holds;
+        held = hold;
+    }
     void startTimer(int periodMs) override { timerMs = periodMs; }
     void selectUsersListRow(int row) override { usersListRow = row; }
     void pressUserManager() override { ++userManagerPresses; }
@@ -51,6 +55,8 @@ class FakeBoardWindow : public BoardPort {
     std::vector<std::vector<std::string>> cells;
     std::vector<bool> alerts;
     int cellsSet = 0;
+    int holds = 0;  // refreshes drawn in one piece
+    bool held = false;
     int timerMs = 0;
     int usersListRow = -1;
     int userManagerPresses = 0;

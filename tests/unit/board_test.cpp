@@ -231,11 +231,14 @@ TEST_F(BoardViewTest, OpeningRaisesTheBoardFlagShowsEveryUserAndEscapeClosesIt) 
 
 TEST_F(BoardViewTest, ARefreshSetsOnlyTheCellsThatChanged) {
     FakeBoardWindow window(view);
+    EXPECT_EQ(window.holds, 1);  // the first rows: drawn in one piece
     snapshot(0, Flight());
     view.refresh(window);
     window.cellsSet = 0;
     view.refresh(window);
     EXPECT_EQ(window.cellsSet, 0);  // nothing changed: nothing set
+    EXPECT_EQ(window.holds, 1);     // a few cells are drawn each on its own
+    EXPECT_FALSE(window.held);
 
     Flight climbing;
     climbing.altitudeFt = 3100;
@@ -280,8 +283,10 @@ TEST_F(BoardViewTest, AHeadingSortsTheRowsAndAgainTurnsThemRound) {
     view.onColumnClick(window, kBoardAltitude);
     EXPECT_EQ(window.column(kBoardCallsign),
               (std::vector<std::string>{"ALPHA", "CHARLIE", "BRAVO"}));  // no data: last
+    const int holds = window.holds;
     view.onColumnClick(window, kBoardAltitude);
     EXPECT_TRUE(view.descending());
+    EXPECT_EQ(window.holds, holds);  // two rows swapped: few cells
     EXPECT_EQ(window.column(kBoardCallsign),
               (std::vector<std::string>{"CHARLIE", "ALPHA", "BRAVO"}));
     view.onColumnClick(window, kBoardCallsign);  // another heading starts from the top

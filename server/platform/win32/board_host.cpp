@@ -75,6 +75,10 @@ class Win32BoardPort : public BoardPort {
         alerts_[static_cast<std::size_t>(row)] = alert;
         SendMessageA(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
     }
+    void holdRedraw(bool hold) override {
+        SendMessageA(list_, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
+        if (!hold) InvalidateRect(list_, nullptr, TRUE);
+    }
     void startTimer(int periodMs) override {
         SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
     }
