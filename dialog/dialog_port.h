@@ -132,7 +132,7 @@ class DialogLogic {
 // Opens a dialog kind at most once: while `kindHandle` holds a window, nothing happens and 0 is
 // returned; otherwise the new Logic(args...) is opened under `owner` and the host keeps
 // `kindHandle` for as long as the window exists. Owner is a DialogOwner, or the RadarOwner of
-// platform/radar_port.h.
+// platform/radar_port.h or the BoardOwner of platform/board_port.h.
 template <typename Logic, typename Owner, typename... Args>
 WindowHandle openOnce(Owner& owner, std::atomic<WindowHandle>& kindHandle, int resourceId,
                       Args&&... args) {

@@ -20,6 +20,11 @@
 #define IDC_RADAR_ZOOM_OUT 1401
 #define IDC_RADAR_CENTRE 1402
 #define ID_FILE_GRAPH 1130
+
+// Board window (the "File" menu's "Board").
+#define ID_FILE_BOARD 1132
+#define IDD_BOARD 142
+#define IDC_BOARD_LIST 1430
 #define ID_FILE_CLOSE 57602
 #define ID_SERVER_OPTION 40002
 #define ID_ABOUT 65535
