@@ -23,6 +23,11 @@ class DialogOwner {
     // after onDestroy. Returns the new window, or 0. openOnce opens a kind at most once through it.
     virtual WindowHandle openDialog(int resourceId, DialogLogic* logic,
                                     std::atomic<WindowHandle>* kindHandle) = 0;
+
+    // Creates dialog resourceId modal over this window, hands it `logic` and returns once the
+    // dialog is closed: meanwhile this window takes no input. The host owns the logic and deletes
+    // it after onDestroy, also when the dialog cannot be created. False when it could not be.
+    virtual bool runModalDialog(int resourceId, DialogLogic* logic) = 0;
 };
 
 class DialogPort : public DialogOwner {
@@ -61,7 +66,8 @@ class DialogPort : public DialogOwner {
     // does not change.
     virtual void openFileDialog(char* path, int size) = 0;
 
-    // Destroys this dialog; onDestroy runs before the call returns.
+    // Destroys this dialog; onDestroy runs before the call returns (for a modal dialog, before
+    // its runModalDialog returns).
     virtual void close() = 0;
 };
 
@@ -126,7 +132,7 @@ class DialogLogic {
 // Opens a dialog kind at most once: while `kindHandle` holds a window, nothing happens and 0 is
 // returned; otherwise the new Logic(args...) is opened under `owner` and the host keeps
 // `kindHandle` for as long as the window exists. Owner is a DialogOwner, or the RadarOwner of
-// platform/radar_port.h.
+// platform/radar_port.h or the BoardOwner of platform/board_port.h.
 template <typename Logic, typename Owner, typename... Args>
 WindowHandle openOnce(Owner& owner, std::atomic<WindowHandle>& kindHandle, int resourceId,
                       Args&&... args) {

@@ -10,6 +10,7 @@ bool LogStream::open(const char* path) {
     // The file open before is closed first, so that the same path may be opened again.
     closeLocked();
     file_ = createOutputFile(path);
+    linesWritten_.store(0, std::memory_order_relaxed);
     open_.store(file_ != nullptr, std::memory_order_release);
     return file_ != nullptr;
 }
@@ -18,6 +19,7 @@ bool LogStream::open(std::unique_ptr<OutputFile> file) {
     SpinGuard guard(busy_);
     closeLocked();
     file_ = std::move(file);
+    linesWritten_.store(0, std::memory_order_relaxed);
     open_.store(file_ != nullptr, std::memory_order_release);
     return file_ != nullptr;
 }
@@ -33,6 +35,7 @@ bool LogStream::open(AppendedFile file) {
     if (file_ == nullptr) return false;
     whole_ = file.length;
     lineEndOwed_ = !file.endsOnLineEnd;
+    linesWritten_.store(0, std::memory_order_relaxed);
     open_.store(true, std::memory_order_release);
     return true;
 }
@@ -78,6 +81,9 @@ void LogStream::endLine() {
     } else {
         whole_ += lineOut_;
         lineEndOwed_ = false;
+        // Written under busy_ only: a plain add, no locked instruction on the line's path.
+        linesWritten_.store(linesWritten_.load(std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
     }
     lineOut_ = 0;
     busy_.unlock();

@@ -63,6 +63,10 @@ class LogStream {
         return unreported_.load(std::memory_order_relaxed) && unreported_.exchange(false);
     }
 
+    // How many takes (beginLine to endLine) reached the file whole since the stream was last
+    // opened; the Board shows it as a log's lines. Any thread.
+    std::uint32_t linesWritten() const { return linesWritten_.load(std::memory_order_relaxed); }
+
     // The notation and precision of the reals that follow, as an output stream's fixed and
     // scientific with setprecision. A precision outside 0 to 15 writes 15 digits. Integers are
     // written in decimal whatever the notation.
@@ -101,9 +105,10 @@ class LogStream {
     std::atomic<bool> open_{false};
     bool failed_ = false;
     bool lineEndOwed_ = false;  // the file ends in a torn line: the next line starts a new one
-    std::atomic<bool> unreported_{false};  // a failed line the writer has not taken yet
-    std::uint64_t whole_ = 0;              // bytes of the whole lines in the file
-    std::uint64_t lineOut_ = 0;            // bytes of the line in progress written out already
+    std::atomic<bool> unreported_{false};         // a failed line the writer has not taken yet
+    std::atomic<std::uint32_t> linesWritten_{0};  // written under busy_
+    std::uint64_t whole_ = 0;                     // bytes of the whole lines in the file
+    std::uint64_t lineOut_ = 0;  // bytes of the line in progress written out already
     Notation notation_ = Notation::Fixed;
     int precision_ = 6;
     std::size_t used_ = 0;

@@ -1,6 +1,8 @@
-// The main window's commands: the Radar and User Manager buttons and the menu.
+// The main window's commands: the Radar and User Manager buttons and the menu (the Board among
+// it).
 #include "shell/main_window.h"
 
+#include "board/board_view.h"
 #include "net/hub/user_manager_dialog.h"
 #include "radar/radar_view.h"
 #include "resource.h"
@@ -22,6 +24,9 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
         }
         case IDC_RADAR:
             openRadar(window, state);
+            return;
+        case ID_FILE_BOARD:
+            openBoard(window, state);
             return;
         case ID_FILE_CLOSE:
             window.quit(0);

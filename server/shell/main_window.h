@@ -2,14 +2,16 @@
 #pragma once
 
 #include "dialog/dialog_port.h"
+#include "platform/board_port.h"
 #include "platform/radar_port.h"
 
 struct ServerState;
 
-// The main window as its command logic sees it; the dialogs and the Radar it opens are owned by
-// it.
-class MainWindowPort : public DialogOwner, public RadarOwner {
+// The main window as its command logic sees it; the dialogs, the Radar and the Board it opens
+// are owned by it.
+class MainWindowPort : public DialogOwner, public RadarOwner, public BoardOwner {
   public:
+    using BoardOwner::openDialog;
     using DialogOwner::openDialog;
     using RadarOwner::openDialog;
 
@@ -20,5 +22,6 @@ class MainWindowPort : public DialogOwner, public RadarOwner {
     virtual void quit(int exitCode) = 0;
 };
 
-// A WM_COMMAND of the main window: the "Radar" or "User Manager" button, or a menu command.
+// A WM_COMMAND of the main window: the "Radar" or "User Manager" button, or a menu command
+// ("Board" among them).
 void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId);

@@ -1,5 +1,5 @@
-// The poll thread's turns: the open views' requests to the selected user and, while the Radar is
-// open, once a second a "navi" request to every other connected user.
+// The poll thread's turns: the open views' requests to the selected user and, while the Radar or
+// the Board is open, once a second a "navi" request to every other connected user.
 #include "views/poll_thread.h"
 
 #include "alerts/alerts.h"
@@ -25,8 +25,8 @@ SendCycle takeCycle(SlotTable& table, int i) {
     return SendCycle(slot);
 }
 
-// The Radar's round: one "navi" to every connected user but `skip`, each in a cycle of its own.
-// A user whose cycle is busy waits for the next round.
+// The round of the Radar and the Board: one "navi" to every connected user but `skip`, each in a
+// cycle of its own. A user whose cycle is busy waits for the next round.
 void askForPositions(SlotTable& table, int skip) {
     for (int i = 0; i < table.slotCount; ++i) {
         if (i == skip) continue;
@@ -48,7 +48,9 @@ void pollTurn(ServerState& state, bool radarRound) {
         ask[i] = (views.*kInstrumentKinds[i].pollFlag).load() == kOn;
         viewOpen = viewOpen || ask[i];
     }
-    const bool radar = radarRound && views.radarOpen.load() == kOn;
+    // The Radar and the Board share the round: with both open each user is still asked once.
+    const bool radar =
+        radarRound && (views.radarOpen.load() == kOn || views.boardOpen.load() == kOn);
 
     SlotTable& table = state.slots;
     const int s = table.selectedSlot.load();

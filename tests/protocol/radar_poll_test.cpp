@@ -1,6 +1,6 @@
-// The poll thread with the Radar open, on loopback: every connected user gets "navi" once a second
-// in a cycle of its own, the selected user keeps its four turns a second, and with the Radar
-// closed the wire is as it was.
+// The poll thread with the Radar (or the Board) open, on loopback: every connected user gets
+// "navi" once a second in a cycle of its own, the selected user keeps its four turns a second, and
+// with both closed the wire is as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,6 +79,28 @@ TEST_F(RadarPollTest, EveryOtherUserGetsNaviOnceASecondAndTheSelectedKeepsItsFou
     server.state.views.gpsViewOpen = kOff;
     got = turns(2);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], "navinavi") << k;
+}
+
+TEST_F(RadarPollTest, TheBoardSharesTheRoundAndBothClosedLeaveTheWireAsItWas) {
+    server.state.views.navigationViewOpen = kOn;
+    server.state.views.boardOpen = kOn;  // the Board alone asks as the Radar does
+    auto got = turns(2);
+    EXPECT_EQ(got[0], times("navi", 8));
+    EXPECT_EQ(got[1], "navinavi");
+    EXPECT_EQ(got[2], "navinavi");
+
+    server.state.views.radarOpen = kOn;  // both open: still one round, one "navi" a second
+    got = turns(2);
+    EXPECT_EQ(got[0], times("navi", 8));
+    EXPECT_EQ(got[1], "navinavi");
+    EXPECT_EQ(got[2], "navinavi");
+
+    server.state.views.radarOpen = kOff;
+    server.state.views.boardOpen = kOff;
+    got = turns(2);
+    EXPECT_EQ(got[0], times("navi", 8));  // the selected user's view keeps its own rate
+    EXPECT_EQ(got[1], "");
+    EXPECT_EQ(got[2], "");
 }
 
 TEST_F(RadarPollTest, BusyDisconnectedAndHandshakingUsersAreSkipped) {

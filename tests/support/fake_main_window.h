@@ -1,5 +1,5 @@
-// The main window for native tests: a selected row, the dialogs and the Radar it opened, the quit
-// code.
+// The main window for native tests: a selected row, the dialogs, the Radar and the Board it opened,
+// the windows it brought to the front, the quit code.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,9 @@ class FakeMainWindow : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
     }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return fakeRunModalDialog(opened, 0x500, resourceId, logic);
+    }
     WindowHandle openDialog(int resourceId, RadarLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         radars.emplace_back(logic);
@@ -22,6 +25,14 @@ class FakeMainWindow : public MainWindowPort {
         if (kindHandle != nullptr) kindHandle->store(0x900);
         return 0x900;
     }
+    WindowHandle openDialog(int resourceId, BoardLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        boards.emplace_back(logic);
+        boardResourceId = resourceId;
+        if (kindHandle != nullptr) kindHandle->store(0xA00);
+        return 0xA00;
+    }
+    void bringToFront(WindowHandle window) override { broughtToFront.push_back(window); }
     void quit(int exitCode) override { quitCode = exitCode; }
 
     int row = -1;
@@ -29,4 +40,7 @@ class FakeMainWindow : public MainWindowPort {
     std::vector<FakeOpened> opened;
     std::vector<std::unique_ptr<RadarLogic>> radars;  // the Radar is a window of its own
     int radarResourceId = 0;
+    std::vector<std::unique_ptr<BoardLogic>> boards;  // so is the Board
+    int boardResourceId = 0;
+    std::vector<WindowHandle> broughtToFront;
 };

@@ -15,6 +15,7 @@ import sys
 import time
 
 import kesrig
+from kesids import ID_FILE_BOARD, IDC_BOARD_LIST
 from kesids import (IDC_CO_ENGINE, IDC_FR_ADD_B, IDC_FR_ADD_N, IDC_FR_SET_PRECISION,
                     IDC_FR_VAR_LIST, IDC_UM_ELECTRICS, IDC_UM_FAILURES, IDC_UM_FLIGHT_RECORDER,
                     IDC_UM_GPS, IDC_UM_RADIO, IDC_UM_TRANSITION_LOAD)
@@ -121,6 +122,23 @@ class Pictures:
         self.save(transition, "transition")
         self.close(transition)
 
+    def board(self):
+        """The Board with five pilots, KES3 in a stall: its own server, so that the pilots'
+        call-signs are the manual's."""
+        rig = self.rig
+        server = rig.start_ready_server("8")
+        rig.start_pilot(server, "KES", "--pilots", 5, "--exceed", "stall@3:5-600")
+        rig.wait_rows(server, [f"KES{k}    (CONNECT)" for k in range(1, 6)])
+        self.ui.command(server.main, ID_FILE_BOARD)
+        board = rig.wait_window("Board", "#32770", server.winpid)
+        x, y, width, _ = self.ui.rect(board)
+        self.ui.move(board, x, y, width, 200)
+        wait_for(lambda: any(r[-1] == "stall" for r in self.ui.cells(board, IDC_BOARD_LIST)), 20,
+                 "KES3's stall on the Board")
+        self.save(board, "board", settle=1.5)
+        self.close(board)
+        server.stop()
+
     def recorder(self, server, panel):
         rig = self.rig
         recorder = rig.open_dialog(panel, IDC_UM_FLIGHT_RECORDER, "Flight recorder on file")
@@ -181,6 +199,7 @@ def main():
         pictures.server_windows()
         for server in rig.servers:
             server.stop()
+        pictures.board()
         pictures.setup_page()
     except BaseException:
         rig.save_evidence("failure")

@@ -158,6 +158,21 @@ class UiDriver:
         """A left click at client point (x, y), posted."""
         self.call("clickat", hwnd, x, y)
 
+    def cells(self, hwnd, control):
+        """The texts of a report list view's cells, a list of rows, each a list of its columns."""
+        fields = self.call("cells", hwnd, control)
+        rows, columns = int(fields[0]), int(fields[1])
+        texts = fields[2:]
+        return [texts[r * columns:(r + 1) * columns] for r in range(rows)]
+
+    def click_heading(self, hwnd, control, column):
+        """A left click on a list view's column heading, posted."""
+        self.call("heading", hwnd, control, column)
+
+    def double_click_row(self, hwnd, control, row):
+        """A double click on a list view's row, posted."""
+        self.call("dblclick", hwnd, control, row)
+
     def quit(self):
         """Asks the driver to end; wait_ended() reaps it."""
         try:

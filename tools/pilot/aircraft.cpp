@@ -103,6 +103,14 @@ double distanceM(LocalPoint a, LocalPoint b) {
 }
 
 AircraftState Aircraft::at(double t) const {
+    AircraftState s = normalAt(t);
+    if (!options_.exceedances.empty())
+        applyExceedances(s, options_.exceedances, exceedOriginS_,
+                         [this](double when) { return normalAt(when); });
+    return s;
+}
+
+AircraftState Aircraft::normalAt(double t) const {
     const FlightOptions& o = options_;
     AircraftState s;
     s.t = t;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "exceedance.h"
 
 namespace pilot {
 
@@ -18,6 +21,8 @@ struct FlightOptions {
     double radiusM = 3000.0;        // circuit radius around the field
     double trackHeadingDeg = 90.0;  // true heading of a track
     double magVarDeg = 2.0;         // east variation: magnetic = true - variation
+    // Flown beyond the alerts' limits at these times (see Aircraft::setExceedanceOrigin).
+    std::vector<Exceedance> exceedances;
 };
 
 // A position in the flat local frame around the field: metres north and east of it.
@@ -72,9 +77,14 @@ class Aircraft {
     const FlightOptions& options() const { return options_; }
     // The state at t seconds after the start; the same t always gives the same state.
     AircraftState at(double t) const;
+    // The flight time the exceedances' times count from (the pilot's first admission).
+    void setExceedanceOrigin(double t) { exceedOriginS_ = t; }
 
   private:
+    AircraftState normalAt(double t) const;  // without the exceedances
+
     FlightOptions options_;
+    double exceedOriginS_ = 0;
 };
 
 }  // namespace pilot

@@ -57,6 +57,31 @@ bool setReal(double& field, const std::string& v) {
     return toDouble(v, field);
 }
 
+// What no single --exceed shows: a pilot beyond --pilots, and a stall and an overspeed at the
+// same time for one pilot. Empty when the exceedances can be flown.
+std::string checkExceedances(const CliOptions& c) {
+    const std::vector<Exceedance>& list = c.pilot.flight.exceedances;
+    const auto text = [](const Exceedance& e) {
+        std::string out = exceedName(e.kind);
+        if (e.pilot > 0) out.append("@").append(std::to_string(e.pilot));
+        return out.append(":").append(num(e.fromS)).append("-").append(num(e.toS));
+    };
+    for (const Exceedance& e : list)
+        if (e.pilot > c.pilots)
+            return "bad value for --exceed: " + text(e) + " (there is no pilot " +
+                   std::to_string(e.pilot) + " with --pilots " + std::to_string(c.pilots) + ")";
+    for (const Exceedance& a : list) {
+        for (const Exceedance& b : list) {
+            const bool samePilot = a.pilot == 0 || b.pilot == 0 || a.pilot == b.pilot;
+            if (a.kind == ExceedKind::Stall && b.kind == ExceedKind::Overspeed && samePilot &&
+                a.fromS < b.toS && b.fromS < a.toS)
+                return "bad value for --exceed: " + text(a) + " and " + text(b) +
+                       " (a pilot cannot stall and overspeed at once)";
+        }
+    }
+    return "";
+}
+
 const std::vector<Flag>& flags() {
     using C = CliOptions;
     static const std::vector<Flag> table = {
@@ -244,6 +269,20 @@ const std::vector<Flag>& flags() {
          [](C& c, const std::string& v) {
              return setReal(c.pilot.loadRate, v) && c.pilot.loadRate >= 0;
          }},
+        {"--exceed", "ALERT@PILOT:FROM-TO", [](const C&) { return std::string("none"); },
+         "fly beyond an alert's limit from FROM to TO seconds after connecting, then fly "
+         "normally again: ALERT stall, overspeed, bank, g or sink; PILOT 1 to N, left out for "
+         "every pilot; may be given more than once",
+         [](C& c, const std::string& v) {
+             Exceedance e;
+             std::string why;
+             if (!parseExceedance(v, e, why)) {
+                 c.error = "bad value for --exceed: " + v + " (" + why + ")";
+                 return false;
+             }
+             c.pilot.flight.exceedances.push_back(e);
+             return true;
+         }},
         {"--help", nullptr, [](const C&) { return std::string(""); }, "this text",
          [](C& c, const std::string&) {
              c.help = true;
@@ -276,10 +315,12 @@ CliOptions parseArgs(const std::vector<std::string>& args, int portFallback) {
             value = args[++i];
         }
         if (!flag->set(c, value)) {
-            c.error = "bad value for " + std::string(flag->name) + ": " + value;
+            if (c.error.empty())
+                c.error = "bad value for " + std::string(flag->name) + ": " + value;
             return c;
         }
     }
+    c.error = checkExceedances(c);
     return c;
 }
 
@@ -312,6 +353,9 @@ PilotOptions pilotNumber(const PilotOptions& base, int k, int n) {
     if (n > 1) p.callsign = base.callsign + std::to_string(k + 1);
     p.seed = base.seed + static_cast<std::uint32_t>(k);
     p.flight.radiusM = base.flight.radiusM + 200.0 * k;
+    // Pilot k flies the exceedances meant for every pilot and those with its number.
+    std::erase_if(p.flight.exceedances,
+                  [k](const Exceedance& e) { return e.pilot != 0 && e.pilot != k + 1; });
     return p;
 }
 

@@ -145,6 +145,11 @@ Outcome Pilot::resume() {
 Outcome Pilot::finish(Outcome o, const std::string& text) {
     outcome_ = o;
     if (!isAdmitted(o)) closeSocket();
+    // The scripted exceedances count from the first admission; a RESUME keeps that time.
+    if (isAdmitted(o) && !everAdmitted_) {
+        everAdmitted_ = true;
+        aircraft_.setExceedanceOrigin(flightSeconds());
+    }
     event(text);
     return o;
 }

@@ -165,6 +165,7 @@ class Pilot {
     Fix lastFix_{};
     bool haveFix_ = false;
     bool dropped_ = false;
+    bool everAdmitted_ = false;
     std::thread thread_;
 };
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -615,6 +617,123 @@ void cmdClickAt(const Fields& f) {
     answer({"ok"});
 }
 
+// ---- list views ---------------------------------------------------------------------------------
+
+// Memory in the process of a window, for the list view and header messages whose parameters are
+// pointers: Wine, like Windows, passes those between processes as they are.
+class RemoteMemory {
+  public:
+    RemoteMemory(HWND hwnd, std::size_t size) {
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                               processOf(hwnd));
+        if (process_ != nullptr)
+            at_ = static_cast<char*>(
+                VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~RemoteMemory() {
+        if (at_ != nullptr) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        if (process_ != nullptr) CloseHandle(process_);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+    bool ok() const { return at_ != nullptr; }
+    char* at(std::size_t offset = 0) const { return at_ + offset; }
+    bool put(std::size_t offset, const void* data, std::size_t n) {
+        SIZE_T done = 0;
+        return WriteProcessMemory(process_, at_ + offset, data, n, &done) && done == n;
+    }
+    bool get(std::size_t offset, void* data, std::size_t n) {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_, at_ + offset, data, n, &done) && done == n;
+    }
+
+  private:
+    HANDLE process_ = nullptr;
+    char* at_ = nullptr;
+};
+
+// A rectangle the list view (or its header) fills in for a message: LVM_GETITEMRECT,
+// HDM_GETITEMRECT. `left` goes in first (LVIR_ for the list view).
+bool remoteRect(HWND ctl, UINT msg, WPARAM w, LONG left, RECT& r) {
+    RemoteMemory memory(ctl, sizeof r);
+    r = {left, 0, 0, 0};
+    DWORD_PTR result = 0;
+    return memory.ok() && memory.put(0, &r, sizeof r) &&
+           sendTimed(ctl, msg, w, reinterpret_cast<LPARAM>(memory.at()), kSendTimeoutMs, &result) &&
+           result != 0 && memory.get(0, &r, sizeof r);
+}
+
+// Every cell of a report list view: "ok ROWS COLUMNS" and the texts row by row.
+void cmdCells(const Fields& f) {
+    HWND ctl = nullptr;
+    if (!needArgs(f, 2, "cells HWND CONTROL") || !controlArg(f, 1, ctl)) return;
+    DWORD_PTR rows = 0, header = 0, columns = 0;
+    if (!sendTimed(ctl, LVM_GETITEMCOUNT, 0, 0, kSendTimeoutMs, &rows) ||
+        !sendTimed(ctl, LVM_GETHEADER, 0, 0, kSendTimeoutMs, &header) || header == 0 ||
+        !sendTimed(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, kSendTimeoutMs,
+                   &columns))
+        return fail("not a list view");
+    RemoteMemory memory(ctl, sizeof(LVITEMA) + kItemChars);
+    if (!memory.ok()) return fail("no memory in the list's process");
+    Fields out = {"ok", number(static_cast<long long>(rows)),
+                  number(static_cast<long long>(columns))};
+    for (DWORD_PTR r = 0; r < rows; ++r) {
+        for (DWORD_PTR c = 0; c < columns; ++c) {
+            LVITEMA item = {};
+            item.iSubItem = static_cast<int>(c);
+            item.pszText = memory.at(sizeof item);
+            item.cchTextMax = static_cast<int>(kItemChars);
+            std::vector<char> text(kItemChars + 1, 0);
+            DWORD_PTR length = 0;
+            if (!memory.put(0, &item, sizeof item) ||
+                !sendTimed(ctl, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(memory.at()),
+                           kSendTimeoutMs, &length) ||
+                !memory.get(sizeof item, text.data(), kItemChars))
+                return fail("cell not read");
+            out.push_back(text.data());
+        }
+    }
+    answer(out);
+}
+
+// A left click (posted, down and up) in the middle of a column's heading of a list view.
+void cmdHeading(const Fields& f) {
+    HWND ctl = nullptr;
+    long column = 0;
+    if (!needArgs(f, 3, "heading HWND CONTROL COLUMN") || !controlArg(f, 1, ctl)) return;
+    if (!parseNumber(f[3], column)) return fail("bad column " + f[3]);
+    DWORD_PTR header = 0;
+    if (!sendTimed(ctl, LVM_GETHEADER, 0, 0, kSendTimeoutMs, &header) || header == 0)
+        return fail("not a list view");
+    HWND h = reinterpret_cast<HWND>(header);
+    RECT r;
+    if (!remoteRect(h, HDM_GETITEMRECT, static_cast<WPARAM>(column), 0, r))
+        return fail("no column " + f[3]);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!PostMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, at) || !PostMessageA(h, WM_LBUTTONUP, 0, at))
+        return fail("post failed");
+    answer({"ok"});
+}
+
+// A double click (posted: down, up, double click, up) on a row of a list view, in its first cell.
+void cmdDoubleClick(const Fields& f) {
+    HWND ctl = nullptr;
+    long row = 0;
+    if (!needArgs(f, 3, "dblclick HWND CONTROL ROW") || !controlArg(f, 1, ctl)) return;
+    if (!parseNumber(f[3], row)) return fail("bad row " + f[3]);
+    RECT r;
+    if (!remoteRect(ctl, LVM_GETITEMRECT, static_cast<WPARAM>(row), LVIR_LABEL, r))
+        return fail("no row " + f[3]);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!PostMessageA(ctl, WM_LBUTTONDOWN, MK_LBUTTON, at) ||
+        !PostMessageA(ctl, WM_LBUTTONUP, 0, at) ||
+        !PostMessageA(ctl, WM_LBUTTONDBLCLK, MK_LBUTTON, at) ||
+        !PostMessageA(ctl, WM_LBUTTONUP, 0, at))
+        return fail("post failed");
+    answer({"ok"});
+}
+
 void cmdMove(const Fields& f) {
     HWND hwnd = nullptr;
     long v[4] = {};
@@ -639,13 +758,29 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"windows", cmdWindows}, {"find", cmdFind},         {"children", cmdChildren},
-    {"info", cmdInfo},       {"text", cmdText},         {"settext", cmdSetText},
-    {"items", cmdItems},     {"selected", cmdSelected}, {"select", cmdSelect},
-    {"pick", cmdPick},       {"click", cmdClick},       {"command", cmdCommand},
-    {"msgbox", cmdMsgBox},   {"press", cmdPress},       {"close", cmdClose},
-    {"rect", cmdRect},       {"move", cmdMove},         {"exists", cmdExists},
-    {"client", cmdClient},   {"clickat", cmdClickAt},
+    {"windows", cmdWindows},
+    {"find", cmdFind},
+    {"children", cmdChildren},
+    {"info", cmdInfo},
+    {"text", cmdText},
+    {"settext", cmdSetText},
+    {"items", cmdItems},
+    {"selected", cmdSelected},
+    {"select", cmdSelect},
+    {"pick", cmdPick},
+    {"click", cmdClick},
+    {"command", cmdCommand},
+    {"msgbox", cmdMsgBox},
+    {"press", cmdPress},
+    {"close", cmdClose},
+    {"rect", cmdRect},
+    {"move", cmdMove},
+    {"exists", cmdExists},
+    {"client", cmdClient},
+    {"clickat", cmdClickAt},
+    {"cells", cmdCells},
+    {"heading", cmdHeading},
+    {"dblclick", cmdDoubleClick},
 };
 
 bool readLine(std::string& line) {

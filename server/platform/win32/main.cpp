@@ -35,14 +35,15 @@ bool isDialogMessageFor(const std::atomic<WindowHandle>& dialog, MSG* msg) {
     return window != nullptr && IsDialogMessageA(window, msg);
 }
 
-// Runs until the quit message; the open User Manager, Radio and Electrics views and the Radar, in
-// that order, get their dialog messages first.
+// Runs until the quit message; the open User Manager, Radio and Electrics views, the Radar and the
+// Board, in that order, get their dialog messages first.
 int runMessageLoop(ServerState& state) {
     const DialogHandles& d = state.dialogs;
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (isDialogMessageFor(d.userManager, &msg) || isDialogMessageFor(d.radioView, &msg) ||
-            isDialogMessageFor(d.electricsView, &msg) || isDialogMessageFor(d.radar, &msg))
+            isDialogMessageFor(d.electricsView, &msg) || isDialogMessageFor(d.radar, &msg) ||
+            isDialogMessageFor(d.board, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

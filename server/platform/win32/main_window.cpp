@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dialog/win32/dialog_host.h"
+#include "platform/win32/board_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/radar_host.h"
@@ -29,10 +30,18 @@ class Win32MainWindowPort : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return ::openDialog(resourceId, window_, logic, kindHandle);
     }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return ::runModalDialog(resourceId, window_, logic);
+    }
     WindowHandle openDialog(int resourceId, RadarLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return openRadarWindow(resourceId, window_, userList_, logic, kindHandle);
     }
+    WindowHandle openDialog(int resourceId, BoardLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return openBoardWindow(resourceId, window_, userList_, logic, kindHandle);
+    }
+    void bringToFront(WindowHandle window) override { bringWindowToFront(toHwnd(window)); }
     void quit(int exitCode) override { PostQuitMessage(exitCode); }
 
   private:

@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "base/little_endian.h"
+
 namespace {
 
 constexpr double kKnotsPerFtS = 0.3048 * 3600 / 1852;
+constexpr double kFeetPerMetre = 1 / 0.3048;
 
 }  // namespace
 
@@ -25,9 +28,24 @@ RadarFix radarFix(const NavPosition& p, std::int64_t nowMs) {
     return f;
 }
 
+// The Navigation view's conversions: the ground altitude in 256ths of a metre, the vertical
+// speed in ft/s, G in 624ths.
+NavFlight navFlight(const unsigned char* b) {
+    using le::getF64, le::getI32;
+    NavFlight f;
+    f.onGround = getI32(b + 0) == 0;
+    f.groundAltitudeFt = getF64(b + 344) * 256 * kFeetPerMetre;
+    f.airspeedKt = getF64(b + 48);
+    f.verticalSpeedFtMin = getF64(b + 104) * 60;
+    f.bankDeg = getF64(b + 216);
+    f.g = getF64(b + 160) / 624;
+    return f;
+}
+
 void RadarTrack::add(const RadarFix& fix) {
     SpinGuard guard(lock_);
     fix_ = fix;
+    flight_ = {};
     hasFix_ = true;
     fixFromNavi_ = false;
     addToTrail(fix.latitudeDeg, fix.longitudeDeg, fix.timeMs);
@@ -35,8 +53,10 @@ void RadarTrack::add(const RadarFix& fix) {
 
 void RadarTrack::addNavi(const unsigned char* naviBody, std::int64_t nowMs) {
     const NavPosition p = navPosition(naviBody);
+    const NavFlight f = navFlight(naviBody);
     SpinGuard guard(lock_);
     position_ = p;
+    flight_ = f;
     fix_.timeMs = nowMs;
     hasFix_ = true;
     fixFromNavi_ = true;
@@ -65,4 +85,12 @@ void RadarTrack::copyTo(TrackCopy& out, std::int64_t nowMs) const {
         const TrailPoint& p = at(k);
         if (p.timeMs >= nowMs - kTrailAgeMs) out.trail[out.trailCount++] = p;
     }
+}
+
+bool RadarTrack::latest(RadarFix& fix, NavFlight& flight) const {
+    SpinGuard guard(lock_);
+    if (!hasFix_) return false;
+    fix = fixFromNavi_ ? radarFix(position_, fix_.timeMs) : fix_;
+    flight = flight_;
+    return true;
 }

@@ -13,6 +13,17 @@ constexpr std::int64_t kTrailSpacingMs = 1000;  // at most one trail point a sec
 constexpr int kTrailCapacity = 601;             // ten minutes of points a second apart
 constexpr std::int64_t kStaleAfterMs = 5000;    // an older position is drawn grey
 
+// The flight values of a "navi" body that the Board shows beside the position, in its units.
+struct NavFlight {
+    bool onGround = false;
+    double groundAltitudeFt = 0;  // the ground under the aircraft ("Ground Alt:"), in feet
+    double airspeedKt = 0;        // indicated
+    double verticalSpeedFtMin = 0;
+    double bankDeg = 0;  // as sent
+    double g = 0;
+};
+NavFlight navFlight(const unsigned char* naviBody);
+
 // One position report, converted as the Navigation view shows it.
 struct RadarFix {
     double latitudeDeg = 0;
@@ -56,6 +67,9 @@ class RadarTrack {
 
     // The latest fix and the trail points not older than kTrailAgeMs at nowMs.
     void copyTo(TrackCopy& out, std::int64_t nowMs) const;
+    // The latest fix and the flight values of its "navi" body (zeros for a fix added without
+    // one); false, and nothing set, before the first fix.
+    bool latest(RadarFix& fix, NavFlight& flight) const;
 
   private:
     const TrailPoint& at(int k) const { return trail_[(first_ + k) % kTrailCapacity]; }
@@ -68,6 +82,7 @@ class RadarTrack {
     bool fixFromNavi_ = false;
     RadarFix fix_;
     NavPosition position_ = {};
+    NavFlight flight_;  // of the latest "navi" body
     TrailPoint trail_[kTrailCapacity] = {};
     int first_ = 0;  // the oldest point
     int count_ = 0;

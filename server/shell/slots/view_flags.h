@@ -15,4 +15,6 @@ struct ViewFlags {
     std::atomic<std::int32_t> navigationViewOpen{kOff};
     // The Radar is open: the poll thread also asks the other connected users for "navi".
     std::atomic<std::int32_t> radarOpen{kOff};
+    // The Board is open: the same once-a-second round, one for both when both are open.
+    std::atomic<std::int32_t> boardOpen{kOff};
 };

@@ -1,0 +1,305 @@
+// The Board's Win32 host: routes the window's messages and the list view's notifications to its
+// logic, keeps the list view filling the window, and draws the alerted rows in the alert colour.
+#include "platform/win32/board_host.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "dialog/win32/dialog_host.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr int kMinWidth = 320;
+constexpr int kMinHeight = 120;
+constexpr int kColumnMarginPx = 16;
+
+static_assert(kCancelCommandId == IDCANCEL);
+
+COLORREF colourOf(std::uint32_t c) {
+    return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
+
+class Win32BoardPort : public BoardPort {
+  public:
+    Win32BoardPort(HWND hwnd, HWND owner, HWND usersList)
+        : hwnd_(hwnd),
+          owner_(owner),
+          usersList_(usersList),
+          list_(GetDlgItem(hwnd, IDC_BOARD_LIST)) {}
+
+    HWND list() const { return list_; }
+    bool alerted(int row) const {
+        return row >= 0 && row < static_cast<int>(alerts_.size()) && alerts_[row];
+    }
+
+    void addColumn(int column, const char* heading, const char* widest,
+                   bool rightAligned) override {
+        // The cells and the heading keep a margin on either side.
+        const int width = std::max(textWidth(heading), textWidth(widest)) + kColumnMarginPx;
+        LVCOLUMNA c = {};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        // The first column of a list view always stands to the left.
+        c.fmt = rightAligned && column > 0 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        c.cx = width;
+        c.pszText = const_cast<char*>(heading);
+        c.iSubItem = column;
+        SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&c));
+    }
+    void setRowCount(int count) override {
+        int have = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
+        for (; have > count; --have)
+            SendMessageA(list_, LVM_DELETEITEM, static_cast<WPARAM>(have - 1), 0);
+        for (; have < count; ++have) {
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT;
+            item.iItem = have;
+            item.pszText = const_cast<char*>("");
+            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        alerts_.resize(static_cast<std::size_t>(count), false);
+    }
+    void setCellText(int row, int column, const char* text) override {
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = const_cast<char*>(text);
+        SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    void setRowAlert(int row, bool alert) override {
+        if (row < 0 || row >= static_cast<int>(alerts_.size())) return;
+        alerts_[static_cast<std::size_t>(row)] = alert;
+        SendMessageA(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+    }
+    void holdRedraw(bool hold) override {
+        SendMessageA(list_, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
+        if (!hold) InvalidateRect(list_, nullptr, TRUE);
+    }
+    void startTimer(int periodMs) override {
+        SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
+    }
+    void selectUsersListRow(int row) override {
+        SendMessageA(usersList_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    }
+    void pressUserManager() override {
+        SendMessageA(owner_, WM_COMMAND, MAKEWPARAM(IDC_USER_MANAGER, BN_CLICKED), 0);
+    }
+    void bringToFront(WindowHandle window) override { bringWindowToFront(toHwnd(window)); }
+    void closeWindow(WindowHandle window) override {
+        SendMessageA(toHwnd(window), WM_COMMAND, kCloseCommandId, 0);
+    }
+    void close() override { DestroyWindow(hwnd_); }
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return ::openDialog(resourceId, hwnd_, logic, kindHandle);
+    }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return ::runModalDialog(resourceId, hwnd_, logic);
+    }
+
+  private:
+    int textWidth(const char* text) const {
+        return static_cast<int>(
+            SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+    }
+
+    HWND hwnd_;
+    HWND owner_;
+    HWND usersList_;
+    HWND list_;
+    std::vector<bool> alerts_;  // rows drawn in the alert colour
+};
+
+// What the host keeps per Board. A handler may destroy the window (Escape), so the record is
+// deleted only once no handler of it is running.
+struct BoardRecord {
+    BoardRecord(HWND hwnd, HWND owner, HWND usersList, BoardLogic* l, std::atomic<WindowHandle>* k)
+        : logic(l), port(hwnd, owner, usersList), kindHandle(k) {}
+    ~BoardRecord() { delete logic; }
+    BoardRecord(const BoardRecord&) = delete;
+    BoardRecord& operator=(const BoardRecord&) = delete;
+
+    BoardLogic* logic;
+    Win32BoardPort port;
+    std::atomic<WindowHandle>* kindHandle;
+    int running = 0;
+    bool destroyed = false;
+};
+
+BoardRecord* recordOf(HWND hwnd) {
+    return reinterpret_cast<BoardRecord*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+}
+
+void endHandler(BoardRecord* record) {
+    if (--record->running == 0 && record->destroyed) delete record;
+}
+
+template <typename Handler>
+void run(BoardRecord* record, Handler handler) {
+    ++record->running;
+    handler(*record->logic, record->port);
+    endHandler(record);
+}
+
+struct PendingBoard {
+    BoardLogic* logic;
+    std::atomic<WindowHandle>* kindHandle;
+    HWND owner;
+    HWND usersList;
+    bool taken;
+};
+
+// Makes the window as wide as its columns (and a vertical scroll bar), within the screen's work
+// area.
+void fitWindowToColumns(HWND hwnd, HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+    int width = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+    for (int c = 0; c < columns; ++c)
+        width += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+    RECT outer, client, work;
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    width += (outer.right - outer.left) - client.right;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        width = std::min(width, static_cast<int>(work.right - work.left));
+    SetWindowPos(hwnd, nullptr, 0, 0, std::max(width, kMinWidth), outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The list fills the window below its button row.
+void fitList(HWND hwnd, HWND list) {
+    RECT client, button;
+    GetClientRect(hwnd, &client);
+    GetWindowRect(GetDlgItem(hwnd, IDC_BOARD_ALERT_LIMITS), &button);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&button), 2);
+    const int top = static_cast<int>(button.bottom + button.top);  // the margin above, again below
+    MoveWindow(list, 0, top, client.right, std::max(0, static_cast<int>(client.bottom) - top),
+               TRUE);
+}
+
+INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
+    auto* pending = reinterpret_cast<PendingBoard*>(lParam);
+    pending->taken = true;
+    auto* record = new BoardRecord(hwnd, pending->owner, pending->usersList, pending->logic,
+                                   pending->kindHandle);
+    SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
+    if (record->kindHandle != nullptr) record->kindHandle->store(toHandle(hwnd));
+    HWND list = record->port.list();
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
+    fitList(hwnd, list);
+    run(record, [](BoardLogic& logic, BoardPort& port) { logic.onInit(port); });
+    fitWindowToColumns(hwnd, list);
+    return TRUE;
+}
+
+INT_PTR onDestroy(HWND hwnd, BoardRecord* record) {
+    KillTimer(hwnd, kRefreshTimer);
+    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    record->destroyed = true;
+    ++record->running;
+    record->logic->onDestroy();
+    if (record->kindHandle != nullptr) {
+        WindowHandle expected = toHandle(hwnd);
+        record->kindHandle->compare_exchange_strong(expected, 0);
+    }
+    endHandler(record);
+    return FALSE;
+}
+
+// The list's rows in the alert colour: light text on the alert red.
+LRESULT customDraw(BoardRecord* record, NMLVCUSTOMDRAW* draw) {
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            if (record->port.alerted(static_cast<int>(draw->nmcd.dwItemSpec))) {
+                draw->clrText = colourOf(kBoardAlertText);
+                draw->clrTextBk = colourOf(kBoardAlertColour);
+            }
+            return CDRF_DODEFAULT;
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
+INT_PTR onNotify(HWND hwnd, BoardRecord* record, NMHDR* header) {
+    if (header->idFrom != IDC_BOARD_LIST) return FALSE;
+    switch (header->code) {
+        case NM_CUSTOMDRAW:
+            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT,
+                              customDraw(record, reinterpret_cast<NMLVCUSTOMDRAW*>(header)));
+            return TRUE;
+        case LVN_COLUMNCLICK: {
+            const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+            run(record,
+                [&](BoardLogic& logic, BoardPort& port) { logic.onColumnClick(port, column); });
+            return TRUE;
+        }
+        case NM_DBLCLK: {
+            // The row under the double click (comctl32 4.71 and later, which Windows 98 has).
+            const int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
+            run(record,
+                [&](BoardLogic& logic, BoardPort& port) { logic.onDoubleClick(port, row); });
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
+    if (message == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kMinWidth, kMinHeight};
+        return TRUE;
+    }
+    BoardRecord* record = recordOf(hwnd);
+    if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
+    switch (message) {
+        case WM_COMMAND: {
+            bool handled = false;
+            run(record, [&](BoardLogic& logic, BoardPort& port) {
+                handled = logic.onCommand(port, LOWORD(wParam));
+            });
+            return handled;
+        }
+        case WM_NOTIFY:
+            return onNotify(hwnd, record, reinterpret_cast<NMHDR*>(lParam));
+        case WM_SIZE:
+            fitList(hwnd, record->port.list());
+            return TRUE;
+        case WM_TIMER:
+            if (wParam != kRefreshTimer) return FALSE;
+            run(record, [](BoardLogic& logic, BoardPort& port) { logic.onTimer(port); });
+            return TRUE;
+        case WM_DESTROY:
+            return onDestroy(hwnd, record);
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void bringWindowToFront(HWND window) {
+    if (window == nullptr) return;
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+}
+
+WindowHandle openBoardWindow(int resourceId, HWND owner, HWND usersList, BoardLogic* logic,
+                             std::atomic<WindowHandle>* kindHandle) {
+    PendingBoard pending{logic, kindHandle, owner, usersList, false};
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
+                                     boardProc, reinterpret_cast<LPARAM>(&pending));
+    if (!pending.taken) delete logic;  // the template could not be created
+    if (window == nullptr || !IsWindow(window)) return 0;
+    ShowWindow(window, SW_SHOW);
+    return toHandle(window);
+}

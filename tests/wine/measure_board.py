@@ -1,0 +1,65 @@
+"""Measures the Board under Wine with 63 pilots: the CPU of the server and of the wineserver of its
+prefix with the Board and the Radar both closed, with the Board open, and with both open, and the
+time of a Board refresh of 63 users (board_draw_bench.exe: a full refresh, one of unchanged rows,
+and every cell of unchanged rows set again). Prints the figures.
+
+    KES_WIN_BIN=$PWD/build/win/bin KES_PILOT=$PWD/build/native/bin/kes-pilot \\
+        KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \\
+        python3 -B tests/wine/measure_board.py [--smoke]
+
+Not a test: the figures depend on the machine and its load. --smoke flies a few pilots, reads
+a second of CPU and refreshes a few times, to prove in seconds that the measurement still runs.
+"""
+
+import subprocess
+import sys
+import time
+
+import kesids as ids
+import kesrig
+import measure_navigation
+import winehost
+from waits import wait_for
+
+PILOTS = 63
+CPU_SECONDS = 20.0
+SMOKE_PILOTS = 3
+
+
+class Measure(measure_navigation.Measure):
+    def run(self):
+        rig = self.rig
+        pilots = SMOKE_PILOTS if self.smoke else PILOTS
+        seconds = self.cpu_seconds if self.smoke else CPU_SECONDS
+        server = rig.start_ready_server(str(pilots + 1))
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
+        rig.start_pilot(server, "KES", "--pilots", pilots)
+        wait_for(lambda: len(rig.rows(server)) == pilots, 60, f"{pilots} users in the list")
+        closed = measure_navigation.wine_cpu(server, pid, seconds)
+        self.ui.command(server.main, ids.ID_FILE_BOARD)
+        rig.wait_window("Board", "#32770", server.winpid)
+        time.sleep(1 if self.smoke else 3)  # the first positions come in
+        board = measure_navigation.wine_cpu(server, pid, seconds)
+        self.ui.command(server.main, kesrig.RADAR_BUTTON)
+        radar = rig.wait_window("Radar", "#32770", server.winpid)
+        self.ui.move(radar, 0, 0, 800, 600)
+        time.sleep(1 if self.smoke else 3)
+        both = measure_navigation.wine_cpu(server, pid, seconds)
+        text = measure_navigation.cpu_text
+        print(f"CPU, {pilots} users, Board and Radar closed: {text(closed)} over {seconds:.0f} s")
+        print(f"CPU, {pilots} users, Board open:            {text(board)} over {seconds:.0f} s")
+        print(f"CPU, {pilots} users, Board and Radar open:  {text(both)} over {seconds:.0f} s")
+        args = ["--smoke"] if self.smoke else []
+        bench = subprocess.run(["wine", winehost.win_program("board_draw_bench.exe"), *args],
+                               env=rig.env, capture_output=True, timeout=120, cwd=rig.run_dir)
+        sys.stdout.write(bench.stdout.decode("latin-1"))
+        if bench.returncode != 0:
+            raise AssertionError(f"board_draw_bench.exe ended with {bench.returncode}")
+
+
+def main():
+    measure_navigation.run_measure(Measure, "Board", __doc__.split("\n")[0], samples=None)
+
+
+if __name__ == "__main__":
+    main()
