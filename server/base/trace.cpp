@@ -88,8 +88,8 @@ std::uint8_t slotByte(int slot) {
     return slot >= 0 && slot < kNoSlot ? static_cast<std::uint8_t>(slot) : kNoSlot;
 }
 
-void add(Stage stage, std::int64_t counter, std::uint32_t seq, std::uint32_t tag,
-         std::uint8_t slot) {
+void add(Stage stage, std::int64_t counter, std::uint32_t seq, std::uint32_t tag, std::uint8_t slot,
+         int count = 0) {
     if (!tracing.load(std::memory_order_acquire)) return;  // stopped meanwhile
     Record r{};
     r.counter = counter;
@@ -97,6 +97,7 @@ void add(Stage stage, std::int64_t counter, std::uint32_t seq, std::uint32_t tag
     r.tag = tag;
     r.stage = static_cast<std::uint8_t>(stage);
     r.slot = slot;
+    r.count = static_cast<std::uint16_t>(count);
     tracer->ring.push(r);
 }
 
@@ -184,9 +185,10 @@ void framed(int slot, std::uint32_t tag) {
     add(Stage::Framed, now, seq, tag, s);
 }
 
-void reached(Stage stage) {
+void reached(Stage stage, int count) {
     add(stage, threads::counterNow(), sectionSeq.load(std::memory_order_relaxed),
-        sectionTag.load(std::memory_order_relaxed), sectionSlot.load(std::memory_order_relaxed));
+        sectionTag.load(std::memory_order_relaxed), sectionSlot.load(std::memory_order_relaxed),
+        count);
 }
 
 std::uint32_t cycleTaken(int slot) {

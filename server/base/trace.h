@@ -10,15 +10,16 @@
 namespace trace {
 
 enum class Stage : std::uint8_t {
-    Received = 1,  // the receive that brought the section's last bytes returned
-    Framed,        // the framing handed the whole section to its handler
-    Stored,        // the snapshot is in the user's area, its view not yet told
-    PortEntered,   // the gui port was asked to tell the view (connection thread)
-    ViewEntered,   // the view's refresh began (GUI thread)
-    ViewDone,      // the view set its last control
-    CycleTaken,    // a sender took the user's sending cycle
-    SendReturned,  // a send inside that cycle returned
-    Drops,         // no stage: `counter` holds the records dropped so far
+    Received = 1,   // the receive that brought the section's last bytes returned
+    Framed,         // the framing handed the whole section to its handler
+    Stored,         // the snapshot is in the user's area, its view not yet told
+    PortEntered,    // the gui port was asked to tell the view (connection thread)
+    ViewEntered,    // the view's refresh began (GUI thread)
+    ViewFormatted,  // the view has the texts of its controls
+    ViewDone,       // the view set its last control
+    CycleTaken,     // a sender took the user's sending cycle
+    SendReturned,   // a send inside that cycle returned
+    Drops,          // no stage: `counter` holds the records dropped so far
 };
 
 // One record of the file, as it lies in memory on both platforms (little-endian).
@@ -28,7 +29,8 @@ struct Record {
     std::uint32_t tag;     // the section's tag, or the sent bytes' first four; 0 for none
     std::uint8_t stage;    // a Stage
     std::uint8_t slot;     // the user's slot; kNoSlot for none
-    std::uint8_t reserved[6];
+    std::uint16_t count;   // for ViewDone the controls the refresh set; 0 otherwise
+    std::uint8_t reserved[4];
 };
 static_assert(sizeof(Record) == 24, "the file's record is 24 bytes");
 
@@ -95,8 +97,8 @@ void received();
 // Received and Framed records are written.
 void framed(int slot, std::uint32_t tag);
 // A later stage of the section framed last (the snapshot store and the view it tells, which the
-// connection thread waits for).
-void reached(Stage stage);
+// connection thread waits for); `count` goes into the record.
+void reached(Stage stage, int count = 0);
 // A sender took `slot`'s sending cycle: the cycle's sequence number, for its sends.
 std::uint32_t cycleTaken(int slot);
 // A send of `bytes` in the cycle `seq` returned.

@@ -23,8 +23,10 @@ bool InstrumentView::onSnapshotReady(DialogPort& port) {
     // The connection thread waits in its send while this runs, so the snapshot is whole, and a
     // release would close this window before freeing the record.
     if (trace::on()) trace::reached(trace::Stage::ViewEntered);
-    shown_.apply(port, view_.format(snapshotArea(state_.slots.slot(slot_).snapshots, kind_)));
-    if (trace::on()) trace::reached(trace::Stage::ViewDone);
+    const ViewTexts texts = view_.format(snapshotArea(state_.slots.slot(slot_).snapshots, kind_));
+    if (trace::on()) trace::reached(trace::Stage::ViewFormatted);
+    const int set = shown_.apply(port, texts);
+    if (trace::on()) trace::reached(trace::Stage::ViewDone, set);
     return true;
 }
 

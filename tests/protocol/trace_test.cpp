@@ -116,6 +116,7 @@ TEST(Trace, TheWriterEmptiesTheRingIntoTheFile) {
     trace::received();
     trace::framed(2, trace::tagWord("navi"));
     trace::reached(trace::Stage::Stored);
+    trace::reached(trace::Stage::ViewDone, 3);
     const std::uint32_t cycle = trace::cycleTaken(1);
     trace::sent(cycle, 1, "radi", 4);
     trace::stop();
@@ -123,25 +124,27 @@ TEST(Trace, TheWriterEmptiesTheRingIntoTheFile) {
     trace::reached(trace::Stage::ViewDone);  // after the stop: not traced
 
     const std::vector<trace::Record> r = readTrace(dir, "trace.bin");
-    ASSERT_EQ(r.size(), 5u);
+    ASSERT_EQ(r.size(), 6u);
     using S = trace::Stage;
-    const S stages[] = {S::Received, S::Framed, S::Stored, S::CycleTaken, S::SendReturned};
+    const S stages[] = {S::Received, S::Framed,     S::Stored,
+                        S::ViewDone, S::CycleTaken, S::SendReturned};
     for (std::size_t k = 0; k < r.size(); ++k) {
         EXPECT_EQ(r[k].stage, stage(stages[k])) << k;
         if (k > 0) {
             EXPECT_LE(r[k - 1].counter, r[k].counter) << k;
         }
     }
-    for (int k : {0, 1, 2}) {
+    for (int k : {0, 1, 2, 3}) {
         EXPECT_EQ(r[k].seq, r[0].seq);
         EXPECT_EQ(r[k].slot, 2);
         EXPECT_EQ(r[k].tag, trace::tagWord("navi"));
+        EXPECT_EQ(r[k].count, k == 3 ? 3 : 0);
     }
-    EXPECT_EQ(r[3].seq, cycle);
     EXPECT_EQ(r[4].seq, cycle);
+    EXPECT_EQ(r[5].seq, cycle);
     EXPECT_NE(cycle, r[0].seq);
-    EXPECT_EQ(r[4].tag, trace::tagWord("radi"));
-    EXPECT_EQ(r[4].slot, 1);
+    EXPECT_EQ(r[5].tag, trace::tagWord("radi"));
+    EXPECT_EQ(r[5].slot, 1);
 }
 
 // A traced server on loopback: the connection thread stamps the receive, the framing and the

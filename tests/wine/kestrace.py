@@ -15,13 +15,13 @@ from waits import wait_for
 FILE_NAME = "trace.bin"  # in the server's run folder
 MAGIC = b"KESTRC1\0"
 HEADER = struct.Struct("<8sq")
-RECORD = struct.Struct("<qIIBB6x")
+RECORD = struct.Struct("<qIIBBH4x")
 
-RECEIVED, FRAMED, STORED, PORT_ENTERED, VIEW_ENTERED, VIEW_DONE, CYCLE_TAKEN, SEND_RETURNED, \
-    DROPS = range(1, 10)
+RECEIVED, FRAMED, STORED, PORT_ENTERED, VIEW_ENTERED, VIEW_FORMATTED, VIEW_DONE, CYCLE_TAKEN, \
+    SEND_RETURNED, DROPS = range(1, 11)
 STAGE_NAMES = {RECEIVED: "receive returned", FRAMED: "section framed", STORED: "snapshot stored",
                PORT_ENTERED: "gui port entered", VIEW_ENTERED: "view entered",
-               VIEW_DONE: "last control set", CYCLE_TAKEN: "cycle taken",
+               VIEW_FORMATTED: "texts formatted", VIEW_DONE: "last control set", CYCLE_TAKEN: "cycle taken",
                SEND_RETURNED: "send returned"}
 VIEW_TAGS = (b"navi", b"radi", b"elec", b"gpsd")
 
@@ -50,10 +50,12 @@ class Trace:
         self.dropped = max([r[0] for r in self.records if r[3] == DROPS], default=0)
         # seq -> {"tag", "slot", stage: counter}; a cycle's sends -> its "sends" list
         self.chains = {}
-        for counter, seq, tag, stage, slot in self.records:
+        for counter, seq, tag, stage, slot, count in self.records:
             if stage == DROPS:
                 continue
             chain = self.chains.setdefault(seq, {"slot": slot})
+            if stage == VIEW_DONE:
+                chain["controls"] = count
             if stage == SEND_RETURNED:
                 chain.setdefault("sends", []).append((struct.pack("<I", tag), counter))
             else:
@@ -137,10 +139,15 @@ def stage_table(trace, slot=None, view_tags=VIEW_TAGS, harness_sends=None, per_v
     everything = t.sections(None, slot)
     lines.append(row("receive returned → section framed (every section)",
                      span(RECEIVED, FRAMED, everything)))
-    steps = [(RECEIVED, FRAMED), (FRAMED, STORED), (STORED, PORT_ENTERED),
-             (PORT_ENTERED, VIEW_ENTERED), (VIEW_ENTERED, VIEW_DONE)]
-    for a, b in steps[1:]:
+    steps = [(FRAMED, STORED), (STORED, PORT_ENTERED), (PORT_ENTERED, VIEW_ENTERED),
+             (VIEW_ENTERED, VIEW_FORMATTED), (VIEW_FORMATTED, VIEW_DONE)]
+    for a, b in steps:
         lines.append(row(f"{STAGE_NAMES[a]} → {STAGE_NAMES[b]}", span(a, b, shown)))
+    lines.append(row("  controls set a refresh (a count, not µs)",
+                     [c["controls"] for c in shown]))
+    lines.append(row("  µs a control set (refreshes that set any)",
+                     [t.us(c[VIEW_DONE] - c[VIEW_FORMATTED]) / c["controls"]
+                      for c in shown if c["controls"]]))
     lines.append(row("**receive returned → last control set**", span(RECEIVED, VIEW_DONE, shown)))
     if per_view:
         for tag in view_tags:

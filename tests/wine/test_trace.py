@@ -46,7 +46,7 @@ class TraceTest(kesrig.KesTestCase):
 
         navi = trace.sections([b"navi"], 0)
         stages = [kestrace.RECEIVED, kestrace.FRAMED, kestrace.STORED, kestrace.PORT_ENTERED,
-                  kestrace.VIEW_ENTERED, kestrace.VIEW_DONE]
+                  kestrace.VIEW_ENTERED, kestrace.VIEW_FORMATTED, kestrace.VIEW_DONE]
         for chain in navi[:SECTIONS]:
             counters = [chain[s] for s in stages]
             self.assertEqual(counters, sorted(counters), "the stages in their order")
