@@ -17,6 +17,7 @@ its load.
 """
 
 import struct
+import time
 
 import kesids as ids
 import kesrig
@@ -51,6 +52,11 @@ MARKERS = {
 
 
 class Measure(measure_navigation.Measure):
+    def __init__(self, rig, smoke=False):
+        super().__init__(rig, smoke)
+        self.counts = {}  # snapshots of each tag stamped so far
+        self.sends = []  # (tag, harness_ns) of each stamped snapshot, as the tap sends it
+
     def stamp(self, tag, body):
         for marker_tag, _, put, _ in MARKERS.values():
             if tag == marker_tag:
@@ -58,6 +64,23 @@ class Measure(measure_navigation.Measure):
                 self.sends.append((tag, kestrace.harness_ns()))  # the relay sends it next
                 return put(body, self.counts[tag])
         return body
+
+    def delay(self, view, hwnd, tap):
+        """Seconds from the view's next snapshot leaving the tap to its last control showing it,
+        as seen through the driver; None when the sample was overtaken by the one after. (The
+        soak's figure under load; the stage table comes from the trace.)"""
+        tag, control, _, shown = MARKERS[view]
+        before = len(tap.forwarded(tag))
+        end = time.monotonic() + 5
+        while time.monotonic() < end:
+            text = self.ui.text(hwnd, control)
+            seen = time.monotonic()
+            forwarded = tap.forwarded(tag)
+            if len(forwarded) > before + 1:
+                return None
+            if len(forwarded) > before and text == shown(forwarded[before][1]):
+                return seen - forwarded[before][0]
+        raise AssertionError(f"the {view[1]} view did not show its snapshot within 5 s")
 
     def load(self, server, pilots):
         """All `pilots` (the tapped one at row 0 and pilots - 1 more) recording every 10 ms."""
@@ -70,7 +93,6 @@ class Measure(measure_navigation.Measure):
         server = self.rig.start_ready_server(str(measure_scale.SLOTS))
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         tap = SectionTap(server.port, TAPPED_SIZES)
-        self.counts, self.sends = {}, []
         tap.stamp = self.stamp
         pilot = self.rig.start_pilot(server, "ALPHA", "--port", tap.port)
         pilots = 1
