@@ -10,8 +10,9 @@
 
 namespace trace {
 
-Ring::Ring(std::uint32_t capacity) : cells_(new Cell[capacity]), mask_(capacity - 1) {
-    reset();
+Ring::Ring(std::uint32_t capacity)
+    : cells_(new (std::nothrow) Cell[capacity]), mask_(capacity - 1) {
+    if (allocated()) reset();
 }
 
 void Ring::reset() {
@@ -135,7 +136,9 @@ void writerBody(void* arg) {
 
 bool start(const char* path) {
     if (tracer == nullptr) tracer = new (std::nothrow) Tracer;
-    if (tracer == nullptr || !tracer->ended.load(std::memory_order_acquire)) return false;
+    if (tracer == nullptr || !tracer->ring.allocated() ||
+        !tracer->ended.load(std::memory_order_acquire))
+        return false;
     Tracer& t = *tracer;
     t.file = createOutputFile(path);
     if (!t.file) return false;

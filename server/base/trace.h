@@ -51,6 +51,8 @@ constexpr std::uint32_t tagWord(const char* tag) {
 class Ring {
   public:
     explicit Ring(std::uint32_t capacity);  // a power of two
+    // False when its cells could not be allocated; such a ring must not be used.
+    bool allocated() const { return cells_ != nullptr; }
 
     // Adds the record; false (and one more drop) when the ring is full.
     bool push(const Record& record);
