@@ -74,11 +74,13 @@ WINE_ENV := KES_WIN_BIN=$(CURDIR)/$(WIN)/bin \
 wine-template: build
 	cd $(NATIVE) && ctest -R wine_prefix_template >/dev/null
 
-# The views' latency and the CPU of the server and its wineserver under Wine
-# (docs/performance.md): the Navigation view alone, then the four views on kes-pilot.
+# The stage table of the server's latency trace (KES_TRACE) and the CPU of the server and its
+# wineserver under Wine (docs/performance.md): the Navigation view alone, the four views on
+# kes-pilot, and the four views with 63 pilots recording.
 measure: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_navigation.py $(WINE_SCRIPT_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_views.py $(WINE_SCRIPT_ARGS)
+	$(WINE_ENV) python3 -B tests/wine/measure_views.py --loaded $(WINE_SCRIPT_ARGS)
 
 # The bounded soak run under Wine (tests/soak/soak.py): capacity, faults, floods, a full table and
 # idle CPU; writes its report into docs/performance.md. SOAK_MINUTES sets the capacity run's length.

@@ -1,10 +1,12 @@
 // intakeReceive: the framing of a received block, with the server's handlers behind it.
 #include "intake/intake.h"
 
+#include "base/trace.h"
 #include "intake/framing.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
 #include "recorder/flight_log.h"
+#include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
 #include "transition/transition_log.h"
 #include "transition/transition_notices.h"
@@ -16,33 +18,46 @@ class ServerIntake : public IntakeHandlers {
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
     void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord(instrumentKind(kind).replyTag));
         storeSnapshot(state_, slot, kind, body, arrival_);
     }
     // A transition notice changes the slot's mirror of the client before the Transition
     // window, if open, shows it. An impossible zone count is the client's error: said once
     // while it is on screen, and the window shows the count kept.
     void acknowledgement(int slot, std::uint32_t value) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord("cont"));
         if (!applyTransitionAcknowledgement(state_.slots.slot(slot), value))
             raiseNotice(state_, kNoticeBadZoneCount);
         routeAcknowledgement(state_, slot, value);
     }
-    void recordingStarted(int slot) override { ::recordingStarted(state_.slots.slot(slot)); }
-    void recordingEnded(int slot) override { ::recordingEnded(state_, slot); }
+    void recordingStarted(int slot) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord("regs"));
+        ::recordingStarted(state_.slots.slot(slot));
+    }
+    void recordingEnded(int slot) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord("rege"));
+        ::recordingEnded(state_, slot);
+    }
     // A log that could not be written (a full disk) is told to the operator once, without
     // holding this thread.
     void sample(int slot, const unsigned char* body, int length) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord("regd"));
         UserSlot& s = state_.slots.slot(slot);
         writeSampleLine(s, body, length);
         if (s.flightLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeFlightLogWrite, s.callsign);
     }
     void crossing(int slot, const unsigned char* section, int length) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord("tran"));
         UserSlot& s = state_.slots.slot(slot);
         writeCrossingRecord(s, section, length);
         if (s.transitionLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeTransitionLogWrite, s.callsign);
     }
-    void quit(int slot) override { releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit); }
+    void quit(int slot) override {
+        if (trace::on()) trace::framed(slot, trace::tagWord("quit"));
+        releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit);
+    }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }
 
   private:

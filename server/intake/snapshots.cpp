@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "alerts/alerts.h"
+#include "base/trace.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slots/instrument_kinds.h"
@@ -49,6 +50,7 @@ void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsign
         evaluateAlerts(state.alerts, s, body);
     }
     kCopyBody[static_cast<std::size_t>(kind)](s.snapshots, body);
+    if (trace::on()) trace::reached(trace::Stage::Stored);
     const WindowHandle window = s.windows[instrumentKind(kind).entry].load();
     if (window != 0) state.gui->snapshotReady(window);
 }

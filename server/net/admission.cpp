@@ -6,6 +6,7 @@
 #include "alerts/alerts.h"
 #include "base/fixed_text.h"
 #include "base/little_endian.h"
+#include "base/trace.h"
 #include "intake/framing.h"
 #include "intake/intake.h"
 #include "net/cycle/send_cycle.h"
@@ -194,6 +195,7 @@ bool continueHandshake(ServerState& state, PendingHandshake& p) {
         sock::close(p.socket);
         return false;
     }
+    if (trace::on()) trace::received();  // sections behind the first message are framed here
     p.held += n;
     const int need = firstMessageSize(p.buf[0]);
     if (need == 0) {

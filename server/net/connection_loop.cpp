@@ -2,6 +2,7 @@
 #include "net/connection_loop.h"
 
 #include "alerts/alerts.h"
+#include "base/trace.h"
 #include "intake/intake.h"
 #include "net/admission.h"
 #include "net/cycle/send_cycle.h"
@@ -75,6 +76,7 @@ void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readab
         if (s.admitted.load() != kOn || s.socket.load() != set.sockets[k]) continue;
         const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
         if (n > 0) {
+            if (trace::on()) trace::received();
             noteData(s);
             intakeReceive(state, i, state.recvBuffer, n);
         } else {

@@ -21,12 +21,15 @@ ShownTexts::Shown* ShownTexts::add(int controlId) {
     return &s;
 }
 
-void ShownTexts::apply(DialogPort& port, const ViewTexts& texts) {
+int ShownTexts::apply(DialogPort& port, const ViewTexts& texts) {
+    int set = 0;
     for (const ViewText& t : texts) {
         Shown* shown = find(t.controlId);
         if (shown != nullptr && std::strcmp(shown->text, t.text) == 0) continue;
         port.setText(t.controlId, t.text);
+        ++set;
         if (shown == nullptr) shown = add(t.controlId);
         if (shown != nullptr) std::memcpy(shown->text, t.text, sizeof shown->text);
     }
+    return set;
 }

@@ -10,8 +10,9 @@
 
 class ShownTexts {
   public:
-    // Sets each text of `texts` whose control does not show it already, in their order.
-    void apply(DialogPort& port, const ViewTexts& texts);
+    // Sets each text of `texts` whose control does not show it already, in their order; returns
+    // how many it set.
+    int apply(DialogPort& port, const ViewTexts& texts);
 
   private:
     struct Shown {

@@ -40,13 +40,13 @@ TEST(ShownTexts, OnlyChangedTextsAreSetInTheirOrder) {
     RecordingDialog dialog;
     ShownTexts shown;
     // The first refresh sets everything, the empty text included.
-    shown.apply(dialog, textsOf({{1, "a"}, {2, ""}, {3, "c"}}));
+    EXPECT_EQ(shown.apply(dialog, textsOf({{1, "a"}, {2, ""}, {3, "c"}})), 3);
     EXPECT_EQ(dialog.takeSets(), (Sets{{1, "a"}, {2, ""}, {3, "c"}}));
 
-    shown.apply(dialog, textsOf({{1, "a"}, {2, ""}, {3, "c"}}));
+    EXPECT_EQ(shown.apply(dialog, textsOf({{1, "a"}, {2, ""}, {3, "c"}})), 0);
     EXPECT_EQ(dialog.takeSets(), Sets{});
 
-    shown.apply(dialog, textsOf({{1, "A"}, {2, ""}, {3, "C"}}));
+    EXPECT_EQ(shown.apply(dialog, textsOf({{1, "A"}, {2, ""}, {3, "C"}})), 2);
     EXPECT_EQ(dialog.takeSets(), (Sets{{1, "A"}, {3, "C"}}));
 
     // A refresh that leaves control 1 alone, then one that brings its old text back.

@@ -1,22 +1,26 @@
-"""Measures the Navigation view under Wine: the delay from a "navi" section to its text on screen,
-and the CPU the server and the wineserver of its prefix use idle and while one user is polled.
-Prints the figures.
+"""Measures the Navigation view under Wine: each stage of a "navi" section's way from the
+harness's send to the view's last control, from the server's latency trace (KES_TRACE), and the
+CPU the server and the wineserver of its prefix use idle and while one user is polled. Prints the
+figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
         python3 -B tests/wine/measure_navigation.py [--samples N] [--smoke]
 
+A raw client answers every "navi" request with a section whose airspeed is one more than the last
+(so the view sets one control a snapshot), stamping CLOCK_MONOTONIC_RAW just before it sends.
 Not a test: the figures depend on the machine and its load. --smoke makes every part tiny (a few
-samples, a second of CPU), to prove in seconds that the measurement still runs.
+samples, a second of CPU), to prove in seconds that the measurement and the trace still run: it
+fails when the trace lacks a stage.
 """
 
 import argparse
-import statistics
+import os
 import struct
 import sys
 import threading
-import time
 
 import kesrig
+import kestrace
 from kesids import IDC_NAV_AIRSPEED, kNavBodySize
 from waits import wait_for
 
@@ -30,13 +34,6 @@ def navi_with_airspeed(value):
     body = bytearray(kNavBodySize)
     struct.pack_into("<d", body, 48, value)
     return b"navi" + bytes(body)
-
-
-def summary(values):
-    ordered = sorted(values)
-    p90 = ordered[min(len(ordered) - 1, int(round(0.9 * (len(ordered) - 1))))]
-    return (f"median {statistics.median(ordered) * 1000:7.2f} ms   p90 {p90 * 1000:7.2f} ms"
-            f"   max {ordered[-1] * 1000:7.2f} ms   (n={len(ordered)})")
 
 
 def wine_cpu(server, pid, seconds):
@@ -53,6 +50,16 @@ def cpu_text(shares):
             f" both {(server + wineserver) * 100:6.2f} % of one core")
 
 
+def trace_of(server, shown, timeout=10):
+    """The server's trace once `shown` sections have reached their view's last control; fails
+    when a stage is missing."""
+    path = os.path.join(server.run_dir, kestrace.FILE_NAME)
+    trace = kestrace.read(path, lambda t: len(t.sections(kestrace.VIEW_TAGS, None,
+                                                         kestrace.VIEW_DONE)) >= shown, timeout)
+    kestrace.check_complete(trace, path)
+    return trace
+
+
 class Measure:
     def __init__(self, rig, smoke=False):
         self.rig = rig
@@ -61,6 +68,7 @@ class Measure:
         self.cpu_seconds = SMOKE_CPU_SECONDS if smoke else CPU_SECONDS
 
     def run(self, samples):
+        kestrace.traced(self.rig)
         server = self.rig.start_ready_server("4")
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
         print(f"server: wine launcher pid {server.proc.pid}, KES-Server.exe pid {pid}")
@@ -73,59 +81,44 @@ class Measure:
         panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
         view = self.rig.open_dialog(panel, kesrig.UM_NAVIGATION, "Navigation")
 
-        # The answer to each request is the section in `pending` (sent once), else the last one.
+        # Every answer a new airspeed; (tag, stamp) of each send, stamped just before it.
         lock = threading.Lock()
-        state = {"pending": None, "last": navi_with_airspeed(0.0), "sent_at": None}
+        sends = []
 
         def answer(tag):
             if tag != b"navi":
                 return None
             with lock:
-                if state["pending"] is not None:
-                    state["last"], state["pending"] = state["pending"], None
-                    state["sent_at"] = time.monotonic()
-                return state["last"]
+                section = navi_with_airspeed(float(len(sends) + 1))
+                sends.append((b"navi", kestrace.harness_ns()))
+            return section
 
         self.rig.respond(client, answer)
-        wait_for(lambda: self.ui.text(view, AIRSPEED) == "0.00 Kts", 5, "the first snapshot")
-
-        # The driver's own round trip: one `text` command.
-        round_trips = []
-        for _ in range(samples):
-            start = time.monotonic()
-            self.ui.text(view, AIRSPEED)
-            round_trips.append(time.monotonic() - start)
-
-        delays = []
-        for n in range(1, samples + 1):
-            expected = f"{float(n):4.2f} Kts"
-            with lock:
-                state["pending"], state["sent_at"] = navi_with_airspeed(float(n)), None
-            end = time.monotonic() + 5
-            while True:
-                text = self.ui.text(view, AIRSPEED)
-                seen = time.monotonic()
-                if text == expected:
-                    break
-                if seen > end:
-                    raise AssertionError(f"sample {n}: the view still shows {text!r}")
-            with lock:
-                delays.append(seen - state["sent_at"])
+        wait_for(lambda: len(sends) >= samples, samples / 2 + 10, f"{samples} answers")
+        shown = self.ui.text(view, AIRSPEED)
+        if not shown.endswith(" Kts") or float(shown.split()[0]) < 1:
+            raise AssertionError(f"the view shows {shown!r} after {len(sends)} answers")
 
         polled = wine_cpu(server, pid, self.cpu_seconds)
+        trace = trace_of(server, samples)
+        with lock:
+            stamps = list(sends)
 
-        print(f'"navi" section sent -> text seen through the driver: {summary(delays)}')
-        print(f"driver round trip of one `text` command:              {summary(round_trips)}")
+        print(f"trace: {kestrace.summary(trace)}; one Navigation view, {samples}+ snapshots:")
+        print("\n".join(kestrace.stage_table(trace, harness_sends=stamps)))
         print(f"CPU, no user:                {cpu_text(idle)} over {self.cpu_seconds:.0f} s")
         print(f"CPU, one user polled (navi): {cpu_text(polled)} over {self.cpu_seconds:.0f} s")
 
 
-def run_measure(measure_class, name, description, samples=50):
+def run_measure(measure_class, name, description, samples=200, flags=()):
     """The command line of a measurement (--samples, unless samples is None, for one that takes
-    no number of samples; --smoke), one rig, a screenshot when it fails."""
+    no number of samples; --smoke; each (flag, help) of flags, passed to run), one rig, a
+    screenshot when it fails."""
     parser = argparse.ArgumentParser(description=description)
     if samples is not None:
         parser.add_argument("--samples", type=int, default=samples)
+    for flag, text in flags:
+        parser.add_argument(flag, action="store_true", help=text)
     parser.add_argument("--smoke", action="store_true",
                         help="every part tiny: proves in seconds that the measurement runs")
     args = vars(parser.parse_args())

@@ -1,14 +1,17 @@
-"""Measures the four instrument views open at once under Wine, fed by kes-pilot: for each view the
-delay from its snapshot reaching the server to its last control showing it, and the CPU the
-server and the wineserver of its prefix use meanwhile. Prints the figures.
+"""Measures the four instrument views open at once under Wine, fed by kes-pilot: each stage of a
+snapshot's way from the tap's send to its view's last control, from the server's latency trace
+(KES_TRACE), and the CPU the server and the wineserver of its prefix use meanwhile. Prints the
+figures.
 
     KES_WIN_BIN=$PWD/build/win/bin KES_PILOT=$PWD/build/native/bin/kes-pilot \
         KES_WINE_TEMPLATE=$PWD/build/native/tests/wine/prefix-template \
-        python3 -B tests/wine/measure_views.py [--samples N] [--smoke]
+        python3 -B tests/wine/measure_views.py [--samples N] [--loaded] [--smoke]
 
 The pilot's sections go through the tap of test_views, which stamps a count into the field behind
-the control each view sets last, so that every snapshot changes that control. The delays include
-one read of the driver (its round trip is printed too); the CPU, divided by the snapshots handled
+the control each view sets last, so that every snapshot changes that control, and notes
+CLOCK_MONOTONIC_RAW just before it forwards each. --loaded adds 62 pilots, and all 63 record their
+counter every 10 ms (registered through the recorder window, as measure_scale does), so that the
+connection thread also frames 6,300 samples a second. The CPU, divided by the snapshots handled
 meanwhile, gives the server's own cost of one. Not a test: the figures depend on the machine and
 its load.
 """
@@ -18,10 +21,17 @@ import time
 
 import kesids as ids
 import kesrig
+import kestrace
 import measure_navigation
-from measure_navigation import summary
+import measure_scale
+from relay import BODY_SIZES
 from test_views import ELECTRICS, GPS, NAVIGATION, RADIO, SectionTap, gps_texts, i32, on_off
 from waits import wait_for
+
+LOADED_PILOTS = 63
+SMOKE_LOADED_PILOTS = 3
+# The tapped pilot records too: TICK18, a 4-byte sample.
+TAPPED_SIZES = {**BODY_SIZES, b"regs": 0, b"rege": 0, b"regd": 4}
 
 # Per view: its answer's tag, the control it sets last, how the tap stamps count n into the field
 # behind it, and the text that control then shows.
@@ -42,16 +52,23 @@ MARKERS = {
 
 
 class Measure(measure_navigation.Measure):
+    def __init__(self, rig, smoke=False):
+        super().__init__(rig, smoke)
+        self.counts = {}  # snapshots of each tag stamped so far
+        self.sends = []  # (tag, harness_ns) of each stamped snapshot, as the tap sends it
+
     def stamp(self, tag, body):
         for marker_tag, _, put, _ in MARKERS.values():
             if tag == marker_tag:
                 self.counts[tag] = self.counts.get(tag, 0) + 1
+                self.sends.append((tag, kestrace.harness_ns()))  # the relay sends it next
                 return put(body, self.counts[tag])
         return body
 
     def delay(self, view, hwnd, tap):
         """Seconds from the view's next snapshot leaving the tap to its last control showing it,
-        as seen through the driver; None when the sample was overtaken by the one after."""
+        as seen through the driver; None when the sample was overtaken by the one after. (The
+        soak's figure under load; the stage table comes from the trace.)"""
         tag, control, _, shown = MARKERS[view]
         before = len(tap.forwarded(tag))
         end = time.monotonic() + 5
@@ -65,55 +82,59 @@ class Measure(measure_navigation.Measure):
                 return seen - forwarded[before][0]
         raise AssertionError(f"the {view[1]} view did not show its snapshot within 5 s")
 
-    def run(self, samples):
-        server = self.rig.start_ready_server("4")
+    def load(self, server, pilots):
+        """All `pilots` (the tapped one at row 0 and pilots - 1 more) recording every 10 ms."""
+        scale = measure_scale.Measure(self.rig, self.smoke)
+        scale.start_recording(server, 0)
+        scale.add_pilots(server, "B", pilots - 1, pilots)
+
+    def run(self, samples, loaded=False):
+        kestrace.traced(self.rig)
+        server = self.rig.start_ready_server(str(measure_scale.SLOTS))
         pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
-        tap = SectionTap(server.port)
-        self.counts = {}
+        tap = SectionTap(server.port, TAPPED_SIZES)
         tap.stamp = self.stamp
         pilot = self.rig.start_pilot(server, "ALPHA", "--port", tap.port)
+        pilots = 1
         try:
             self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
+            if loaded:
+                pilots = SMOKE_LOADED_PILOTS if self.smoke else LOADED_PILOTS
+                self.load(server, pilots)
             self.rig.select_row(server, 0)
             panel = self.rig.open_dialog(server.main, kesrig.USER_MANAGER_BUTTON, "User Manager")
-            views = {v: self.rig.open_dialog(panel, v[0], v[1]) for v in MARKERS}
-            time.sleep(1.0)
-
-            delays = {v: [] for v in MARKERS}
-            while min(len(d) for d in delays.values()) < samples:
-                for view, hwnd in views.items():
-                    d = self.delay(view, hwnd, tap)
-                    if d is not None:
-                        delays[view].append(d)
-            round_trips = []
-            for _ in range(samples):
-                start = time.monotonic()
-                self.ui.text(views[NAVIGATION], MARKERS[NAVIGATION][1])
-                round_trips.append(time.monotonic() - start)
+            for v in MARKERS:
+                self.rig.open_dialog(panel, v[0], v[1])
             tags = [marker[0] for marker in MARKERS.values()]
+            base = dict(self.counts)
+            wait_for(lambda: all(self.counts.get(t, 0) - base.get(t, 0) >= samples for t in tags),
+                     samples / 2 + 20, f"{samples} snapshots of each view")
             sections = sum(len(tap.forwarded(tag)) for tag in tags)
             polled = measure_navigation.wine_cpu(server, pid, self.cpu_seconds)
             sections = sum(len(tap.forwarded(tag)) for tag in tags) - sections
+            trace = measure_navigation.trace_of(server, 4 * samples)
         finally:
             pilot.finish()
             tap.close()
 
-        print("four views open on one pilot; snapshot reaches the server -> its view's last"
-              " control shows it, through the driver:")
-        for view, d in delays.items():
-            print(f"  {view[1]:<11} {summary(d)}")
-        print(f"  all views   {summary([x for d in delays.values() for x in d])}")
-        print(f"driver round trip of one `text` command: {summary(round_trips)}")
+        recording = f", {pilots} pilots recording every 10 ms" if loaded else ""
+        print(f"trace: {kestrace.summary(trace)}; four views on one pilot{recording}:")
+        print("\n".join(kestrace.stage_table(trace, harness_sends=list(self.sends),
+                                              per_view=True)))
         seconds = self.cpu_seconds
         snapshots = max(1, sections)
-        print(f"CPU, four views polled: {measure_navigation.cpu_text(polled)} over {seconds:.0f} s")
-        print(f"  a snapshot: server {polled[0] * seconds / snapshots * 1000:5.2f} ms, wineserver"
-              f" {polled[1] * seconds / snapshots * 1000:5.2f} ms, both"
-              f" {sum(polled) * seconds / snapshots * 1000:5.2f} ms ({sections} snapshots)")
+        print(f"CPU, four views polled{recording}: {measure_navigation.cpu_text(polled)}"
+              f" over {seconds:.0f} s")
+        if not loaded:
+            print(f"  a snapshot: server {polled[0] * seconds / snapshots * 1000:5.2f} ms,"
+                  f" wineserver {polled[1] * seconds / snapshots * 1000:5.2f} ms, both"
+                  f" {sum(polled) * seconds / snapshots * 1000:5.2f} ms ({sections} snapshots)")
 
 
 def main():
-    measure_navigation.run_measure(Measure, "Views", __doc__.split("\n")[0])
+    measure_navigation.run_measure(
+        Measure, "Views", __doc__.split("\n")[0],
+        flags=[("--loaded", "63 pilots recording every 10 ms, the four views' pilot among them")])
 
 
 if __name__ == "__main__":

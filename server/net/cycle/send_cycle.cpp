@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "base/trace.h"
+
 int sendAll(SocketHandle s, const void* bytes, int length) {
     const char* p = static_cast<const char*>(bytes);
     int sent = 0;
@@ -26,7 +28,11 @@ bool sendToUser(UserSlot& slot, const void* bytes, int length) {
 }
 
 SendCycle::SendCycle(UserSlot& slot) : SendCycle(forConnectionChange(slot)) {
-    if (!taken() || slot.connState.load() == kConnected) return;
+    if (!taken()) return;
+    if (slot.connState.load() == kConnected) {
+        if (trace::on()) traceSeq_ = trace::cycleTaken(slot.index);
+        return;
+    }
     giveBack();
     result_ = SendResult::Disconnected;
 }
@@ -40,20 +46,25 @@ SendCycle SendCycle::forConnectionChange(UserSlot& slot) {
 }
 
 SendCycle::SendCycle(SendCycle&& other) noexcept
-    : slot_(std::exchange(other.slot_, nullptr)), result_(other.result_) {}
+    : slot_(std::exchange(other.slot_, nullptr)),
+      result_(other.result_),
+      traceSeq_(other.traceSeq_) {}
 
 SendCycle& SendCycle::operator=(SendCycle&& other) noexcept {
     if (this != &other) {
         giveBack();
         slot_ = std::exchange(other.slot_, nullptr);
         result_ = other.result_;
+        traceSeq_ = other.traceSeq_;
     }
     return *this;
 }
 
 bool SendCycle::send(const void* bytes, int length) {
     if (slot_ == nullptr) return false;
-    if (sendToUser(*slot_, bytes, length)) return true;
+    const bool sent = sendToUser(*slot_, bytes, length);
+    if (trace::on()) trace::sent(traceSeq_, slot_->index, bytes, length);
+    if (sent) return true;
     result_ = SendResult::Short;
     return false;
 }

@@ -56,6 +56,7 @@ class SendCycle {
   private:
     UserSlot* slot_ = nullptr;
     SendResult result_ = SendResult::Busy;
+    std::uint32_t traceSeq_ = 0;  // the cycle's sequence number in the latency trace
 };
 
 // One sending cycle of one message to the slot's user.

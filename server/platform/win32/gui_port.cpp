@@ -1,5 +1,6 @@
 // The Win32 gui port: calls from worker threads are sent to a message-only window and so run on
 // the GUI thread before they return; calls made on the GUI thread run at once.
+#include "base/trace.h"
 #include "dialog/win32/dialog_host.h"
 #include "intake/notices.h"
 #include "net/user_list.h"
@@ -77,6 +78,7 @@ void Win32GuiPort::closeWindow(WindowHandle window) {
 }
 
 void Win32GuiPort::snapshotReady(WindowHandle window) {
+    if (trace::on()) trace::reached(trace::Stage::PortEntered);
     SendMessageA(toHwnd(window), WM_SNAPSHOT_READY, 0, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "base/trace.h"
 #include "dialog/win32/dialog_host.h"
 #include "net/networking.h"
 #include "platform/win32/gui_port_win32.h"
@@ -61,6 +62,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     gui.start(instance);  // start-up message boxes need no window of their own
     state.gui = &gui;
     state.port = portFromEnvironment(std::getenv("KES_PORT"));
+    trace::startFromEnvironment();
 
     resolveServerDir(state);  // before anything names a file
     if (const int rc = loadSlotTable(state); rc != 0) return rc;
@@ -87,5 +89,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 
-    return runMessageLoop(state);
+    const int exitCode = runMessageLoop(state);
+    trace::stop();
+    return exitCode;
 }

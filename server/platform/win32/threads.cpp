@@ -36,17 +36,30 @@ void sleepMs(int milliseconds) {
     Sleep(static_cast<DWORD>(milliseconds));
 }
 
-// The performance counter rather than GetTickCount64, which Windows XP lacks.
-std::int64_t monotonicMs() {
+std::int64_t counterNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+std::int64_t counterFrequency() {
     static const std::int64_t frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return static_cast<std::int64_t>(f.QuadPart);
     }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    const std::int64_t ticks = now.QuadPart;
+    return frequency;
+}
+
+// The performance counter rather than GetTickCount64, which Windows XP lacks.
+std::int64_t monotonicMs() {
+    const std::int64_t frequency = counterFrequency();
+    const std::int64_t ticks = counterNow();
     return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
+}
+
+void lowerOwnPriority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
 }
 
 }  // namespace threads

@@ -47,6 +47,7 @@ bool allocateSlot(SlotTable& table, int i, SocketHandle socket) {
     if (record == nullptr) return false;
     record->socket.store(socket);
     record->serial = ++table.lastSerial;
+    record->index = i;
     table.slots[i] = record;
     table.slotState[i].store(kSlotAllocated);
     return true;

@@ -91,6 +91,7 @@ struct UserSlot {
     // Which admission made this record (the table counts them), so that a window opened for a row
     // of the users list can tell that its slot still holds the same user.
     std::uint32_t serial = 0;
+    std::int32_t index = -1;  // the slot the record is in
     // Set by a sender whose send failed or timed out; the connection thread then ends the
     // connection as a disconnect.
     std::atomic<std::int32_t> connectionBroken{kOff};
