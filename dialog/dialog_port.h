@@ -23,6 +23,11 @@ class DialogOwner {
     // after onDestroy. Returns the new window, or 0. openOnce opens a kind at most once through it.
     virtual WindowHandle openDialog(int resourceId, DialogLogic* logic,
                                     std::atomic<WindowHandle>* kindHandle) = 0;
+
+    // Creates dialog resourceId modal over this window, hands it `logic` and returns once the
+    // dialog is closed: meanwhile this window takes no input. The host owns the logic and deletes
+    // it after onDestroy, also when the dialog cannot be created. False when it could not be.
+    virtual bool runModalDialog(int resourceId, DialogLogic* logic) = 0;
 };
 
 class DialogPort : public DialogOwner {
@@ -61,7 +66,8 @@ class DialogPort : public DialogOwner {
     // does not change.
     virtual void openFileDialog(char* path, int size) = 0;
 
-    // Destroys this dialog; onDestroy runs before the call returns.
+    // Destroys this dialog; onDestroy runs before the call returns (for a modal dialog, before
+    // its runModalDialog returns).
     virtual void close() = 0;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 class Win32DialogPort : public DialogPort {
   public:
-    explicit Win32DialogPort(HWND hwnd) : hwnd_(hwnd) {}
+    Win32DialogPort(HWND hwnd, bool modal) : hwnd_(hwnd), modal_(modal) {}
 
     WindowHandle handle() const override { return toHandle(hwnd_); }
 
@@ -73,6 +73,9 @@ class Win32DialogPort : public DialogPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return ::openDialog(resourceId, hwnd_, logic, kindHandle);
     }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return ::runModalDialog(resourceId, hwnd_, logic);
+    }
 
     void openFileDialog(char* path, int size) override {
         OPENFILENAMEA ofn = {};
@@ -86,16 +89,23 @@ class Win32DialogPort : public DialogPort {
         GetOpenFileNameA(&ofn);
     }
 
-    void close() override { DestroyWindow(hwnd_); }
+    // A modal dialog ends its own loop, which then destroys it.
+    void close() override {
+        if (modal_)
+            EndDialog(hwnd_, IDOK);
+        else
+            DestroyWindow(hwnd_);
+    }
 
   private:
     HWND hwnd_;
+    bool modal_;
 };
 
 // What the host keeps per open dialog. A handler may destroy its own dialog (close, or a close
 // command sent to it), so the record is deleted only once no handler of it is running.
 struct DialogRecord {
-    DialogRecord(HWND hwnd, DialogLogic* l) : logic(l), port(hwnd) {}
+    DialogRecord(HWND hwnd, DialogLogic* l, bool modal) : logic(l), port(hwnd, modal) {}
     ~DialogRecord() { delete logic; }
 
     DialogLogic* logic;
@@ -112,17 +122,19 @@ void endHandler(DialogRecord* record) {
     if (--record->running == 0 && record->destroyed) delete record;
 }
 
-// The creation parameter: the logic, its kind's handle, and whether WM_INITDIALOG took it over.
+// The creation parameter: the logic, its kind's handle, whether the dialog is modal, and whether
+// WM_INITDIALOG took the logic over.
 struct PendingLogic {
     DialogLogic* logic;
     std::atomic<WindowHandle>* kindHandle;
+    bool modal;
     bool taken;
 };
 
 INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     auto* pending = reinterpret_cast<PendingLogic*>(lParam);
     pending->taken = true;
-    auto* record = new DialogRecord(hwnd, pending->logic);
+    auto* record = new DialogRecord(hwnd, pending->logic, pending->modal);
     SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
     if (pending->kindHandle != nullptr)
         record->logic->registerWindow(*pending->kindHandle, toHandle(hwnd));
@@ -133,7 +145,7 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
         record->logic->onInit(record->port);
     } catch (const std::bad_alloc&) {
         showOutOfMemory(hwnd);
-        DestroyWindow(hwnd);
+        record->port.close();
     }
     endHandler(record);
     return TRUE;
@@ -215,7 +227,7 @@ static_assert(kClicked == BN_CLICKED && kSelectionChanged == LBN_SELCHANGE);
 
 WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
                         std::atomic<WindowHandle>* kindHandle) {
-    PendingLogic pending{logic, kindHandle, false};
+    PendingLogic pending{logic, kindHandle, false, false};
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
                                      dialogProc, reinterpret_cast<LPARAM>(&pending));
     if (!pending.taken) delete logic;  // the template could not be created
@@ -223,4 +235,12 @@ WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
     if (dialog == nullptr || !IsWindow(dialog)) return 0;
     ShowWindow(dialog, SW_SHOW);
     return toHandle(dialog);
+}
+
+bool runModalDialog(int resourceId, HWND owner, DialogLogic* logic) {
+    PendingLogic pending{logic, nullptr, true, false};
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId),
+                                           owner, dialogProc, reinterpret_cast<LPARAM>(&pending));
+    if (!pending.taken) delete logic;  // the template could not be created
+    return pending.taken && result != -1;
 }

@@ -11,6 +11,10 @@
 WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
                         std::atomic<WindowHandle>* kindHandle);
 
+// The same, modal over `owner`: returns once the dialog is closed. False when it could not be
+// created.
+bool runModalDialog(int resourceId, HWND owner, DialogLogic* logic);
+
 // Shown when an operator action fails for want of memory; the server runs on.
 constexpr const char* kOutOfMemoryText = "Not enough memory to carry out this command";
 void showOutOfMemory(HWND owner);

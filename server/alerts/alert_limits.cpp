@@ -1,9 +1,13 @@
-// parseAlertLimits.
+// parseAlertLimits, formatAlertLimits and saveAlertLimits.
 #include "alerts/alert_limits.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/files.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -56,6 +60,9 @@ bool withinBounds(const AlertLimits& l) {
            l.sinkBelowFt >= 0;
 }
 
+constexpr const char* kLimitsComment =
+    "# KES-Server alert limits: one name and its value a line (see the operator's guide)\r\n";
+
 }  // namespace
 
 const char* const kDefaultAlertLimitsText =
@@ -85,4 +92,28 @@ bool parseAlertLimits(const std::string& text, AlertLimits& out) {
     }
     out = limits;
     return true;
+}
+
+std::string formatAlertLimits(const AlertLimits& limits) {
+    std::string text = kLimitsComment;
+    for (const Field& f : kFields) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, limits.*f.value).ptr;
+        text.append(f.name).append(" ").append(number, end).append("\r\n");
+    }
+    return text;
+}
+
+bool saveAlertLimits(const std::string& path, const AlertLimits& limits) {
+    const std::string text = formatAlertLimits(limits);
+    const std::size_t slash = path.find_last_of(files::pathSeparator());
+    const std::string fresh =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+        kAlertLimitsNewFile;
+    bool written = false;
+    if (auto file = createOutputFile(fresh.c_str()))
+        written = file->write(text.data(), text.size()) == text.size();  // closed here
+    if (written && files::replaceFile(fresh, path)) return true;
+    files::removeFile(fresh);
+    return false;
 }

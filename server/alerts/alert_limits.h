@@ -1,4 +1,4 @@
-// Reading the alert limits file, Alerts.txt beside Vslot.dat.
+// Reading and writing the alert limits file, Alerts.txt beside Vslot.dat.
 #pragma once
 
 #include <string>
@@ -17,3 +17,14 @@ bool parseAlertLimits(const std::string& text, AlertLimits& out);
 
 // The file start-up writes where there is none: the defaults, CR LF line ends, a comment first.
 extern const char* const kDefaultAlertLimitsText;
+
+// The file's text for `limits`, as kDefaultAlertLimitsText is for the defaults: a comment, then
+// each name and its value (the shortest decimal that reads back as the same number).
+std::string formatAlertLimits(const AlertLimits& limits);
+
+// Writes `limits` to the file at `path`: first to the file beside it named kAlertLimitsNewFile,
+// which then replaces it, so that a write that fails leaves the old file whole. True when the
+// file holds the new limits.
+bool saveAlertLimits(const std::string& path, const AlertLimits& limits);
+// The name of the file written first, as long as kAlertLimitsFile.
+inline constexpr const char* kAlertLimitsNewFile = "Alerts.new";

@@ -115,7 +115,20 @@ void now(AlertBoard& board, AlertTime& t) {
     out.endLine();
 }
 
+// The limits the GUI thread set, taken over by the connection thread.
+[[gnu::noinline]] void takeSetLimits(AlertBoard& board) {
+    SpinGuard guard(board.setLock);
+    board.limits = board.setLimits;
+    board.limitsSet.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace
+
+void setAlertLimits(AlertBoard& board, const AlertLimits& limits) {
+    SpinGuard guard(board.setLock);
+    board.setLimits = limits;
+    board.limitsSet.store(1, std::memory_order_release);
+}
 
 std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
                        double (&values)[kSnapshotAlerts]) {
@@ -144,6 +157,7 @@ std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
 
 void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body) {
     if (board.ready.load(std::memory_order_acquire) == 0) return;
+    if (board.limitsSet.load(std::memory_order_acquire) != 0) takeSetLimits(board);
     double values[kSnapshotAlerts];
     const std::uint32_t on = alertsOf(body, board.limits, values);
     constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;

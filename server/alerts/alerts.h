@@ -15,8 +15,13 @@ extern const char* const kAlertNames[kAlertCount];
 std::uint32_t alertsOf(const unsigned char* body, const AlertLimits& limits,
                        double (&values)[kSnapshotAlerts]);
 
+// The GUI thread: makes `limits` the ones snapshots are judged by, from the connection thread's
+// next snapshot on (the Alert limits dialog's OK).
+void setAlertLimits(AlertBoard& board, const AlertLimits& limits);
+
 // Judges a "navi" body of the slot's user once the board is ready: each alert that starts or
-// ends writes one line to the board's log. Allocates nothing.
+// ends writes one line to the board's log. Takes limits set since the last snapshot first.
+// Allocates nothing.
 void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body);
 
 // Turns one of the alerts that carry no value (disconnected, an engine's) on or off, once the

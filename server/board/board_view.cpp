@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "alerts/alert_limits_dialog.h"
 #include "dialog/dialog_port.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -25,6 +26,10 @@ void BoardView::onDestroy() {
 }
 
 bool BoardView::onCommand(BoardPort& port, int commandId) {
+    if (commandId == IDC_BOARD_ALERT_LIMITS) {
+        openAlertLimitsDialog(port, state_);  // modal: returns once it is closed
+        return true;
+    }
     if (commandId != kCancelCommandId) return false;
     port.close();
     return true;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dialog/dialog_port.h"
 #include "dialog/window_handle.h"
 #include "dialog/window_messages.h"
 
@@ -30,10 +31,9 @@ class BoardOwner {
     virtual void bringToFront(WindowHandle window) = 0;
 };
 
-class BoardPort {
+// The Board's window; it owns the dialogs it opens (the Alert limits dialog, modal over it).
+class BoardPort : public DialogOwner {
   public:
-    virtual ~BoardPort() = default;
-
     // The list's columns, added left to right once at onInit: its heading, the widest text it
     // should show whole (the column is as wide as the wider of the two in the list's font), and
     // whether the texts stand to the right (numbers).

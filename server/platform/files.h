@@ -28,6 +28,14 @@ enum class FileRead {
 // Allocation failures come back as NoMemory, never as an exception.
 FileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::string& contents);
 
+// Puts file `from` in the place of file `to`, replacing it, in one step where the system can (a
+// reader finds the old file or the new one, never a part); true when done. The two paths are
+// best of one length, in one folder.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// Deletes the file; true when it is gone.
+bool removeFile(const std::string& path);
+
 // The process's current directory as a full path, however long, or "" when it cannot be read.
 std::string currentDirectory();
 

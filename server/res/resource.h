@@ -25,6 +25,7 @@
 #define ID_FILE_BOARD 1132
 #define IDD_BOARD 142
 #define IDC_BOARD_LIST 1430
+#define IDC_BOARD_ALERT_LIMITS 1431
 #define ID_FILE_CLOSE 57602
 #define ID_SERVER_OPTION 40002
 #define ID_ABOUT 65535
@@ -380,3 +381,11 @@
 #define IDC_TR_COLLISION_PRECHECK 1229
 #define IDC_TR_SEMISPACE 1230
 #define IDC_TR_SEMISPACE_PRECHECK 1231
+
+// Alert limits (150), opened modal from the Board's "Alert limits..."
+#define IDD_ALERT_LIMITS 150
+#define IDC_AL_BANK 1501
+#define IDC_AL_G_LOW 1502
+#define IDC_AL_G_HIGH 1503
+#define IDC_AL_SINK 1504
+#define IDC_AL_SINK_HEIGHT 1505

@@ -28,6 +28,8 @@ void startAlerts(ServerState& state) {
         board.limits = AlertLimits{};
         raiseNotice(state, kNoticeAlertLimitsDamaged);
     }
+    // The dialog starts from the limits read here.
+    board.setLimits = board.limits;
     // Appended to: the alerts of the runs before stay.
     board.log.openForAppending((state.serverDir + sep + "UserData" + sep + "alerts.log").c_str());
     board.ready.store(1, std::memory_order_release);

@@ -149,6 +149,15 @@ int main(int argc, char** argv) {
         void bringToFront(WindowHandle) override {}
         void closeWindow(WindowHandle) override {}
         void close() override {}
+        // It opens nothing; the logic it is handed goes, as the host's would.
+        WindowHandle openDialog(int, DialogLogic* logic, std::atomic<WindowHandle>*) override {
+            delete logic;
+            return 0;
+        }
+        bool runModalDialog(int, DialogLogic* logic) override {
+            delete logic;
+            return false;
+        }
     } port;
     BoardView view(state);
     view.onInit(port);

@@ -1,6 +1,6 @@
 // The alerts on loopback, in UserData/alerts.log of a server started as the program starts: a
-// client's stalling "navi" sections, kes-pilot's scripted stall, and a dropped connection until
-// its RESUME.
+// client's stalling "navi" sections, kes-pilot's scripted stall, limits changed in the Alert
+// limits dialog while the connection thread judges, and a dropped connection until its RESUME.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,8 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "alerts/alert_limits_dialog.h"
+#include "fake_dialog.h"
 #include "flight_snapshot.h"
 #include "pilot.h"
+#include "resource.h"
 #include "shell/alerts_start.h"
 #include "test_client.h"
 #include "test_server.h"
@@ -74,6 +77,40 @@ TEST(AlertsProtocol, KesPilotsScriptedStallStartsAndEndsTheAlert) {
     EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), stall); }))
         << readAll(log);
     p.stop();
+}
+
+// The test's thread is the GUI thread: it presses OK while the connection thread judges the
+// pilot's snapshots, banked about 5 degrees in its circuit.
+TEST(AlertsProtocol, LimitsFromTheDialogJudgeTheNextSnapshots) {
+    TestServer server(2);
+    startAlerts(server.state);
+    pilot::PilotOptions o;
+    o.port = server.port;
+    o.callsign = "ALPHA";
+    o.loadRate = 40;
+    pilot::Pilot p(o);
+    ASSERT_EQ(p.connect(), pilot::Outcome::Admitted);
+    p.start(-1);
+    const auto setBank = [&](const char* bank) {
+        FakeOwner board(0x700);
+        openAlertLimitsDialog(board, server.state);
+        FakeDialog dialog(*board.back().logic, board.back().handle);
+        dialog.texts[IDC_AL_BANK] = bank;
+        dialog.command(kOkCommandId);
+        EXPECT_TRUE(dialog.closed && dialog.boxes.empty());
+    };
+    const std::string log = server.dir + "/UserData/alerts.log";
+    setBank("3");
+    const std::regex started("[^\r]*   ALPHA   bank   start   -5\\.\\d\\d deg\r\n");
+    EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), started); }))
+        << readAll(log);
+    setBank("60");
+    const std::regex ended(
+        "[^\r]*   ALPHA   bank   start   [^\r]*\r\n[^\r]*   ALPHA   bank   end   [^\r]*\r\n");
+    EXPECT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), ended); }))
+        << readAll(log);
+    p.stop();
+    EXPECT_NE(readAll(server.dir + "/Alerts.txt").find("\r\nbank 60\r\n"), std::string::npos);
 }
 
 TEST(AlertsProtocol, ADroppedConnectionIsAnAlertUntilItsResume) {

@@ -1,10 +1,12 @@
 // A Board window in memory: its columns, its cells and alerted rows, every cell set counted, and
-// what it asked of the main window (the users list row, the User Manager button, front, close).
+// what it asked of the main window (the users list row, the User Manager button, front, close)
+// and the dialogs it opened.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "fake_dialog.h"
 #include "platform/board_port.h"
 
 class FakeBoardWindow : public BoardPort {
@@ -43,6 +45,13 @@ class FakeBoardWindow : public BoardPort {
         closed = true;
         logic_.onDestroy();
     }
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return fakeOpenDialog(opened, 0xB00, resourceId, logic, kindHandle);
+    }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return fakeRunModalDialog(opened, 0xB00, resourceId, logic);
+    }
 
     // The texts of one column, top to bottom.
     std::vector<std::string> column(int c) const {
@@ -62,6 +71,7 @@ class FakeBoardWindow : public BoardPort {
     int userManagerPresses = 0;
     std::vector<WindowHandle> front;
     std::vector<WindowHandle> closedWindows;
+    std::vector<FakeOpened> opened;  // the dialogs it opened
     bool closed = false;
 
   private:

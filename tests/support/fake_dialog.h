@@ -13,6 +13,7 @@ struct FakeOpened {
     int resourceId;
     std::unique_ptr<DialogLogic> logic;
     WindowHandle handle;
+    bool modal = false;
 };
 
 // What a fake owner's openDialog does: keeps the logic and, like the host, holds the kind's handle
@@ -26,6 +27,15 @@ inline WindowHandle fakeOpenDialog(std::vector<FakeOpened>& opened, WindowHandle
     return h;
 }
 
+// What a fake owner's runModalDialog does: keeps the logic, marked modal, for the test to run
+// (the real call returns only once the dialog is closed).
+inline bool fakeRunModalDialog(std::vector<FakeOpened>& opened, WindowHandle base, int resourceId,
+                               DialogLogic* logic) {
+    const WindowHandle h = base + 1 + opened.size();
+    opened.push_back({resourceId, std::unique_ptr<DialogLogic>(logic), h, true});
+    return true;
+}
+
 // An owner window that is nothing but its dialogs, numbered after `base`.
 class FakeOwner : public DialogOwner {
   public:
@@ -33,6 +43,9 @@ class FakeOwner : public DialogOwner {
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, base_, resourceId, logic, kindHandle);
+    }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return fakeRunModalDialog(opened, base_, resourceId, logic);
     }
     FakeOpened& back() { return opened.back(); }
 
@@ -107,6 +120,9 @@ class FakeDialog : public DialogPort {
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, handle_, resourceId, logic, kindHandle);
+    }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return fakeRunModalDialog(opened, handle_, resourceId, logic);
     }
     // The open-file dialog: records the buffer it opened with, then answers as the operator
     // would with "Open" on fileChoice, or with "Cancel" when fileChoiceCancelled (or when the

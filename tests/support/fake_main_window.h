@@ -15,6 +15,9 @@ class FakeMainWindow : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, 0x500, resourceId, logic, kindHandle);
     }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return fakeRunModalDialog(opened, 0x500, resourceId, logic);
+    }
     WindowHandle openDialog(int resourceId, RadarLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         radars.emplace_back(logic);

@@ -161,6 +161,25 @@ TEST_F(AlertsFixture, ACallSignsControlBytesCannotBreakTheLine) {
               "2026-03-07 09:05:04   EVIL__X_   bank   start   65.00 deg\r\n");
 }
 
+// Limits set on the GUI thread (the Alert limits dialog's OK) judge the next snapshot.
+TEST_F(AlertsFixture, LimitsSetAreTakenOverBeforeTheNextSnapshot) {
+    const Flight banked = with([](Flight& f) { f.bankDeg = 50; });
+    send(banked);  // within the default 60
+    AlertLimits stricter;
+    stricter.bankDeg = 45;
+    setAlertLimits(state.alerts, stricter);
+    EXPECT_EQ(state.alerts.limits.bankDeg, 60);  // the connection thread's copy, until it judges
+    send(banked);
+    EXPECT_EQ(state.alerts.limits.bankDeg, 45);
+    EXPECT_EQ(state.alerts.limitsSet.load(), 0);
+    setAlertLimits(state.alerts, AlertLimits{});
+    send(banked);
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "2026-03-07 09:05:04   ALPHA   bank   start   50.00 deg",
+                           "2026-03-07 09:05:04   ALPHA   bank   end   50.00 deg",
+                       }));
+}
+
 TEST_F(AlertsFixture, NothingIsJudgedBeforeStartUpHasReadTheLimits) {
     state.alerts.ready = 0;
     send(with([](Flight& f) { f.bankDeg = 65; }));
@@ -306,6 +325,7 @@ TEST(AlertLimitsFile, MissingDamagedOrEditedAtStartUp) {
         ServerState state;
         const std::vector<std::string> told = startIn(dir, state);
         const AlertLimits& l = state.alerts.limits;
+        EXPECT_EQ(state.alerts.setLimits.bankDeg, l.bankDeg);  // what the dialog starts from
         EXPECT_EQ(l.bankDeg, c.limits.bankDeg);
         EXPECT_EQ(l.gMin, c.limits.gMin);
         EXPECT_EQ(l.gMax, c.limits.gMax);

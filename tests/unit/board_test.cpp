@@ -229,6 +229,18 @@ TEST_F(BoardViewTest, OpeningRaisesTheBoardFlagShowsEveryUserAndEscapeClosesIt) 
     EXPECT_EQ(state.views.boardOpen, kOff);
 }
 
+TEST_F(BoardViewTest, AlertLimitsOpensTheDialogModalOverTheBoard) {
+    state.alerts.setLimits.bankDeg = 45;
+    FakeBoardWindow window(view);
+    EXPECT_TRUE(view.onCommand(window, IDC_BOARD_ALERT_LIMITS));
+    ASSERT_EQ(window.opened.size(), 1u);
+    EXPECT_EQ(window.opened[0].resourceId, IDD_ALERT_LIMITS);
+    EXPECT_TRUE(window.opened[0].modal);
+    EXPECT_FALSE(window.closed);
+    FakeDialog dialog(*window.opened[0].logic, window.opened[0].handle);
+    EXPECT_EQ(dialog.texts[IDC_AL_BANK], "45");
+}
+
 TEST_F(BoardViewTest, ARefreshSetsOnlyTheCellsThatChanged) {
     FakeBoardWindow window(view);
     EXPECT_EQ(window.holds, 1);  // the first rows: drawn in one piece

@@ -94,10 +94,17 @@ class BoardTest(kesrig.KesTestCase):
                          [board])
         _, _, outer_w, outer_h = self.ui.rect(board)
         self.ui.move(board, 0, 0, min(outer_w + 40, 1000), outer_h + 40)  # resizable
-        width, height = self.ui.client(board)[2:]
+        left, top, width, height = self.ui.client(board)
         listview = next(c.hwnd for c in self.ui.children(board) if c.id == LIST)
-        wait_for(lambda: self.ui.rect(listview)[2:] == (width, height), 5,
-                 "the list filling the resized Board")
+        button = next(c.hwnd for c in self.ui.children(board)
+                      if c.id == ids.IDC_BOARD_ALERT_LIMITS)
+        _, button_y, _, button_h = self.ui.rect(button)
+
+        def list_fits():
+            x, y, w, h = self.ui.rect(listview)
+            return (x, w, y + h) == (left, width, top + height) and y > button_y + button_h
+
+        wait_for(list_fits, 5, "the list filling the resized Board below its button")
         opened = time.monotonic()
 
         # Five rows, each filled from its pilot's positions.

@@ -69,6 +69,14 @@ FileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::strin
     return result;
 }
 
+bool replaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
 std::string currentDirectory() {
     // The buffer grows until the whole path fits.
     std::string dir(256, '\0');

@@ -105,6 +105,13 @@ class Win32BoardPort : public BoardPort {
         SendMessageA(toHwnd(window), WM_COMMAND, kCloseCommandId, 0);
     }
     void close() override { DestroyWindow(hwnd_); }
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return ::openDialog(resourceId, hwnd_, logic, kindHandle);
+    }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return ::runModalDialog(resourceId, hwnd_, logic);
+    }
 
   private:
     int textWidth(const char* text) const {
@@ -183,10 +190,15 @@ void fitWindowToColumns(HWND hwnd, HWND list) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The list fills the window below its button row.
 void fitList(HWND hwnd, HWND list) {
-    RECT client;
+    RECT client, button;
     GetClientRect(hwnd, &client);
-    MoveWindow(list, 0, 0, client.right, client.bottom, TRUE);
+    GetWindowRect(GetDlgItem(hwnd, IDC_BOARD_ALERT_LIMITS), &button);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&button), 2);
+    const int top = static_cast<int>(button.bottom + button.top);  // the margin above, again below
+    MoveWindow(list, 0, top, client.right, std::max(0, static_cast<int>(client.bottom) - top),
+               TRUE);
 }
 
 INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {

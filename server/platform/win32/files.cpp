@@ -93,6 +93,24 @@ FileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::strin
     return result;
 }
 
+bool replaceFile(const std::string& from, const std::string& to) {
+    constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    const std::wstring wideFrom = longPathForm(from), wideTo = longPathForm(to);
+    if (!wideFrom.empty() && !wideTo.empty())
+        return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kFlags) != 0;
+    if (MoveFileExA(from.c_str(), to.c_str(), kFlags)) return true;
+    // Windows 98 and Me have no MoveFileEx: there the old file goes first.
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    DeleteFileA(to.c_str());
+    return MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+bool removeFile(const std::string& path) {
+    const std::wstring wide = longPathForm(path);
+    if (!wide.empty()) return DeleteFileW(wide.c_str()) != 0;
+    return DeleteFileA(path.c_str()) != 0;
+}
+
 std::string currentDirectory() {
     const DWORD needed = GetCurrentDirectoryA(0, nullptr);
     if (needed == 0) return "";

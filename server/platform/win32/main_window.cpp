@@ -30,6 +30,9 @@ class Win32MainWindowPort : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return ::openDialog(resourceId, window_, logic, kindHandle);
     }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return ::runModalDialog(resourceId, window_, logic);
+    }
     WindowHandle openDialog(int resourceId, RadarLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return openRadarWindow(resourceId, window_, userList_, logic, kindHandle);

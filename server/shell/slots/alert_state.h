@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/log_stream.h"
+#include "base/spin_lock.h"
 
 // The alerts, in the order of their bits in AlertState::active: first those a "navi" snapshot
 // raises, then the connection's and the engines' (one for each engine the client said failed).
@@ -36,7 +37,8 @@ struct AlertState {
     std::atomic<std::uint32_t> unansweredSinceMs{0};
 };
 
-// The limits, read from Alerts.txt at start-up; these defaults when it is missing or damaged.
+// The limits, read from Alerts.txt at start-up (these defaults when it is missing or damaged) and
+// set in the Alert limits dialog.
 struct AlertLimits {
     double bankDeg = 60.0;  // bank beyond this, either side
     double gMin = -1.5;     // G below this or above gMax
@@ -53,7 +55,13 @@ struct AlertTime {
 // Process-wide: the limits, the log and its clock. Start-up sets the limits and opens the log,
 // then raises `ready`; no snapshot is judged before that.
 struct AlertBoard {
-    AlertLimits limits;
+    AlertLimits limits;  // what snapshots are judged by: the connection thread's own copy
+    // The limits last set, the GUI thread's (start-up, the Alert limits dialog): it alone writes
+    // them, under `setLock`, and raises `limitsSet`; the connection thread takes them into
+    // `limits`, under the lock, before it next judges a snapshot (setAlertLimits).
+    AlertLimits setLimits;
+    SpinLock setLock;
+    std::atomic<std::int32_t> limitsSet{0};
     LogStream log;  // UserData/alerts.log
     // Tests give a fixed clock; null means the local time of the system.
     void (*clock)(AlertTime&) = nullptr;

@@ -1,0 +1,112 @@
+// The Alert limits dialog: five edit fields, OK and Cancel.
+#include "alerts/alert_limits_dialog.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "alerts/alert_limits.h"
+#include "alerts/alerts.h"
+#include "platform/files.h"
+#include "resource.h"
+#include "shell/slots/server_state.h"
+
+namespace {
+
+struct LimitField {
+    int control;
+    double AlertLimits::*value;
+    const char* problem;  // shown when the field is not a number within its range
+};
+
+constexpr int kBank = 0, kGLow = 1, kGHigh = 2, kSink = 3, kSinkHeight = 4, kFieldCount = 5;
+constexpr LimitField kFields[kFieldCount] = {
+    {IDC_AL_BANK, &AlertLimits::bankDeg, "Bank must be a number above 0 and at most 180 (degrees)"},
+    {IDC_AL_G_LOW, &AlertLimits::gMin, "G low must be a number below G high"},
+    {IDC_AL_G_HIGH, &AlertLimits::gMax, "G high must be a number above G low"},
+    {IDC_AL_SINK, &AlertLimits::sinkFtMin, "Sink rate must be a number above 0 (ft/min)"},
+    {IDC_AL_SINK_HEIGHT, &AlertLimits::sinkBelowFt,
+     "Sink height must be a number of 0 or more (ft)"},
+};
+
+constexpr const char* kNotWritten =
+    "Alerts.txt could not be written: the new limits are in force until the server stops, and "
+    "the file keeps the ones before";
+
+std::string shown(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// A number, blanks around it allowed, as the limits file reads it.
+bool readNumber(const std::string& text, double& v) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    v = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(v)) return false;
+    for (; *end != 0; ++end)
+        if (*end != ' ' && *end != '\t') return false;
+    return true;
+}
+
+// Field k's range, the others as read (a G limit that is not a number sets no bound).
+bool withinRange(int k, const AlertLimits& l, const bool (&read)[kFieldCount]) {
+    switch (k) {
+        case kBank:
+            return l.bankDeg > 0 && l.bankDeg <= 180;
+        case kGLow:
+            return !read[kGHigh] || l.gMin < l.gMax;
+        case kGHigh:
+            return !read[kGLow] || l.gMax > l.gMin;
+        case kSink:
+            return l.sinkFtMin > 0;
+        case kSinkHeight:
+            return l.sinkBelowFt >= 0;
+    }
+    return false;
+}
+
+class AlertLimitsDialog : public DialogLogic {
+  public:
+    explicit AlertLimitsDialog(ServerState& state) : state_(state) {}
+
+    void onInit(DialogPort& port) override {
+        // The GUI thread's own copy: it alone writes it.
+        const AlertLimits& limits = state_.alerts.setLimits;
+        for (const LimitField& f : kFields) port.setText(f.control, shown(limits.*f.value));
+    }
+
+    bool onCommand(DialogPort& port, int commandId, int) override {
+        if (commandId == kCancelCommandId) {
+            port.close();
+            return true;
+        }
+        if (commandId != kOkCommandId) return false;
+        AlertLimits limits;
+        bool read[kFieldCount];
+        for (int k = 0; k < kFieldCount; ++k)
+            read[k] = readNumber(port.getText(kFields[k].control), limits.*kFields[k].value);
+        for (int k = 0; k < kFieldCount; ++k) {
+            if (!read[k] || !withinRange(k, limits, read)) {
+                port.messageBox(kFields[k].problem, "Error", MessageIcon::Error);
+                return true;
+            }
+        }
+        setAlertLimits(state_.alerts, limits);
+        const std::string path = state_.serverDir + files::pathSeparator() + kAlertLimitsFile;
+        if (!saveAlertLimits(path, limits))
+            port.messageBox(kNotWritten, "Error", MessageIcon::Error);
+        port.close();
+        return true;
+    }
+
+  private:
+    ServerState& state_;
+};
+
+}  // namespace
+
+void openAlertLimitsDialog(DialogOwner& owner, ServerState& state) {
+    owner.runModalDialog(IDD_ALERT_LIMITS, new AlertLimitsDialog(state));
+}
