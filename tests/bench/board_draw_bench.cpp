@@ -1,6 +1,6 @@
 // board_draw_bench.exe: refreshes of a Board window with 63 users under Wine (the rows built from
 // the slot table, put into the list view and painted): a full refresh, in which every row's texts
-// change, against a refresh of unchanged rows, and against the least paint of the same list (a
+// change, against a refresh of unchanged rows, and against the least paint of the same rows (a
 // white fill). Prints the figures of each; `make measure-board` runs it.
 #include <algorithm>
 #include <cmath>
@@ -170,13 +170,16 @@ int main(int argc, char** argv) {
     }
     view.onDestroy();
 
-    // Baseline: the least paint of the same list, a white fill of its client area, which is what
-    // any paint of a child window of that size costs under Wine.
+    // Baseline: the least paint of the same rows, a white fill of the list below its headings.
     floorProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(whiteFill)));
+    // The rows' part of the list, below its headings.
+    RECT rows = client, heading = {};
+    GetWindowRect(reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)), &heading);
+    rows.top = heading.bottom - heading.top;
     std::vector<double> floors;
     for (int k = 0; k < refreshes; ++k) {
-        InvalidateRect(list, nullptr, FALSE);
+        InvalidateRect(list, &rows, FALSE);
         const double start = nowMs();
         UpdateWindow(list);
         GdiFlush();
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
     report("of which the rows' collect, format and sort:", builds);
     report("of which the list's paint:", paints);
     report("Board refresh of unchanged rows:", unchanged);
-    report("baseline, the list's least paint (a white fill):", floors);
+    report("baseline, the rows' least paint (a white fill):", floors);
     DestroyWindow(board);
     return 0;
 }

@@ -33,6 +33,11 @@ class Win32BoardPort : public BoardPort {
           owner_(owner),
           usersList_(usersList),
           list_(GetDlgItem(hwnd, IDC_BOARD_LIST)) {}
+    ~Win32BoardPort() override {
+        if (pending_ != nullptr) DeleteObject(pending_);
+    }
+    Win32BoardPort(const Win32BoardPort&) = delete;
+    Win32BoardPort& operator=(const Win32BoardPort&) = delete;
 
     HWND list() const { return list_; }
     bool alerted(int row) const {
@@ -73,23 +78,34 @@ class Win32BoardPort : public BoardPort {
         char* cell = cellAt(row, column);
         if (cell == nullptr) return;
         lstrcpynA(cell, text, kCellChars);
-        if (held_) return;
         // Only the cell is drawn again: the list asks for its text when it paints.
         RECT r = {};
         r.top = column;
         r.left = LVIR_LABEL;
         if (SendMessageA(list_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&r)))
-            InvalidateRect(list_, &r, FALSE);
+            redraw(r);
     }
     void setRowAlert(int row, bool alert) override {
         if (row < 0 || row >= static_cast<int>(alerts_.size())) return;
         alerts_[static_cast<std::size_t>(row)] = alert;
-        if (!held_) SendMessageA(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+        RECT r = {};
+        r.left = LVIR_BOUNDS;
+        if (SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&r)))
+            redraw(r);
     }
     void holdRedraw(bool hold) override {
-        held_ = hold;
-        if (!hold) InvalidateRect(list_, nullptr, FALSE);
+        if (hold == (pending_ != nullptr)) return;
+        if (hold) {
+            pending_ = CreateRectRgn(0, 0, 0, 0);
+            return;
+        }
+        // The changed cells of the refresh, drawn in one paint: a paint under Wine costs in
+        // proportion to the area it covers.
+        InvalidateRgn(list_, pending_, FALSE);
+        DeleteObject(pending_);
+        pending_ = nullptr;
     }
     void startTimer(int periodMs) override {
         SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
@@ -114,6 +130,17 @@ class Win32BoardPort : public BoardPort {
     }
 
   private:
+    // Draws the rectangle of the list again: soon, or with the rest of a held refresh.
+    void redraw(const RECT& r) {
+        if (pending_ == nullptr) {
+            InvalidateRect(list_, &r, FALSE);
+            return;
+        }
+        HRGN part = CreateRectRgnIndirect(&r);
+        CombineRgn(pending_, pending_, part, RGN_OR);
+        DeleteObject(part);
+    }
+
     int textWidth(const char* text) const {
         return static_cast<int>(
             SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
@@ -130,7 +157,7 @@ class Win32BoardPort : public BoardPort {
     std::vector<char> cells_;
     std::vector<bool> alerts_;  // rows drawn in the alert colour
     std::vector<bool> right_;   // columns whose texts stand to the right
-    bool held_ = false;
+    HRGN pending_ = nullptr;    // the cells a held refresh changed
 };
 
 // What the host keeps per Board. A handler may destroy the window (Escape), so the record is
