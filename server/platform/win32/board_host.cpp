@@ -101,8 +101,8 @@ class Win32BoardPort : public BoardPort {
             pending_ = CreateRectRgn(0, 0, 0, 0);
             return;
         }
-        // The changed cells of the refresh, drawn in one paint: a paint under Wine costs in
-        // proportion to the area it covers.
+        // The changed cells of the refresh, drawn in one paint; not the whole list, whose paint
+        // draws its headings too (about 25 ms under Wine, the rows alone well under one).
         InvalidateRgn(list_, pending_, FALSE);
         DeleteObject(pending_);
         pending_ = nullptr;
