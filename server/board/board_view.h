@@ -12,8 +12,8 @@
 struct ServerState;
 
 constexpr int kBoardRefreshMs = 1000;  // the positions come once a second
-// A refresh that changes at least this many cells holds the list's drawing until it is done: one
-// paint of the list costs about what repainting this many cells one by one does.
+// A refresh that changes at least this many cells holds the list's drawing until it is done, and
+// its cells are drawn in one paint rather than a paint each.
 constexpr int kBoardBatchCells = 32;
 
 class BoardView : public BoardLogic {

@@ -45,7 +45,8 @@ class BoardPort : public DialogOwner {
     virtual void setCellText(int row, int column, const char* text) = 0;
     // Draws the row in the alert colour, or back in the list's own.
     virtual void setRowAlert(int row, bool alert) = 0;
-    // Held, the changes that follow are not drawn; let go, the whole list is drawn once.
+    // Held, the changes that follow are not drawn one by one; let go, the cells they changed are
+    // drawn in one paint.
     virtual void holdRedraw(bool hold) = 0;
     // Calls onTimer every periodMs from now on, while the window exists.
     virtual void startTimer(int periodMs) = 0;

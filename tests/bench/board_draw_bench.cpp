@@ -1,8 +1,7 @@
 // board_draw_bench.exe: refreshes of a Board window with 63 users under Wine (the rows built from
-// the slot table and put into the list view): a full refresh, in which every row's texts change,
-// against a refresh of unchanged rows, both through the Board's own refresh, and against setting
-// every cell of the unchanged rows again (what a refresh without its check of each cell would
-// cost). Prints the figures of each; `make measure-board` runs it.
+// the slot table, put into the list view and painted): a full refresh, in which every row's texts
+// change, against a refresh of unchanged rows, and against the least paint of the same rows (a
+// white fill). Prints the figures of each; `make measure-board` runs it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +61,18 @@ void pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
+WNDPROC floorProc = nullptr;
+
+// The list's window procedure for the baseline: every paint a white fill.
+LRESULT CALLBACK whiteFill(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return CallWindowProcA(floorProc, hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
 // What a click on a heading tells the Board: it sorts by that column and refreshes.
 void clickHeading(HWND board, HWND list, int column) {
     NMLISTVIEW click = {};
@@ -93,13 +104,16 @@ int main(int argc, char** argv) {
         std::printf("the Board window could not be created\n");
         return 1;
     }
-    SetWindowPos(board, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+    // The Board at the size it opens with: as wide as its columns, 17 rows of the 63 in sight.
     pump();
     HWND list = GetDlgItem(board, IDC_BOARD_LIST);
+    RECT client;
+    GetClientRect(list, &client);
 
     // Full refreshes: the sort turned round each time, and every value moved, so every row's
-    // texts change (but the middle row's call-sign).
-    std::vector<double> full, paints, unchanged, resets;
+    // texts change (but the middle row's call-sign); then the list painted, as the message loop
+    // would.
+    std::vector<double> full, paints, unchanged;
     for (int k = 0; k < refreshes; ++k) {
         fly(state, k % 2 + 1);
         const double start = nowMs();
@@ -111,42 +125,13 @@ int main(int argc, char** argv) {
         paints.push_back(nowMs() - painting);
         pump();
     }
-    // Refreshes of unchanged rows: the timer's refresh when nothing moved.
+    // Refreshes of unchanged rows: the timer's refresh when nothing moved (nothing to paint).
     for (int k = 0; k < refreshes; ++k) {
         const double start = nowMs();
         SendMessageA(board, WM_TIMER, 1, 0);
         UpdateWindow(list);
         GdiFlush();
         unchanged.push_back(nowMs() - start);
-        pump();
-    }
-    // Baseline: every cell of the unchanged rows set again with the text it shows.
-    const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    std::vector<std::vector<std::vector<char>>> texts(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < kBoardColumnCount; ++c) {
-            std::vector<char> text(kDisplayTextSize, 0);
-            LVITEMA item = {};
-            item.iSubItem = c;
-            item.pszText = text.data();
-            item.cchTextMax = kDisplayTextSize;
-            SendMessageA(list, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
-            texts[r].push_back(text);
-        }
-    }
-    for (int k = 0; k < refreshes; ++k) {
-        const double start = nowMs();
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < kBoardColumnCount; ++c) {
-                LVITEMA item = {};
-                item.iSubItem = c;
-                item.pszText = texts[r][c].data();
-                SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
-            }
-        }
-        UpdateWindow(list);
-        GdiFlush();
-        resets.push_back(nowMs() - start);
         pump();
     }
 
@@ -185,13 +170,31 @@ int main(int argc, char** argv) {
     }
     view.onDestroy();
 
-    char title[80];
-    std::snprintf(title, sizeof title, "full Board refresh, %d users, every row changed:", kUsers);
+    // Baseline: the least paint of the same rows, a white fill of the list below its headings.
+    floorProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(whiteFill)));
+    // The rows' part of the list, below its headings.
+    RECT rows = client, heading = {};
+    GetWindowRect(reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)), &heading);
+    rows.top = heading.bottom - heading.top;
+    std::vector<double> floors;
+    for (int k = 0; k < refreshes; ++k) {
+        InvalidateRect(list, &rows, FALSE);
+        const double start = nowMs();
+        UpdateWindow(list);
+        GdiFlush();
+        floors.push_back(nowMs() - start);
+    }
+    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(floorProc));
+
+    char title[96];
+    std::snprintf(title, sizeof title, "full Board refresh, %d users, list %ldx%ld:", kUsers,
+                  client.right, client.bottom);
     report(title, full);
     report("of which the rows' collect, format and sort:", builds);
     report("of which the list's paint:", paints);
-    report("Board refresh of unchanged rows (no cell set):", unchanged);
-    report("baseline, every cell of unchanged rows set again:", resets);
+    report("Board refresh of unchanged rows:", unchanged);
+    report("baseline, the rows' least paint (a white fill):", floors);
     DestroyWindow(board);
     return 0;
 }

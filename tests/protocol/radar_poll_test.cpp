@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "base/little_endian.h"
+#include "board/board_view.h"
+#include "fake_board.h"
 #include "fake_radar.h"
 #include "net/cycle/send_cycle.h"
 #include "radar/radar_view.h"
@@ -167,6 +169,22 @@ TEST_F(RadarPollTest, PositionsArriveOnTheConnectionThreadWhileTheRadarDraws) {
         return true;
     };
     EXPECT_TRUE(TestServer::waitFor(last));
+}
+
+TEST_F(RadarPollTest, PositionsArriveOnTheConnectionThreadWhileTheBoardRefreshes) {
+    BoardView view(server.state);
+    FakeBoardWindow window(view);
+    std::thread pilots([&] {
+        for (int n = 1; n <= 50; ++n)
+            for (int k = 0; k < 3; ++k) clients[k]->send(naviAt(10 * k + n / 100.0));
+    });
+    for (int n = 0; n < 200; ++n) view.refresh(window);
+    pilots.join();
+    // Every row ends with its user's last position: the altitude of the bodies (0 ft) shown.
+    EXPECT_TRUE(TestServer::waitFor([&] {
+        view.refresh(window);
+        return window.column(kBoardAltitude) == std::vector<std::string>{"0", "0", "0"};
+    }));
 }
 
 }  // namespace

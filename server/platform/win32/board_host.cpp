@@ -1,5 +1,6 @@
 // The Board's Win32 host: routes the window's messages and the list view's notifications to its
-// logic, keeps the list view filling the window, and draws the alerted rows in the alert colour.
+// logic, keeps the list view filling the window, holds the cells' texts and draws the rows (the
+// alerted ones in the alert colour).
 #include "platform/win32/board_host.h"
 
 #include <commctrl.h>
@@ -16,6 +17,8 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 120;
 constexpr int kColumnMarginPx = 16;
+constexpr int kCellMarginPx = kColumnMarginPx / 2 - 2;  // from the text to the column's edge
+constexpr int kCellChars = 32;                          // a cell's text and its end
 
 static_assert(kCancelCommandId == IDCANCEL);
 
@@ -30,10 +33,22 @@ class Win32BoardPort : public BoardPort {
           owner_(owner),
           usersList_(usersList),
           list_(GetDlgItem(hwnd, IDC_BOARD_LIST)) {}
+    ~Win32BoardPort() override {
+        if (pending_ != nullptr) DeleteObject(pending_);
+    }
+    Win32BoardPort(const Win32BoardPort&) = delete;
+    Win32BoardPort& operator=(const Win32BoardPort&) = delete;
 
     HWND list() const { return list_; }
     bool alerted(int row) const {
         return row >= 0 && row < static_cast<int>(alerts_.size()) && alerts_[row];
+    }
+    int columns() const { return columns_; }
+    bool rightAligned(int column) const { return right_[static_cast<std::size_t>(column)]; }
+    // The text the list shows in a cell, or null outside the rows and columns.
+    char* cellAt(int row, int column) {
+        if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return nullptr;
+        return &cells_[(static_cast<std::size_t>(row) * columns_ + column) * kCellChars];
     }
 
     void addColumn(int column, const char* heading, const char* widest,
@@ -49,35 +64,48 @@ class Win32BoardPort : public BoardPort {
         c.iSubItem = column;
         SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column),
                      reinterpret_cast<LPARAM>(&c));
+        columns_ = std::max(columns_, column + 1);
+        right_.resize(static_cast<std::size_t>(columns_), false);
+        right_[static_cast<std::size_t>(column)] = rightAligned;
     }
     void setRowCount(int count) override {
-        int have = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
-        for (; have > count; --have)
-            SendMessageA(list_, LVM_DELETEITEM, static_cast<WPARAM>(have - 1), 0);
-        for (; have < count; ++have) {
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT;
-            item.iItem = have;
-            item.pszText = const_cast<char*>("");
-            SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        }
+        rows_ = count;
+        cells_.resize(static_cast<std::size_t>(count) * columns_ * kCellChars, '\0');
         alerts_.resize(static_cast<std::size_t>(count), false);
+        SendMessageA(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
     }
     void setCellText(int row, int column, const char* text) override {
-        LVITEMA item = {};
-        item.iSubItem = column;
-        item.pszText = const_cast<char*>(text);
-        SendMessageA(list_, LVM_SETITEMTEXTA, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(&item));
+        char* cell = cellAt(row, column);
+        if (cell == nullptr) return;
+        lstrcpynA(cell, text, kCellChars);
+        // Only the cell is drawn again: the list asks for its text when it paints.
+        RECT r = {};
+        r.top = column;
+        r.left = LVIR_LABEL;
+        if (SendMessageA(list_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&r)))
+            redraw(r);
     }
     void setRowAlert(int row, bool alert) override {
         if (row < 0 || row >= static_cast<int>(alerts_.size())) return;
         alerts_[static_cast<std::size_t>(row)] = alert;
-        SendMessageA(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+        RECT r = {};
+        r.left = LVIR_BOUNDS;
+        if (SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&r)))
+            redraw(r);
     }
     void holdRedraw(bool hold) override {
-        SendMessageA(list_, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
-        if (!hold) InvalidateRect(list_, nullptr, TRUE);
+        if (hold == (pending_ != nullptr)) return;
+        if (hold) {
+            pending_ = CreateRectRgn(0, 0, 0, 0);
+            return;
+        }
+        // The changed cells of the refresh, drawn in one paint; not the whole list, whose paint
+        // draws its headings too (about 25 ms under Wine, the rows alone well under one).
+        InvalidateRgn(list_, pending_, FALSE);
+        DeleteObject(pending_);
+        pending_ = nullptr;
     }
     void startTimer(int periodMs) override {
         SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
@@ -102,6 +130,17 @@ class Win32BoardPort : public BoardPort {
     }
 
   private:
+    // Draws the rectangle of the list again: soon, or with the rest of a held refresh.
+    void redraw(const RECT& r) {
+        if (pending_ == nullptr) {
+            InvalidateRect(list_, &r, FALSE);
+            return;
+        }
+        HRGN part = CreateRectRgnIndirect(&r);
+        CombineRgn(pending_, pending_, part, RGN_OR);
+        DeleteObject(part);
+    }
+
     int textWidth(const char* text) const {
         return static_cast<int>(
             SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
@@ -111,7 +150,14 @@ class Win32BoardPort : public BoardPort {
     HWND owner_;
     HWND usersList_;
     HWND list_;
+    int rows_ = 0;
+    int columns_ = 0;
+    // The cells' texts, row by row, kCellChars each: the list holds none of its own (its rows
+    // are the window's data, LVS_OWNERDATA), so a changed text costs no message to the list.
+    std::vector<char> cells_;
     std::vector<bool> alerts_;  // rows drawn in the alert colour
+    std::vector<bool> right_;   // columns whose texts stand to the right
+    HRGN pending_ = nullptr;    // the cells a held refresh changed
 };
 
 // What the host keeps per Board. A handler may destroy the window (Escape), so the record is
@@ -212,29 +258,60 @@ INT_PTR onDestroy(HWND hwnd, BoardRecord* record) {
     return FALSE;
 }
 
-// The list's rows in the alert colour: light text on the alert red.
-LRESULT customDraw(BoardRecord* record, NMLVCUSTOMDRAW* draw) {
-    switch (draw->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
-            return CDRF_NOTIFYITEMDRAW;
-        case CDDS_ITEMPREPAINT:
-            if (record->port.alerted(static_cast<int>(draw->nmcd.dwItemSpec))) {
-                draw->clrText = colourOf(kBoardAlertText);
-                draw->clrTextBk = colourOf(kBoardAlertColour);
-            }
-            return CDRF_DODEFAULT;
-        default:
-            return CDRF_DODEFAULT;
+// One row of the list, drawn by the window (LVS_OWNERDRAWFIXED): the cells' texts straight from
+// the port, each clipped to its column, without the list's own drawing of each cell (which measures
+// every text for its ellipsis and costs a millisecond a row under Wine). An alerted row is light
+// text on the alert red, selected or not; the selected row otherwise in the system's highlight.
+void drawRow(Win32BoardPort& port, const DRAWITEMSTRUCT& d) {
+    const int row = static_cast<int>(d.itemID);
+    const bool selected = (d.itemState & ODS_SELECTED) != 0;
+    HDC dc = d.hDC;
+    if (port.alerted(row)) {
+        SetBkColor(dc, colourOf(kBoardAlertColour));
+        SetTextColor(dc, colourOf(kBoardAlertText));
+    } else {
+        SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     }
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &d.rcItem, "", 0, nullptr);
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    const int y = (d.rcItem.top + d.rcItem.bottom - metrics.tmHeight) / 2;
+    int x = d.rcItem.left;
+    for (int c = 0; c < port.columns(); ++c) {
+        const int width = static_cast<int>(SendMessageA(port.list(), LVM_GETCOLUMNWIDTH, c, 0));
+        RECT cell = {x, d.rcItem.top, x + width, d.rcItem.bottom};
+        if (const char* text = port.cellAt(row, c); text != nullptr && text[0] != '\0') {
+            const bool right = port.rightAligned(c);
+            SetTextAlign(dc, right ? TA_RIGHT : TA_LEFT);
+            ExtTextOutA(dc, right ? cell.right - kCellMarginPx : cell.left + kCellMarginPx, y,
+                        ETO_CLIPPED, &cell, text, lstrlenA(text), nullptr);
+        }
+        x += width;
+    }
+    SetTextAlign(dc, TA_LEFT);
+    if ((d.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &d.rcItem);
 }
 
-INT_PTR onNotify(HWND hwnd, BoardRecord* record, NMHDR* header) {
+INT_PTR onNotify(BoardRecord* record, NMHDR* header) {
     if (header->idFrom != IDC_BOARD_LIST) return FALSE;
     switch (header->code) {
-        case NM_CUSTOMDRAW:
-            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT,
-                              customDraw(record, reinterpret_cast<NMLVCUSTOMDRAW*>(header)));
+        case LVN_GETDISPINFOA: {
+            LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
+            const char* text = record->port.cellAt(item.iItem, item.iSubItem);
+            if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0)
+                lstrcpynA(item.pszText, text != nullptr ? text : "", item.cchTextMax);
             return TRUE;
+        }
+        case LVN_GETDISPINFOW: {
+            LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+            const char* text = record->port.cellAt(item.iItem, item.iSubItem);
+            if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0 &&
+                MultiByteToWideChar(CP_ACP, 0, text != nullptr ? text : "", -1, item.pszText,
+                                    item.cchTextMax) == 0)
+                item.pszText[0] = L'\0';
+            return TRUE;
+        }
         case LVN_COLUMNCLICK: {
             const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
             run(record,
@@ -270,7 +347,13 @@ INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return handled;
         }
         case WM_NOTIFY:
-            return onNotify(hwnd, record, reinterpret_cast<NMHDR*>(lParam));
+            return onNotify(record, reinterpret_cast<NMHDR*>(lParam));
+        case WM_DRAWITEM: {
+            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (draw->CtlType != ODT_LISTVIEW || draw->CtlID != IDC_BOARD_LIST) return FALSE;
+            drawRow(record->port, *draw);
+            return TRUE;
+        }
         case WM_SIZE:
             fitList(hwnd, record->port.list());
             return TRUE;
