@@ -39,8 +39,8 @@ fuzz: fuzz-build
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
-# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-scale and soak in
-# seconds, with tiny phases and no report written: it fails as the full run does when the target
+# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-scale, soak and pictures
+# in seconds, with tiny phases and no report written: it fails as the full run does when the target
 # breaks, and `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
 SMOKE ?=
 ifeq ($(SMOKE),1)
@@ -99,10 +99,17 @@ measure-scale: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_scale.py --trace $(WINE_SCRIPT_ARGS)
 
 # The manual's pictures (docs/pictures/*.png, committed): the server's windows under Wine with
-# kes-pilot connected, and Setup's first page from the installable set.
+# kes-pilot connected, and Setup's first page from the installable set. SMOKE=1 takes the main
+# window alone into a temporary folder, removed afterwards; docs/pictures is not touched.
+PICTURES_ENV := $(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer KES_XVFB_SCREEN=1280x1024x24
+ifeq ($(SMOKE),1)
+pictures: wine-template
+	@out=$$(mktemp -d) && trap 'rm -rf "$$out"' EXIT && \
+	    $(PICTURES_ENV) python3 -B tests/wine/make_pictures.py --smoke --out "$$out"
+else
 pictures: wine-template installer
-	$(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer KES_XVFB_SCREEN=1280x1024x24 \
-	    python3 -B tests/wine/make_pictures.py --out $(CURDIR)/docs/pictures
+	$(PICTURES_ENV) python3 -B tests/wine/make_pictures.py --out $(CURDIR)/docs/pictures
+endif
 
 build: native win
 
