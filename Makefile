@@ -45,11 +45,13 @@ fuzz: fuzz-build
 SMOKE ?=
 ifeq ($(SMOKE),1)
 BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
+EXPORT_BENCH_ARGS := --log_lines=1000
 ZERO_LOSS_SECONDS := 1
 WINE_SCRIPT_ARGS := --smoke
 SOAK_ARGS := --smoke --no-report
 else
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+EXPORT_BENCH_ARGS ?=
 ZERO_LOSS_SECONDS ?= 60
 WINE_SCRIPT_ARGS ?=
 SOAK_ARGS ?=
@@ -59,6 +61,7 @@ bench: native
 	$(NATIVE)/bin/intake_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_stream_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/alerts_bench $(BENCH_ARGS)
+	$(NATIVE)/bin/log_export_bench $(BENCH_ARGS) $(EXPORT_BENCH_ARGS)
 
 # 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
 zero-loss: native
