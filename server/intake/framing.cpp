@@ -124,33 +124,36 @@ bool dispatch(int slot, Kind kind, const unsigned char* section, int length, Int
 }
 
 // Handles the snapshot, "cont" or "regd" section of the kind at `at` when its whole length lies in
-// the n bytes there, and returns that length; 0, having done nothing, for every other case.
+// the n bytes there, and returns that length; when the n bytes end inside it, returns minus its
+// length, having done nothing; 0, having done nothing, for every other kind (and a "regd" of a
+// sample size that names no section).
 int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const SectionSizes& sizes,
                  IntakeHandlers& h) {
     switch (kind) {
         case Kind::Navi:
-            if (n < 4 + kNavBodySize) return 0;
+            if (n < 4 + kNavBodySize) return -(4 + kNavBodySize);
             h.snapshot(slot, SnapshotKind::Navigation, at + 4);
             return 4 + kNavBodySize;
         case Kind::Radi:
-            if (n < 4 + kRadioBodySize) return 0;
+            if (n < 4 + kRadioBodySize) return -(4 + kRadioBodySize);
             h.snapshot(slot, SnapshotKind::Radio, at + 4);
             return 4 + kRadioBodySize;
         case Kind::Elec:
-            if (n < 4 + kElecBodySize) return 0;
+            if (n < 4 + kElecBodySize) return -(4 + kElecBodySize);
             h.snapshot(slot, SnapshotKind::Electrics, at + 4);
             return 4 + kElecBodySize;
         case Kind::Gpsd:
-            if (n < 4 + kGpsBodySize) return 0;
+            if (n < 4 + kGpsBodySize) return -(4 + kGpsBodySize);
             h.snapshot(slot, SnapshotKind::Gps, at + 4);
             return 4 + kGpsBodySize;
         case Kind::Cont:
-            if (n < 8) return 0;
+            if (n < 8) return -8;
             h.acknowledgement(slot, le::getU32(at + 4));
             return 8;
         case Kind::Regd: {
             const std::int32_t size = sizes.recordSampleSize.load();
-            if (!validSampleSize(size) || n < 4 + size) return 0;
+            if (!validSampleSize(size)) return 0;
+            if (n < 4 + size) return -(4 + size);
             h.sample(slot, at + 4, size);
             return 4 + size;
         }
@@ -159,8 +162,28 @@ int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const Sect
     }
 }
 
+// Copies n bytes in moves of 32, the last one ending at the n-th byte (overlapping the one before
+// it), and a short count in two overlapping moves: the loop's end is the one branch that the
+// count decides, where a library copy chooses among sizes.
+inline void copyPending(unsigned char* to, const unsigned char* from, int n) {
+    if (n > 32) {
+        for (int k = 0; k < n - 32; k += 32) std::memcpy(to + k, from + k, 32);
+        std::memcpy(to + n - 32, from + n - 32, 32);
+    } else if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+        if (n > 8) std::memcpy(to + 4, from + 4, 4);
+        if (n > 12) std::memcpy(to + 8, from + 8, 4);
+    } else {
+        for (int k = 0; k < n; ++k) to[k] = from[k];
+    }
+}
+
 void append(FramingState& f, const unsigned char* bytes, int n) {
-    std::memcpy(f.pendingBuf + f.pendingHave, bytes, static_cast<std::size_t>(n));
+    copyPending(f.pendingBuf + f.pendingHave, bytes, n);
     f.pendingHave += n;
 }
 
@@ -180,12 +203,62 @@ bool fillPending(FramingState& f, const unsigned char* block, int& p, int length
 }
 
 // Keeps the n bytes at the end of the block as the start of a section pending in `phase`, of
-// which `need` bytes are still missing.
-void keepPending(FramingState& f, const unsigned char* bytes, int n, FramingPhase phase, int need) {
-    std::memcpy(f.pendingBuf, bytes, static_cast<std::size_t>(n));
+// which `need` bytes are still missing; `kind` is the section's when its body is pending.
+// Not inlined: where the scan knows a bound of n, the compiler would copy with a string
+// instruction, whose start-up costs more than the library's copy of a short tail.
+[[gnu::noinline]] void keepPending(FramingState& f, const unsigned char* bytes, int n,
+                                   FramingPhase phase, int need, Kind kind = Kind::None) {
+    copyPending(f.pendingBuf, bytes, n);
     f.pendingHave = n;
     f.pendingNeed = need;
     f.phase = phase;
+    f.pendingKind = static_cast<std::uint8_t>(kind);
+}
+
+// Goes on with a pending tag or "tran" header from the start of the block, p past what it took.
+// False when the block ended first (all of it kept as pending); true when the framing goes on,
+// with a body pending or, for bytes that were no tag or named no zone, idle.
+bool continueHead(FramingState& f, const SectionSizes& sizes, const unsigned char* block, int& p,
+                  int length, IntakeHandlers& h, std::atomic<std::int32_t>& commErrorBytes) {
+    if (f.phase == FramingPhase::TagPending) {
+        if (!fillPending(f, block, p, length)) return false;
+        const TagEntry& e = entryOf(f.pendingBuf);
+        const int body = bodyLength(sizes, e);
+        if (e.kind == Kind::Tran) {
+            f.phase = FramingPhase::TranHeaderPending;
+            f.pendingNeed = 0;
+        } else if (body >= 0) {
+            f.phase = FramingPhase::BodyPending;
+            f.pendingNeed = body;
+            f.pendingKind = static_cast<std::uint8_t>(e.kind);
+        } else {
+            // No tag: the pending bytes are dropped and the whole block is scanned afresh.
+            h.badCommand();
+            resetFraming(f);
+            p = 0;
+        }
+    }
+    if (f.phase == FramingPhase::TranHeaderPending) {
+        const int m = length - p;
+        const int missing = kTranHeaderSize - f.pendingHave;
+        if (m < missing) {
+            append(f, block + p, m);
+            return false;
+        }
+        append(f, block + p, missing);
+        p += missing;
+        const int total = tranLength(sizes, f.pendingBuf);
+        if (total < 0) {
+            // A header that names no zone: counted as unreadable, the scan goes on after it.
+            commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
+            resetFraming(f);
+        } else {
+            f.phase = FramingPhase::BodyPending;
+            f.pendingNeed = total - kTranHeaderSize;
+            f.pendingKind = static_cast<std::uint8_t>(Kind::Tran);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -200,48 +273,19 @@ bool frameBlock(FramingState& f, const SectionSizes& sizes, int slot, const unsi
                 int length, IntakeHandlers& h, std::atomic<std::int32_t>& commErrorBytes) {
     int p = 0;
 
-    // Continuation of a section that earlier blocks began.
-    if (f.phase == FramingPhase::TagPending) {
-        if (!fillPending(f, block, p, length)) return true;
-        const TagEntry& e = entryOf(f.pendingBuf);
-        const int body = bodyLength(sizes, e);
-        if (e.kind == Kind::Tran) {
-            f.phase = FramingPhase::TranHeaderPending;
-            f.pendingNeed = 0;
-        } else if (body >= 0) {
-            f.phase = FramingPhase::BodyPending;
-            f.pendingNeed = body;
-        } else {
-            // No tag: the pending bytes are dropped and the whole block is scanned afresh.
-            h.badCommand();
-            resetFraming(f);
-            p = 0;
-        }
-    }
-    if (f.phase == FramingPhase::TranHeaderPending) {
-        const int m = length - p;
-        const int missing = kTranHeaderSize - f.pendingHave;
-        if (m < missing) {
-            append(f, block + p, m);
+    // Continuation of a section that earlier blocks began; in a stream cut into small blocks,
+    // nearly always a body.
+    if (f.phase != FramingPhase::Idle) {
+        if (f.phase != FramingPhase::BodyPending &&
+            !continueHead(f, sizes, block, p, length, h, commErrorBytes))
             return true;
-        }
-        append(f, block + p, missing);
-        p += missing;
-        const int total = tranLength(sizes, f.pendingBuf);
-        if (total < 0) {
-            // A header that names no zone: counted as unreadable, the scan goes on after it.
-            commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
+        if (f.phase == FramingPhase::BodyPending) {
+            if (!fillPending(f, block, p, length)) return true;
+            const int total = f.pendingHave;
+            const auto kind = static_cast<Kind>(f.pendingKind);
             resetFraming(f);
-        } else {
-            f.phase = FramingPhase::BodyPending;
-            f.pendingNeed = total - kTranHeaderSize;
+            if (!dispatch(slot, kind, f.pendingBuf, total, h)) return false;
         }
-    }
-    if (f.phase == FramingPhase::BodyPending) {
-        if (!fillPending(f, block, p, length)) return true;
-        const int total = f.pendingHave;
-        resetFraming(f);
-        if (!dispatch(slot, entryOf(f.pendingBuf).kind, f.pendingBuf, total, h)) return false;
     }
 
     // Scan: every section that lies whole in the block is handled straight from it.
@@ -253,11 +297,17 @@ bool frameBlock(FramingState& f, const SectionSizes& sizes, int slot, const unsi
             return true;
         }
         const TagEntry& e = entryOf(at);
-        // The usual sections, whole in the block: each case steps on by a length of its own, so
-        // that the next tag's address waits on the predicted branch and not on the table's load.
-        if (const int whole = wholeSection(slot, e.kind, at, n, sizes, h); whole > 0) {
+        // The usual sections: each case steps on by a length of its own, so that the next tag's
+        // address waits on the predicted branch and not on the table's load; one that the
+        // block's end cuts is kept with the length its case knows.
+        const int whole = wholeSection(slot, e.kind, at, n, sizes, h);
+        if (whole > 0) {
             p += whole;
             continue;
+        }
+        if (whole < 0) {
+            keepPending(f, at, n, FramingPhase::BodyPending, -whole - n, e.kind);
+            return true;
         }
         int total;
         if (e.kind == Kind::Tran) {
@@ -281,7 +331,7 @@ bool frameBlock(FramingState& f, const SectionSizes& sizes, int slot, const unsi
             total = 4 + body;
         }
         if (n < total) {
-            keepPending(f, at, n, FramingPhase::BodyPending, total - n);
+            keepPending(f, at, n, FramingPhase::BodyPending, total - n, e.kind);
             return true;
         }
         if (!dispatch(slot, e.kind, at, total, h)) return false;

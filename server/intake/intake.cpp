@@ -32,6 +32,9 @@ class ServerIntake : public IntakeHandlers {
     // holding this thread.
     void sample(int slot, const unsigned char* body, int length) override {
         UserSlot& s = state_.slots.slot(slot);
+        // No log open, the usual case: the line would be dropped, and no failure can wait to be
+        // taken (it is taken right after the line that failed).
+        if (!s.flightLogFile.mayTakeLine()) return;
         writeSampleLine(s, body, length);
         if (s.flightLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeFlightLogWrite, s.callsign);
