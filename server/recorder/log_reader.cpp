@@ -106,14 +106,34 @@ void clear(LogValue& v) {
 }
 
 struct LineParser {
+    LineParser(std::string_view l, const std::vector<LogColumn>& c, std::vector<LogValue>& v,
+               bool e)
+        : line(l), columns(c), values(v), explain(e) {}
+
     std::string_view line;
     const std::vector<LogColumn>& columns;
     std::vector<LogValue>& values;
     bool explain;  // whether a failure is put into words, in `error`
     std::string error;
     // The (place, column) pairs from which the rest of the line is known not to decode, so that
-    // the text values' retries stay within line length × columns × 17 steps.
+    // the text values' retries stay within line length × columns × 17 steps: the first few in
+    // place (a usual line has a text's one or two retries), the rest in a set.
+    static constexpr int kFewFailed = 8;
+    std::pair<std::size_t, std::size_t> fewFailed[kFewFailed] = {};
+    int fewCount = 0;
     std::set<std::pair<std::size_t, std::size_t>> failed;
+
+    bool knownToFail(std::size_t at, std::size_t k) const {
+        for (int n = 0; n < fewCount; ++n)
+            if (fewFailed[n].first == at && fewFailed[n].second == k) return true;
+        return fewCount == kFewFailed && failed.count({at, k}) != 0;
+    }
+    void noteFailure(std::size_t at, std::size_t k) {
+        if (fewCount < kFewFailed)
+            fewFailed[fewCount++] = {at, k};
+        else
+            failed.insert({at, k});
+    }
 
     // The first failure of the line says what went wrong, when it is to be explained.
     template <class What>
@@ -125,9 +145,9 @@ struct LineParser {
     // Decodes columns k on from `at`; a text value (which may hold spaces) tries its longest
     // reading first and a shorter one when the rest of the line does not decode after it.
     bool from(std::size_t at, std::size_t k) {
-        if (failed.count({at, k}) != 0) return false;
+        if (knownToFail(at, k)) return false;
         if (decode(at, k)) return true;
-        failed.insert({at, k});
+        noteFailure(at, k);
         return false;
     }
 
@@ -334,8 +354,8 @@ bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
     values.resize(columns.size());
     // Most lines decode, and most failures on the way are a text value's retries: the line is
     // read without words first, and only a line that does not decode is read again to say why.
-    if (LineParser{line, columns, values, false, {}, {}}.from(0, 0)) return true;
-    LineParser p{line, columns, values, true, {}, {}};
+    if (LineParser(line, columns, values, false).from(0, 0)) return true;
+    LineParser p(line, columns, values, true);
     p.from(0, 0);
     error = p.error;
     values.clear();
