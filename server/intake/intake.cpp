@@ -2,6 +2,7 @@
 #include "intake/intake.h"
 
 #include "intake/framing.h"
+#include "intake/framing_impl.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
 #include "recorder/flight_log.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-class ServerIntake : public IntakeHandlers {
+// Final, so that the framing made for it calls each handler directly.
+class ServerIntake final : public IntakeHandlers {
   public:
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
@@ -59,5 +61,5 @@ void intakeReceive(ServerState& state, int i, const unsigned char* bytes, int co
     ServerIntake handlers(state);
     UserSlot& s = state.slots.slot(i);
     const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
-    frameBlock(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
+    framing_impl::frameBlockWith(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
 }
