@@ -167,8 +167,8 @@ int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const Sect
 }
 
 // Copies n bytes in moves of 32, the last one ending at the n-th byte (overlapping the one before
-// it), and a short count in two overlapping moves: the loop's end is the one branch that the
-// count decides, where a library copy chooses among sizes.
+// it), a shorter count in a few overlapping moves: for the usual counts the loop's end is the one
+// branch that the count decides, where a library copy chooses among sizes.
 inline void copyPending(unsigned char* to, const unsigned char* from, int n) {
     if (n > 32) {
         for (int k = 0; k < n - 32; k += 32) std::memcpy(to + k, from + k, 32);
@@ -208,8 +208,8 @@ inline bool fillPending(FramingState& f, const unsigned char* block, int& p, int
 
 // Keeps the n bytes at the end of the block as the start of a section pending in `phase`, of
 // which `need` bytes are still missing; `kind` is the section's when its body is pending.
-// Not inlined: where the scan knows a bound of n, the compiler would copy with a string
-// instruction, whose start-up costs more than the library's copy of a short tail.
+// Not inlined: inlined where the scan knows a bound of n, the copy became a string instruction,
+// whose start-up costs more than a short tail's moves.
 [[gnu::noinline]] inline void keepPending(FramingState& f, const unsigned char* bytes, int n,
                                           FramingPhase phase, int need, Kind kind = Kind::None) {
     copyPending(f.pendingBuf, bytes, n);
