@@ -39,17 +39,20 @@ fuzz: fuzz-build
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
-# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-board, measure-scale and
-# soak in seconds, with tiny phases and no report written: it fails as the full run does when the
-# target breaks, and `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
+# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-board, measure-scale,
+# soak and pictures in seconds, with tiny phases and no report written: it fails as the full run
+# does when the target breaks, and `make test` runs them so (its smoke stage). The figures of a
+# smoke run mean nothing.
 SMOKE ?=
 ifeq ($(SMOKE),1)
 BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
+EXPORT_BENCH_ARGS := --log_lines=1000
 ZERO_LOSS_SECONDS := 1
 WINE_SCRIPT_ARGS := --smoke
 SOAK_ARGS := --smoke --no-report
 else
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+EXPORT_BENCH_ARGS ?=
 ZERO_LOSS_SECONDS ?= 60
 WINE_SCRIPT_ARGS ?=
 SOAK_ARGS ?=
@@ -60,6 +63,7 @@ bench: native
 	$(NATIVE)/bin/log_stream_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/alerts_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/track_bench $(BENCH_ARGS)
+	$(NATIVE)/bin/log_export_bench $(BENCH_ARGS) $(EXPORT_BENCH_ARGS)
 
 # 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
 zero-loss: native
@@ -108,10 +112,17 @@ measure-scale: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_scale.py --trace $(WINE_SCRIPT_ARGS)
 
 # The manual's pictures (docs/pictures/*.png, committed): the server's windows under Wine with
-# kes-pilot connected, and Setup's first page from the installable set.
+# kes-pilot connected, and Setup's first page from the installable set. SMOKE=1 takes the main
+# window alone into a temporary folder, removed afterwards; docs/pictures is not touched.
+PICTURES_ENV := $(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer KES_XVFB_SCREEN=1280x1024x24
+ifeq ($(SMOKE),1)
+pictures: wine-template
+	@out=$$(mktemp -d) && trap 'rm -rf "$$out"' EXIT && \
+	    $(PICTURES_ENV) python3 -B tests/wine/make_pictures.py --smoke --out "$$out"
+else
 pictures: wine-template installer
-	$(WINE_ENV) KES_INSTALLER=$(CURDIR)/$(NATIVE)/installer KES_XVFB_SCREEN=1280x1024x24 \
-	    python3 -B tests/wine/make_pictures.py --out $(CURDIR)/docs/pictures
+	$(PICTURES_ENV) python3 -B tests/wine/make_pictures.py --out $(CURDIR)/docs/pictures
+endif
 
 build: native win
 

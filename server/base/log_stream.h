@@ -53,6 +53,9 @@ class LogStream {
         return open_.load(std::memory_order_acquire) && beginOpenLine();
     }
     void endLine();
+    // Whether beginLine may take a line: false while the stream is closed, when it would drop
+    // the line at once. A check for the writer that skips building a line that would be dropped.
+    bool mayTakeLine() const { return open_.load(std::memory_order_acquire); }
     // Ends the line with CR LF and starts another in the same take, written out with it at
     // endLine: one write for both. A write that falls short loses every line of the take.
     void nextLine() { write("\r\n"); }

@@ -3,6 +3,7 @@
 
 #include "base/trace.h"
 #include "intake/framing.h"
+#include "intake/framing_impl.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
 #include "recorder/flight_log.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-class ServerIntake : public IntakeHandlers {
+// Final, so that the framing made for it calls each handler directly.
+class ServerIntake final : public IntakeHandlers {
   public:
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
@@ -43,6 +45,9 @@ class ServerIntake : public IntakeHandlers {
     void sample(int slot, const unsigned char* body, int length) override {
         if (trace::on()) trace::framed(slot, trace::tagWord("regd"));
         UserSlot& s = state_.slots.slot(slot);
+        // No log open, the usual case: the line would be dropped, and no failure can wait to be
+        // taken (it is taken right after the line that failed).
+        if (!s.flightLogFile.mayTakeLine()) return;
         writeSampleLine(s, body, length);
         if (s.flightLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeFlightLogWrite, s.callsign);
@@ -71,5 +76,5 @@ void intakeReceive(ServerState& state, int i, const unsigned char* bytes, int co
     ServerIntake handlers(state);
     UserSlot& s = state.slots.slot(i);
     const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
-    frameBlock(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
+    framing_impl::frameBlockWith(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
 }

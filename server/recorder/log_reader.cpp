@@ -65,7 +65,7 @@ bool readTime(std::string_view text, LogValue& v) {
     for (int k = 0; k < 4; ++k)
         if (!readWhole(parts[k], v.time[k])) return false;
     v.kind = Kind::Time;
-    v.text = std::string(text);
+    v.text.assign(text);
     v.number = v.time[0] * 3600.0 + v.time[1] * 60.0 + v.time[2] + v.time[3] / 1000.0;
     return true;
 }
@@ -81,7 +81,7 @@ bool readPosition(std::string_view line, std::size_t at, LogValue& v, std::size_
         const std::string_view number =
             line.substr(at, stop == std::string_view::npos ? stop : stop - at);
         if (!readReal(number, v.coordinate[k])) return false;
-        v.coordinates[k] = std::string(number);
+        v.coordinates[k].assign(number);
         at += number.size();
     }
     v.kind = Kind::Position;
@@ -93,77 +93,114 @@ std::string describe(const LogColumn& c) {
     return "value " + std::to_string(c.position) + (c.name.empty() ? "" : " (" + c.name + ")");
 }
 
+// A value as a new one is, its texts' storage kept.
+void clear(LogValue& v) {
+    v.kind = Kind::Number;
+    v.text.clear();
+    v.number = 0;
+    for (std::uint32_t& t : v.time) t = 0;
+    for (int k = 0; k < 3; ++k) {
+        v.coordinate[k] = 0;
+        v.coordinates[k].clear();
+    }
+}
+
 struct LineParser {
+    LineParser(std::string_view l, const std::vector<LogColumn>& c, std::vector<LogValue>& v,
+               bool e)
+        : line(l), columns(c), values(v), explain(e) {}
+
     std::string_view line;
     const std::vector<LogColumn>& columns;
     std::vector<LogValue>& values;
+    bool explain;  // whether a failure is put into words, in `error`
     std::string error;
     // The (place, column) pairs from which the rest of the line is known not to decode, so that
-    // the text values' retries stay within line length × columns × 17 steps.
+    // the text values' retries stay within line length × columns × 17 steps: the first few in
+    // place (a usual line has a text's one or two retries), the rest in a set.
+    static constexpr int kFewFailed = 8;
+    std::pair<std::size_t, std::size_t> fewFailed[kFewFailed] = {};
+    int fewCount = 0;
     std::set<std::pair<std::size_t, std::size_t>> failed;
 
-    bool fail(const LogColumn& c, const std::string& what) {
-        if (error.empty()) error = describe(c) + ": " + what;
+    bool knownToFail(std::size_t at, std::size_t k) const {
+        for (int n = 0; n < fewCount; ++n)
+            if (fewFailed[n].first == at && fewFailed[n].second == k) return true;
+        return fewCount == kFewFailed && failed.count({at, k}) != 0;
+    }
+    void noteFailure(std::size_t at, std::size_t k) {
+        if (fewCount < kFewFailed)
+            fewFailed[fewCount++] = {at, k};
+        else
+            failed.insert({at, k});
+    }
+
+    // The first failure of the line says what went wrong, when it is to be explained.
+    template <class What>
+    bool fail(const LogColumn& c, What what) {
+        if (explain && error.empty()) error = describe(c) + ": " + what();
         return false;
     }
 
     // Decodes columns k on from `at`; a text value (which may hold spaces) tries its longest
     // reading first and a shorter one when the rest of the line does not decode after it.
     bool from(std::size_t at, std::size_t k) {
-        if (failed.count({at, k}) != 0) return false;
+        if (knownToFail(at, k)) return false;
         if (decode(at, k)) return true;
-        failed.insert({at, k});
+        noteFailure(at, k);
         return false;
     }
 
     bool decode(std::size_t at, std::size_t k) {
         if (k == columns.size()) {
             if (at == line.size()) return true;
-            if (error.empty()) error = "text after the last value: " + quoted(line.substr(at));
+            if (explain && error.empty())
+                error = "text after the last value: " + quoted(line.substr(at));
             return false;
         }
         const LogColumn& c = columns[k];
-        LogValue v;
+        // Each column's value is decoded in its place, which keeps its texts' storage.
+        LogValue& v = values[k];
+        clear(v);
         if (c.type == '-') {
             v.kind = Kind::Text;
-            values.push_back(v);
-            if (from(at, k + 1)) return true;
-            values.pop_back();
-            return false;
+            return from(at, k + 1);
         }
         if (c.type == 'C') {
             const std::size_t longest = std::min<std::size_t>(16, line.size() - at);
             for (std::size_t n = longest + 1; n-- > 0;) {
                 if (line.substr(at + n, 3) != "   ") continue;
                 v.kind = Kind::Text;
-                v.text = std::string(line.substr(at, n));
-                values.push_back(v);
+                v.text.assign(line.substr(at, n));
                 if (from(at + n + 3, k + 1)) return true;
-                values.pop_back();
             }
-            return fail(c, "no text of at most 16 characters followed by three spaces");
+            return fail(c,
+                        [] { return "no text of at most 16 characters followed by three spaces"; });
         }
         std::size_t end = 0;
         if (c.type == 'S' && c.identifier == kOrientedPositionId) {
             if (!readPosition(line, at, v, end))
-                return fail(c, "not \"PosX: \" x \"  PosY: \" y \"  PosZ: \" z");
+                return fail(c, [] { return "not \"PosX: \" x \"  PosY: \" y \"  PosZ: \" z"; });
         } else {
             const std::size_t stop = line.find(' ', at);
             end = stop == std::string_view::npos ? line.size() : stop;
             const std::string_view token = line.substr(at, end - at);
-            v.text = std::string(token);
+            v.text.assign(token);
             if (c.type == 'S') {
-                if (!readTime(token, v)) return fail(c, "not a time h:m:s.ms: " + quoted(token));
+                if (!readTime(token, v))
+                    return fail(c, [&] { return "not a time h:m:s.ms: " + quoted(token); });
             } else if (c.type == 'N' || (c.type == 'D' && c.reading == LogColumn::Reading::Bcd)) {
-                if (!readReal(token, v.number)) return fail(c, "not a number: " + quoted(token));
+                if (!readReal(token, v.number))
+                    return fail(c, [&] { return "not a number: " + quoted(token); });
             } else if (c.type == 'D') {
                 std::uint32_t u = 0;
                 if (!readWhole(token, u))
-                    return fail(c, "not an unsigned number: " + quoted(token));
+                    return fail(c, [&] { return "not an unsigned number: " + quoted(token); });
                 v.number = u;
             } else {
                 std::int32_t i = 0;
-                if (!readWhole(token, i)) return fail(c, "not a whole number: " + quoted(token));
+                if (!readWhole(token, i))
+                    return fail(c, [&] { return "not a whole number: " + quoted(token); });
                 v.number = i;
             }
         }
@@ -172,12 +209,11 @@ struct LineParser {
         if (line.substr(end, separator.size()) != separator ||
             (end + separator.size() < line.size() && line[end + separator.size()] == ' ' &&
              k + 1 < columns.size() && columns[k + 1].type != 'C'))
-            return fail(c, "not followed by its separator of " + std::to_string(separator.size()) +
-                               " spaces");
-        values.push_back(std::move(v));
-        if (from(end + separator.size(), k + 1)) return true;
-        values.pop_back();
-        return false;
+            return fail(c, [&] {
+                return "not followed by its separator of " + std::to_string(separator.size()) +
+                       " spaces";
+            });
+        return from(end + separator.size(), k + 1);
     }
 };
 
@@ -315,65 +351,73 @@ bool readColumnFile(std::string_view text, ColumnFile& out, std::string& error) 
 
 bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
                   std::vector<LogValue>& values, std::string& error) {
-    values.clear();
-    LineParser p{line, columns, values, {}, {}};
-    if (p.from(0, 0)) return true;
+    values.resize(columns.size());
+    // Most lines decode, and most failures on the way are a text value's retries: the line is
+    // read without words first, and only a line that does not decode is read again to say why.
+    if (LineParser(line, columns, values, false).from(0, 0)) return true;
+    LineParser p(line, columns, values, true);
+    p.from(0, 0);
     error = p.error;
     values.clear();
     return false;
 }
 
+void beginFlightLog(FlightLogContents& log, const std::string* columnText) {
+    log = FlightLogContents();
+    if (columnText == nullptr) return;
+    ColumnFile file;
+    std::string error;
+    if (!readColumnFile(*columnText, file, error)) {
+        log.columnProblem = "damaged, " + error;
+    } else if (file.kind != ColumnFile::Kind::Flight) {
+        log.columnProblem = "it describes a transition log";
+    } else {
+        log.columns = std::move(file.columns);
+        log.delayMs = file.delayMs;
+        log.typed = true;
+    }
+}
+
+bool readFlightLogLine(FlightLogContents& log, std::string_view line, int number,
+                       FlightLogContents::Row& row) {
+    if (line.empty()) return false;
+    row.line = number;
+    if (log.typed) {
+        std::string error;
+        if (!parseLogLine(line, log.columns, row.values, error)) {
+            log.bad.push_back({number, error});
+            return false;
+        }
+        return true;
+    }
+    row.values = splitValues(line);
+    if (log.columns.empty()) {
+        // The first line numbers the columns and shows what each holds.
+        for (std::size_t k = 0; k < row.values.size(); ++k) {
+            LogColumn c;
+            c.position = static_cast<int>(k) + 1;
+            c.name = std::to_string(k + 1);
+            const Kind kind = row.values[k].kind;
+            c.type = kind == Kind::Number ? 'N' : kind == Kind::Text ? 'C' : 'S';
+            c.identifier = kind == Kind::Time       ? kSystemTimeId
+                           : kind == Kind::Position ? kOrientedPositionId
+                                                    : 0;
+            log.columns.push_back(c);
+        }
+    } else if (row.values.size() != log.columns.size()) {
+        log.bad.push_back({number, "holds " + std::to_string(row.values.size()) +
+                                       " values, the first line " +
+                                       std::to_string(log.columns.size())});
+        return false;
+    }
+    return true;
+}
+
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText) {
     FlightLogContents log;
-    if (columnText != nullptr) {
-        ColumnFile file;
-        std::string error;
-        if (!readColumnFile(*columnText, file, error)) {
-            log.columnProblem = "damaged, " + error;
-        } else if (file.kind != ColumnFile::Kind::Flight) {
-            log.columnProblem = "it describes a transition log";
-        } else {
-            log.columns = std::move(file.columns);
-            log.delayMs = file.delayMs;
-            log.typed = true;
-        }
-    }
-    const std::vector<std::string_view> lines = linesOf(logText);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const int number = static_cast<int>(n) + 1;
-        if (lines[n].empty()) continue;
-        FlightLogContents::Row row;
-        row.line = number;
-        std::string error;
-        if (log.typed) {
-            if (!parseLogLine(lines[n], log.columns, row.values, error)) {
-                log.bad.push_back({number, error});
-                continue;
-            }
-        } else {
-            row.values = splitValues(lines[n]);
-            if (log.columns.empty()) {
-                // The first line numbers the columns and shows what each holds.
-                for (std::size_t k = 0; k < row.values.size(); ++k) {
-                    LogColumn c;
-                    c.position = static_cast<int>(k) + 1;
-                    c.name = std::to_string(k + 1);
-                    const Kind kind = row.values[k].kind;
-                    c.type = kind == Kind::Number ? 'N' : kind == Kind::Text ? 'C' : 'S';
-                    c.identifier = kind == Kind::Time       ? kSystemTimeId
-                                   : kind == Kind::Position ? kOrientedPositionId
-                                                            : 0;
-                    log.columns.push_back(c);
-                }
-            } else if (row.values.size() != log.columns.size()) {
-                log.bad.push_back({number, "holds " + std::to_string(row.values.size()) +
-                                               " values, the first line " +
-                                               std::to_string(log.columns.size())});
-                continue;
-            }
-        }
-        log.rows.push_back(std::move(row));
-    }
+    readFlightLogRows(
+        logText, columnText, log,
+        [](FlightLogContents& l, FlightLogContents::Row& r) { l.rows.push_back(std::move(r)); });
     return log;
 }
 

@@ -80,6 +80,36 @@ struct FlightLogContents {
 // columnProblem, and the columns are numbered from the first line then. Empty lines are skipped.
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText);
 
+// The same, line by line without keeping the rows: `log` gets everything but the rows, and each
+// good line is handed to row(log, line) as it is read (the row's storage is used again for the
+// next line, so a callee that keeps it moves it out).
+template <class OnRow>
+void readFlightLogRows(std::string_view logText, const std::string* columnText,
+                       FlightLogContents& log, OnRow&& row);
+
+// What readFlightLogRows is made of: the column file taken in, then each line in turn; false
+// from readFlightLogLine for a line that gives no row (empty, or reported in log.bad).
+void beginFlightLog(FlightLogContents& log, const std::string* columnText);
+bool readFlightLogLine(FlightLogContents& log, std::string_view line, int number,
+                       FlightLogContents::Row& row);
+
+template <class OnRow>
+void readFlightLogRows(std::string_view logText, const std::string* columnText,
+                       FlightLogContents& log, OnRow&& row) {
+    beginFlightLog(log, columnText);
+    FlightLogContents::Row r;
+    int number = 0;
+    // Lines end at LF, a CR before it left out; no line after the last line end.
+    for (std::size_t start = 0; start < logText.size();) {
+        std::size_t end = logText.find('\n', start);
+        if (end == std::string_view::npos) end = logText.size();
+        std::string_view line = logText.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (readFlightLogLine(log, line, ++number, r)) row(log, r);
+        start = end + 1;
+    }
+}
+
 // A whole transition log: its crossing records, each decoded by its zone's columns (a zone the
 // column file does not list, or a log without one, is split at the separators).
 struct TransitionLogContents {

@@ -232,6 +232,34 @@ TEST(LogReader, DamagedColumnFilesSayWhereAndWhat) {
     }
 }
 
+TEST(LogExport, TheCsvStraightFromTheTextIsTheCsvOfTheReadLog) {
+    // kes-log export --csv reads the rows one by one without keeping them: the same CSV and the
+    // same bad lines as the whole log read first, with, without and with a damaged column file,
+    // for a log with a bad line, an empty one and a last line without its line end.
+    TempDir dir;
+    writeKnownLog(dir);
+    std::string text = dir.read("Regflt");
+    text.insert(text.find("\r\n") + 2, "\r\n10x1   2   \r\n");
+    text += "45.5   7.1";
+    const std::string good = dir.read("Regflt.cols"), damaged = "KES columns\t1\r\n";
+    ASSERT_EQ(readFlightLog(text, &good).bad.size(), 2u);
+    for (const std::string* columns : {&good, static_cast<const std::string*>(nullptr), &damaged}) {
+        for (const std::string& log : {text, dir.read("Regflt"), std::string()}) {
+            const FlightLogContents read = readFlightLog(log, columns);
+            FlightLogContents streamed;
+            EXPECT_EQ(flightLogCsv(log, columns, streamed), toCsv(read));
+            EXPECT_TRUE(streamed.rows.empty());
+            EXPECT_EQ(streamed.columns.size(), read.columns.size());
+            EXPECT_EQ(streamed.columnProblem, read.columnProblem);
+            ASSERT_EQ(streamed.bad.size(), read.bad.size());
+            for (std::size_t k = 0; k < read.bad.size(); ++k) {
+                EXPECT_EQ(streamed.bad[k].line, read.bad[k].line);
+                EXPECT_EQ(streamed.bad[k].error, read.bad[k].error);
+            }
+        }
+    }
+}
+
 TEST(LogExport, OrientedPositionIsThreeFieldsAndTurnsBackIntoDegrees) {
     TempDir dir;
     writeKnownLog(dir);

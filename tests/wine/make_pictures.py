@@ -84,13 +84,15 @@ class Pictures:
             self.ui.click(hwnd, button)
         self.rig.wait_gone(hwnd)
 
-    def server_windows(self):
+    def server_windows(self, smoke=False):
         rig = self.rig
         server = rig.start_ready_server("4")
         rig.start_pilot(server, "ALPHA", "--engines", 4)
         rig.wait_rows(server, ["ALPHA    (CONNECT)"])
         rig.select_row(server, 0)
         self.save(server.main, "main")
+        if smoke:
+            return
 
         option = rig.open_dialog(server.main, kesrig.CMD_SERVER_OPTION, "Server Option")
         self.save(option, "server_option")
@@ -191,16 +193,19 @@ class Pictures:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=DEFAULT_OUT, help="folder of the PNGs")
+    parser.add_argument("--smoke", action="store_true",
+                        help="the main window alone, no Setup: a check that the script runs")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     rig = kesrig.Rig("pictures.make.windows")
     try:
         pictures = Pictures(rig, args.out)
-        pictures.server_windows()
+        pictures.server_windows(smoke=args.smoke)
         for server in rig.servers:
             server.stop()
-        pictures.board()
-        pictures.setup_page()
+        if not args.smoke:
+            pictures.board()
+            pictures.setup_page()
     except BaseException:
         rig.save_evidence("failure")
         raise

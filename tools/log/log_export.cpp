@@ -33,14 +33,21 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string csvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char ch : s) {
-        if (ch == '"') q += '"';
-        q += ch;
+// A CSV field appended to `out`: as it stands, or quoted when it holds a comma, a quote or a line
+// end (RFC 4180).
+void appendCsvField(std::string& out, std::string_view s) {
+    bool plain = true;
+    for (const char ch : s) plain = plain && ch != ',' && ch != '"' && ch != '\r' && ch != '\n';
+    if (plain) {
+        out.append(s);
+        return;
     }
-    return q + "\"";
+    out += '"';
+    for (char ch : s) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
 }
 
 std::string xmlText(const std::string& s) {
@@ -129,18 +136,64 @@ int findField(const std::vector<LogField>& fields, const std::string& name) {
     return -1;
 }
 
-std::string clockText(const LogValue& t) {
-    // Whole hundredths, rounded, carried into seconds, minutes and hours.
+namespace {
+
+// hh:mm:ss.ss of a System Time value into `text` (at least 48 bytes); its length. Whole
+// hundredths, rounded, carried into seconds, minutes and hours; the hours take as many digits as
+// they need, at least two.
+int clockChars(const LogValue& t, char* text) {
     const std::uint64_t ms =
         t.time[0] * 3600000ull + t.time[1] * 60000ull + t.time[2] * 1000ull + t.time[3];
     const std::uint64_t cs = (ms + 5) / 10;
+    const std::uint64_t hours = cs / 360000;
+    char* at = text;
+    if (hours < 10) *at++ = '0';
+    at = std::to_chars(at, text + 24, hours).ptr;
+    const unsigned parts[3] = {static_cast<unsigned>(cs / 6000 % 60),
+                               static_cast<unsigned>(cs / 100 % 60),
+                               static_cast<unsigned>(cs % 100)};
+    for (int k = 0; k < 3; ++k) {
+        *at++ = k == 2 ? '.' : ':';
+        *at++ = static_cast<char>('0' + parts[k] / 10);
+        *at++ = static_cast<char>('0' + parts[k] % 10);
+    }
+    return static_cast<int>(at - text);
+}
+
+// A field's text (fieldText) appended to `out` as a CSV field.
+void appendFieldText(std::string& out, const LogValue& v, const LogField& f) {
+    if (f.part >= 0) {
+        appendCsvField(out, v.coordinates[f.part]);
+    } else if (v.kind == LogValue::Kind::Time) {
+        char text[48];
+        appendCsvField(out, std::string_view(text, static_cast<std::size_t>(clockChars(v, text))));
+    } else {
+        appendCsvField(out, v.text);
+    }
+}
+
+void appendCsvHeader(std::string& out, const std::vector<LogField>& fields) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k) out += ',';
+        appendCsvField(out, fields[k].name);
+    }
+    out += "\r\n";
+}
+
+void appendCsvRow(std::string& out, const std::vector<LogField>& fields,
+                  const std::vector<LogValue>& values) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k) out += ',';
+        appendFieldText(out, values[fields[k].column], fields[k]);
+    }
+    out += "\r\n";
+}
+
+}  // namespace
+
+std::string clockText(const LogValue& t) {
     char text[48];
-    std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu.%02llu",
-                  static_cast<unsigned long long>(cs / 360000),
-                  static_cast<unsigned long long>(cs / 6000 % 60),
-                  static_cast<unsigned long long>(cs / 100 % 60),
-                  static_cast<unsigned long long>(cs % 100));
-    return text;
+    return std::string(text, static_cast<std::size_t>(clockChars(t, text)));
 }
 
 std::string fieldText(const LogValue& v, const LogField& f) {
@@ -168,15 +221,29 @@ bool fieldNumber(const LogValue& v, const LogField& f, double& out) {
 std::string toCsv(const FlightLogContents& log) {
     const std::vector<LogField> fields = logFields(log);
     std::string out;
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        out.append(k ? "," : "").append(csvField(fields[k].name));
-    out += "\r\n";
-    for (const auto& row : log.rows) {
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            out.append(k ? "," : "")
-                .append(csvField(fieldText(row.values[fields[k].column], fields[k])));
-        out += "\r\n";
-    }
+    appendCsvHeader(out, fields);
+    for (const auto& row : log.rows) appendCsvRow(out, fields, row.values);
+    return out;
+}
+
+std::string flightLogCsv(std::string_view logText, const std::string* columnText,
+                         FlightLogContents& log) {
+    std::string out;
+    out.reserve(logText.size());
+    std::vector<LogField> fields;
+    bool headed = false;
+    // The header is known once the first row is read: without a column file that row numbers
+    // the columns.
+    readFlightLogRows(logText, columnText, log,
+                      [&](const FlightLogContents& l, const FlightLogContents::Row& row) {
+                          if (!headed) {
+                              fields = logFields(l);
+                              appendCsvHeader(out, fields);
+                              headed = true;
+                          }
+                          appendCsvRow(out, fields, row.values);
+                      });
+    if (!headed) appendCsvHeader(out, logFields(log));
     return out;
 }
 
@@ -361,7 +428,7 @@ std::string transitionCsv(const TransitionLogContents& log) {
     auto line = [&out, widest](const std::vector<std::string>& fields) {
         for (std::size_t k = 0; k < 5 + widest; ++k) {
             if (k) out += ',';
-            if (k < fields.size()) out += csvField(fields[k]);
+            if (k < fields.size()) appendCsvField(out, fields[k]);
         }
         out += "\r\n";
     };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recorder/log_reader.h"
@@ -29,6 +30,10 @@ std::string clockText(const LogValue& time);
 
 // RFC 4180: a header row, then one row per good line, CR LF line ends.
 std::string toCsv(const FlightLogContents& log);
+// The same CSV straight from a flight log's text and its column file's (null when there is
+// none), without keeping the rows: `log` gets what readFlightLog gives but the rows.
+std::string flightLogCsv(std::string_view logText, const std::string* columnText,
+                         FlightLogContents& log);
 
 struct TrackPoint {
     int line = 0;

@@ -37,9 +37,34 @@ int usage(const std::string& why) {
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // A regular file is read in one piece of its size; anything else through the stream.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) return false;
+        if (in) {
+            // Grown since: the rest too.
+            std::ostringstream rest;
+            rest << in.rdbuf();
+            text += rest.str();
+        }
+        return !in.bad();
+    }
     std::ostringstream s;
     s << in.rdbuf();
     text = s.str();
+    return !in.bad();
+}
+
+// The first `count` bytes of a file (fewer when it is shorter); false when it cannot be read.
+bool readStart(const std::string& path, std::size_t count, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.resize(count);
+    in.read(text.data(), static_cast<std::streamsize>(count));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -48,24 +73,36 @@ struct Loaded {
     FlightLogContents log;
 };
 
-// Reads LOG and LOG.cols and reports on stderr what did not read; false when LOG cannot be read.
-bool load(const std::string& path, Loaded& out) {
-    std::string text;
+// Reads LOG and LOG.cols (`columns` null when there is none); false, said on stderr, when LOG
+// cannot be read.
+bool readLogFiles(const std::string& path, std::string& text, std::string& columnText,
+                  const std::string*& columns) {
     if (!readFile(path, text)) {
         std::cerr << "kes-log: cannot read " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
-    std::string columns;
-    const std::string columnPath = path + kColumnFileSuffix;
-    const bool haveColumns = readFile(columnPath, columns);
-    out.path = path;
-    out.log = readFlightLog(text, haveColumns ? &columns : nullptr);
-    if (!out.log.columnProblem.empty())
-        std::cerr << "kes-log: " << columnPath << " not used (" << out.log.columnProblem
+    columns = readFile(path + kColumnFileSuffix, columnText) ? &columnText : nullptr;
+    return true;
+}
+
+// Says on stderr what of the log did not read.
+void reportReading(const std::string& path, const FlightLogContents& log) {
+    if (!log.columnProblem.empty())
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnProblem
                   << "); the columns are numbered\n";
-    for (const auto& bad : out.log.bad)
+    for (const auto& bad : log.bad)
         std::cerr << "kes-log: " << path << " line " << bad.line << ": " << bad.error
                   << "; line left out\n";
+}
+
+// Reads LOG and LOG.cols and reports on stderr what did not read; false when LOG cannot be read.
+bool load(const std::string& path, Loaded& out) {
+    std::string text, columnText;
+    const std::string* columns = nullptr;
+    if (!readLogFiles(path, text, columnText, columns)) return false;
+    out.path = path;
+    out.log = readFlightLog(text, columns);
+    reportReading(path, out.log);
     return true;
 }
 
@@ -108,7 +145,7 @@ bool isTransitionLog(const std::string& path) {
         columns.find("\ttransition") != std::string::npos &&
         columns.find("\ttransition") < columns.find('\n'))
         return true;
-    return readFile(path, text) && looksLikeTransitionLog(text);
+    return readStart(path, 16, text) && looksLikeTransitionLog(text);
 }
 
 bool loadTransitions(const std::string& path, TransitionLogContents& log) {
@@ -213,26 +250,32 @@ int exportLog(const std::string& format, const std::string& path, const std::str
         if (!writeOutput(output, transitionCsv(log))) return kFailed;
         return log.bad.empty() ? 0 : kBadLines;
     }
+    if (format == "--csv") {
+        // Straight from the text, row by row: an hour's log is 360,000 rows.
+        std::string text, columnText;
+        const std::string* columns = nullptr;
+        if (!readLogFiles(path, text, columnText, columns)) return kFailed;
+        FlightLogContents log;
+        const std::string csv = flightLogCsv(text, columns, log);
+        reportReading(path, log);
+        if (!writeOutput(output, csv)) return kFailed;
+        return log.bad.empty() ? 0 : kBadLines;
+    }
     Loaded l;
     if (!load(path, l)) return kFailed;
-    std::string text;
-    if (format == "--csv") {
-        text = toCsv(l.log);
-    } else {
-        Track track;
-        if (!trackOf(l.log, track)) {
-            std::cerr << "kes-log: " << path
-                      << " holds no position (PLANE_LATITUDE and PLANE_LONGITUDE, or Oriented "
-                         "Position with its column file)\n";
-            return kFailed;
-        }
-        for (const auto& s : track.skipped)
-            std::cerr << "kes-log: " << path << " line " << s.line << ": " << s.error
-                      << "; point left out\n";
-        if (date.empty()) date = todayOf(path);
-        text =
-            format == "--gpx" ? toGpx(track, baseName(path), date) : toKml(track, baseName(path));
+    Track track;
+    if (!trackOf(l.log, track)) {
+        std::cerr << "kes-log: " << path
+                  << " holds no position (PLANE_LATITUDE and PLANE_LONGITUDE, or Oriented "
+                     "Position with its column file)\n";
+        return kFailed;
     }
+    for (const auto& s : track.skipped)
+        std::cerr << "kes-log: " << path << " line " << s.line << ": " << s.error
+                  << "; point left out\n";
+    if (date.empty()) date = todayOf(path);
+    const std::string text =
+        format == "--gpx" ? toGpx(track, baseName(path), date) : toKml(track, baseName(path));
     if (!writeOutput(output, text)) return kFailed;
     return resultOf(l);
 }

@@ -18,6 +18,9 @@ enum class FramingPhase : std::uint8_t { Idle, TagPending, TranHeaderPending, Bo
 // pending, and pendingNeed and pendingHave are then 0.
 struct FramingState {
     FramingPhase phase = FramingPhase::Idle;
+    // The framing's own code for the kind of the section whose body is pending (while
+    // BodyPending), so that its last bytes hand it on without looking its tag up again.
+    std::uint8_t pendingKind = 0;
     // Bytes still missing: of the tag while TagPending, of the body while BodyPending; not used
     // while TranHeaderPending, whose header is always 36 bytes.
     std::int32_t pendingNeed = 0;
