@@ -323,57 +323,71 @@ bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
     return false;
 }
 
+FlightLogReader::FlightLogReader(const std::string* columnText) {
+    if (columnText == nullptr) return;
+    ColumnFile file;
+    std::string error;
+    if (!readColumnFile(*columnText, file, error)) {
+        columnProblem_ = "damaged, " + error;
+    } else if (file.kind != ColumnFile::Kind::Flight) {
+        columnProblem_ = "it describes a transition log";
+    } else {
+        columns_ = std::move(file.columns);
+        delayMs_ = file.delayMs;
+        typed_ = true;
+    }
+}
+
+FlightLogReader::Line FlightLogReader::read(std::string_view line, std::vector<LogValue>& values,
+                                            std::string& error) {
+    if (line.empty()) return Line::Empty;
+    if (typed_) return parseLogLine(line, columns_, values, error) ? Line::Read : Line::Bad;
+    values = splitValues(line);
+    if (columns_.empty()) {
+        // The first line numbers the columns and shows what each holds.
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            LogColumn c;
+            c.position = static_cast<int>(k) + 1;
+            c.name = std::to_string(k + 1);
+            const Kind kind = values[k].kind;
+            c.type = kind == Kind::Number ? 'N' : kind == Kind::Text ? 'C' : 'S';
+            c.identifier = kind == Kind::Time       ? kSystemTimeId
+                           : kind == Kind::Position ? kOrientedPositionId
+                                                    : 0;
+            columns_.push_back(c);
+        }
+    } else if (values.size() != columns_.size()) {
+        error = "holds " + std::to_string(values.size()) + " values, the first line " +
+                std::to_string(columns_.size());
+        values.clear();
+        return Line::Bad;
+    }
+    return Line::Read;
+}
+
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText) {
     FlightLogContents log;
-    if (columnText != nullptr) {
-        ColumnFile file;
-        std::string error;
-        if (!readColumnFile(*columnText, file, error)) {
-            log.columnProblem = "damaged, " + error;
-        } else if (file.kind != ColumnFile::Kind::Flight) {
-            log.columnProblem = "it describes a transition log";
-        } else {
-            log.columns = std::move(file.columns);
-            log.delayMs = file.delayMs;
-            log.typed = true;
-        }
-    }
+    FlightLogReader reader(columnText);
+    log.typed = reader.typed();
+    log.columnProblem = reader.columnProblem();
+    log.delayMs = reader.delayMs();
     const std::vector<std::string_view> lines = linesOf(logText);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const int number = static_cast<int>(n) + 1;
-        if (lines[n].empty()) continue;
         FlightLogContents::Row row;
-        row.line = number;
+        row.line = static_cast<int>(n) + 1;
         std::string error;
-        if (log.typed) {
-            if (!parseLogLine(lines[n], log.columns, row.values, error)) {
-                log.bad.push_back({number, error});
-                continue;
-            }
-        } else {
-            row.values = splitValues(lines[n]);
-            if (log.columns.empty()) {
-                // The first line numbers the columns and shows what each holds.
-                for (std::size_t k = 0; k < row.values.size(); ++k) {
-                    LogColumn c;
-                    c.position = static_cast<int>(k) + 1;
-                    c.name = std::to_string(k + 1);
-                    const Kind kind = row.values[k].kind;
-                    c.type = kind == Kind::Number ? 'N' : kind == Kind::Text ? 'C' : 'S';
-                    c.identifier = kind == Kind::Time       ? kSystemTimeId
-                                   : kind == Kind::Position ? kOrientedPositionId
-                                                            : 0;
-                    log.columns.push_back(c);
-                }
-            } else if (row.values.size() != log.columns.size()) {
-                log.bad.push_back({number, "holds " + std::to_string(row.values.size()) +
-                                               " values, the first line " +
-                                               std::to_string(log.columns.size())});
-                continue;
-            }
+        switch (reader.read(lines[n], row.values, error)) {
+            case FlightLogReader::Line::Empty:
+                break;
+            case FlightLogReader::Line::Bad:
+                log.bad.push_back({row.line, error});
+                break;
+            case FlightLogReader::Line::Read:
+                log.rows.push_back(std::move(row));
+                break;
         }
-        log.rows.push_back(std::move(row));
     }
+    log.columns = reader.columns();
     return log;
 }
 

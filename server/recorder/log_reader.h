@@ -1,6 +1,6 @@
 // Reading the logs back: their column files, and each line decoded into values by the columns
-// (or, without a column file, split at the separators and numbered). Portable, for the native
-// tools; the Windows program does not link it.
+// (or, without a column file, split at the separators and numbered). Portable: kes-log and the
+// server's Graph window read through it.
 #pragma once
 
 #include <cstdint>
@@ -75,9 +75,35 @@ struct FlightLogContents {
     std::vector<BadLine> bad;
 };
 
-// Reads a flight log's text with its column file's text (`columnText` null when there is none).
-// A damaged column file, or one of a transition log, is set aside with its reason in
-// columnProblem, and the columns are numbered from the first line then. Empty lines are skipped.
+// A flight log read one line at a time, as readFlightLog reads it whole: a log that grows is read
+// on from where it was.
+class FlightLogReader {
+  public:
+    enum class Line { Empty, Read, Bad };
+
+    // `columnText` null when the log has no column file. A damaged column file, or one of a
+    // transition log, is set aside with its reason in columnProblem(), and the columns are
+    // numbered from the first line then.
+    explicit FlightLogReader(const std::string* columnText);
+
+    // Decodes one line (without its line end) into `values`: Empty for an empty line, Bad with
+    // what is wrong in `error` (the line is left out).
+    Line read(std::string_view line, std::vector<LogValue>& values, std::string& error);
+
+    const std::vector<LogColumn>& columns() const { return columns_; }
+    bool typed() const { return typed_; }
+    const std::string& columnProblem() const { return columnProblem_; }
+    int delayMs() const { return delayMs_; }
+
+  private:
+    std::vector<LogColumn> columns_;
+    bool typed_ = false;
+    std::string columnProblem_;
+    int delayMs_ = 0;
+};
+
+// Reads a flight log's text with its column file's text (`columnText` null when there is none),
+// through a FlightLogReader. Empty lines are skipped.
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText);
 
 // A whole transition log: its crossing records, each decoded by its zone's columns (a zone the
