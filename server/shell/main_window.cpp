@@ -1,6 +1,7 @@
 // The main window's commands: the Radar and User Manager buttons and the menu.
 #include "shell/main_window.h"
 
+#include "graph/graph_view.h"
 #include "net/hub/user_manager_dialog.h"
 #include "radar/radar_view.h"
 #include "resource.h"
@@ -23,6 +24,9 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
         case IDC_RADAR:
             openRadar(window, state);
             return;
+        case ID_FILE_GRAPH:
+            openGraph(window, state);
+            return;
         case ID_FILE_CLOSE:
             window.quit(0);
             return;
@@ -32,7 +36,7 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
         case ID_SERVER_OPTION:
             openServerOption(window, state);
             return;
-        default:  // "Graph" and everything else trigger nothing
+        default:  // everything else triggers nothing
             return;
     }
 }

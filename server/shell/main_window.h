@@ -2,15 +2,17 @@
 #pragma once
 
 #include "dialog/dialog_port.h"
+#include "platform/graph_port.h"
 #include "platform/radar_port.h"
 
 struct ServerState;
 
-// The main window as its command logic sees it; the dialogs and the Radar it opens are owned by
-// it.
-class MainWindowPort : public DialogOwner, public RadarOwner {
+// The main window as its command logic sees it; the dialogs, the Radar and the Graph it opens
+// are owned by it.
+class MainWindowPort : public DialogOwner, public RadarOwner, public GraphOwner {
   public:
     using DialogOwner::openDialog;
+    using GraphOwner::openDialog;
     using RadarOwner::openDialog;
 
     // The users list's selected row, or -1.
@@ -20,5 +22,6 @@ class MainWindowPort : public DialogOwner, public RadarOwner {
     virtual void quit(int exitCode) = 0;
 };
 
-// A WM_COMMAND of the main window: the "Radar" or "User Manager" button, or a menu command.
+// A WM_COMMAND of the main window: the "Radar" or "User Manager" button, or a menu command
+// (File > "Graph" among them).
 void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId);

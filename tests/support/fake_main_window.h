@@ -1,5 +1,5 @@
-// The main window for native tests: a selected row, the dialogs and the Radar it opened, the quit
-// code.
+// The main window for native tests: a selected row, the dialogs, the Radar and the Graph it
+// opened, the windows it brought to the front, the quit code.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,14 @@ class FakeMainWindow : public MainWindowPort {
         if (kindHandle != nullptr) kindHandle->store(0x900);
         return 0x900;
     }
+    WindowHandle openDialog(int resourceId, GraphLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        graphs.emplace_back(logic);
+        graphResourceId = resourceId;
+        if (kindHandle != nullptr) kindHandle->store(0xA00);
+        return 0xA00;
+    }
+    void bringToFront(WindowHandle window) override { broughtToFront.push_back(window); }
     void quit(int exitCode) override { quitCode = exitCode; }
 
     int row = -1;
@@ -29,4 +37,7 @@ class FakeMainWindow : public MainWindowPort {
     std::vector<FakeOpened> opened;
     std::vector<std::unique_ptr<RadarLogic>> radars;  // the Radar is a window of its own
     int radarResourceId = 0;
+    std::vector<std::unique_ptr<GraphLogic>> graphs;  // so is the Graph
+    int graphResourceId = 0;
+    std::vector<WindowHandle> broughtToFront;
 };

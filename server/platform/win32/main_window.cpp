@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dialog/win32/dialog_host.h"
+#include "platform/win32/graph_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/radar_host.h"
@@ -33,6 +34,11 @@ class Win32MainWindowPort : public MainWindowPort {
                             std::atomic<WindowHandle>* kindHandle) override {
         return openRadarWindow(resourceId, window_, userList_, logic, kindHandle);
     }
+    WindowHandle openDialog(int resourceId, GraphLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return openGraphWindow(resourceId, window_, userList_, logic, kindHandle);
+    }
+    void bringToFront(WindowHandle window) override { bringWindowToFront(window); }
     void quit(int exitCode) override { PostQuitMessage(exitCode); }
 
   private:
