@@ -59,6 +59,7 @@ bench: native
 	$(NATIVE)/bin/intake_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_stream_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/alerts_bench $(BENCH_ARGS)
+	$(NATIVE)/bin/track_bench $(BENCH_ARGS)
 
 # 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
 zero-loss: native

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graph/track_picture.h"
 #include "recorder/log_export.h"
 #include "recorder/log_reader.h"
 
@@ -26,14 +27,6 @@ struct GraphField {
     bool whole = false;  // a whole number (B, E, F, D read raw): no decimals
     bool scientific = false;
     int precision = 6;
-};
-
-// A position of the log, at its sample's time.
-struct GraphPosition {
-    double timeS;
-    double latitudeDeg;
-    double longitudeDeg;
-    double altitudeFt;  // NaN when the log has none
 };
 
 class GraphLog {
@@ -64,10 +57,14 @@ class GraphLog {
     // The sample whose time is nearest `t`; 0 when there is none.
     std::size_t nearestSample(double t) const;
 
+    // The log's positions, taken as kes-log's GPX export takes them, at their samples' times;
+    // the altitude NaN when the log has none.
     bool hasTrack() const { return hasTrack_; }
-    const std::vector<GraphPosition>& positions() const { return positions_; }
+    const std::vector<TrackSample>& positions() const { return positions_; }
 
     int linesRead() const { return lines_; }
+    // The file's lines so far: its line ends, and a torn last line.
+    int linesInFile() const { return lineNumber_ + (pending_.empty() ? 0 : 1); }
     int badLines() const { return bad_; }
     const std::string& firstBadLine() const { return firstBad_; }
     const std::string& columnProblem() const { return reader_->columnProblem(); }
@@ -88,7 +85,7 @@ class GraphLog {
     double lastClock_ = -1;
     bool hasTrack_ = false;
     TrackSource track_;
-    std::vector<GraphPosition> positions_;
+    std::vector<TrackSample> positions_;
     std::string pending_;  // the torn last line
     std::uint64_t taken_ = 0;
     int lineNumber_ = 0;

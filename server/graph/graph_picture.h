@@ -1,9 +1,11 @@
 // One frame of the Graph window as a list of shapes in client pixels; the Win32 adapter draws
-// them as they stand: the rectangles first, then the lines, then the texts.
+// them as they stand: the rectangles first, then the lines, then the texts, then the Track pane.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "graph/track_picture.h"
 
 // What each shape is drawn with. The colours are 0xRRGGBB; Panel is the system's button face.
 enum class GraphInk : int {
@@ -79,6 +81,10 @@ struct GraphPicture {
     std::vector<GraphPoint> points;
     std::vector<GraphLine> lines;
     std::vector<GraphText> texts;
+    // The Track pane, drawn over the rest at its place when the log holds positions.
+    bool track = false;
+    GraphPoint trackAt{0, 0};
+    TrackPicture trackPicture;
 
     void clear() {
         rects.clear();

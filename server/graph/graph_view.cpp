@@ -202,6 +202,15 @@ bool GraphView::readOn(GraphPort& port) {
         log_.append(bytes);
     }
     if (log_.linesRead() + log_.badLines() == before) return false;
+    // The open log's row in the list grows with it.
+    for (UserLog& u : logs_) {
+        if (u.path != path_) continue;
+        u.bytes = log_.bytesTaken();
+        u.lines = log_.linesInFile();
+        DialogPort& c = port.controls();
+        c.listReset(IDC_GRAPH_LOGS);
+        for (const UserLog& row : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(row));
+    }
     // A log without a column file shows its columns with its first line.
     if (log_.fields().size() != shownFields_) fillColumns(port, {});
     dirty_ = true;
@@ -437,6 +446,7 @@ const GraphPicture& GraphView::paint(GraphPort&) {
         picture_.lines.resize(cursorLines_);
         picture_.points.resize(cursorPoints_);
         addCursor();
+        buildTrack();
     }
     return picture_;
 }
@@ -584,6 +594,19 @@ void GraphView::build() {
         addText(p, L.plotLeft + 22, ly, GraphInk::Text, false, text);
     }
     addCursor();
+    buildTrack();
+}
+
+void GraphView::buildTrack() {
+    picture_.track = layout_.track && layout_.trackSize > 0;
+    if (!picture_.track) return;
+    picture_.trackAt = {layout_.trackLeft, layout_.trackTop};
+    const double cursor = cursorX_ >= layout_.plotLeft && cursorX_ <= layout_.plotRight
+                              ? timeAt(cursorX_)
+                              : std::numeric_limits<double>::quiet_NaN();
+    const std::vector<TrackSample>& samples = log_.positions();
+    buildTrackPicture(samples.data(), samples.size(), layout_.trackSize, layout_.trackSize, cursor,
+                      picture_.trackPicture);
 }
 
 void GraphView::addCursor() {

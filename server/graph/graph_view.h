@@ -74,6 +74,8 @@ class GraphView : public GraphLogic {
     void range();
     void build();
     void addCursor();
+    // The Track pane's picture, for the cursor's time.
+    void buildTrack();
     double timeAt(int x) const;
     int xOf(double t) const;
     bool inPlot(int x, int y) const;

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kNmPerDeg = 60;
 
 // The east-west size of a degree of longitude at a latitude, in nautical miles; never quite 0,
 // so that a centre on a pole still gives finite offsets.
@@ -19,16 +18,10 @@ double clampScale(double pxPerNm) {
     return std::clamp(pxPerNm, kMinPxPerNm, kMaxPxPerNm);
 }
 
-// A longitude difference taken the short way round; the remainder only when it is needed, as it
-// is slow where the C library computes it in software.
-double shortWay(double dLon) {
-    return dLon > 180 || dLon < -180 ? std::remainder(dLon, 360.0) : dLon;
-}
-
 }  // namespace
 
 PlanOffset planOffset(GeoPoint centre, GeoPoint p) {
-    const double dLon = shortWay(p.longitudeDeg - centre.longitudeDeg);
+    const double dLon = shortWayDeg(p.longitudeDeg - centre.longitudeDeg);
     return {dLon * nmPerDegLon(centre.latitudeDeg),
             (p.latitudeDeg - centre.latitudeDeg) * kNmPerDeg};
 }
@@ -58,19 +51,12 @@ void RadarScope::centreOn(GeoPoint p) {
     nmPerDegLon_ = nmPerDegLon(p.latitudeDeg);
 }
 
-ScreenPoint RadarScope::toScreen(GeoPoint p) const {
-    // planOffset, with the centre's scale of longitude kept.
-    const double east = shortWay(p.longitudeDeg - centre_.longitudeDeg) * nmPerDegLon_;
-    const double north = (p.latitudeDeg - centre_.latitudeDeg) * kNmPerDeg;
-    return {width_ / 2.0 + east * pxPerNm_, height_ / 2.0 - north * pxPerNm_};
-}
-
 GeoPoint RadarScope::toGeo(ScreenPoint s) const {
     return offsetPoint(centre_,
                        {(s.x - width_ / 2.0) / pxPerNm_, (height_ / 2.0 - s.y) / pxPerNm_});
 }
 
-void RadarScope::fit(const GeoPoint* points, int count) {
+void RadarScope::fit(const GeoPoint* points, int count, int marginXPx, int marginYPx) {
     if (count <= 0) return;
     // The middle of the extent in plan offsets from the first point, so that it never wraps.
     const GeoPoint origin = points[0];
@@ -94,8 +80,8 @@ void RadarScope::fit(const GeoPoint* points, int count) {
         pxPerNm_ = kDefaultPxPerNm;
         return;
     }
-    const double usableX = std::max(width_ / 2.0 - kFitMarginXPx, 1.0);
-    const double usableY = std::max(height_ / 2.0 - kFitMarginYPx, 1.0);
+    const double usableX = std::max(width_ / 2.0 - marginXPx, 1.0);
+    const double usableY = std::max(height_ / 2.0 - marginYPx, 1.0);
     const double sx = reachX > 0 ? usableX / reachX : kMaxPxPerNm;
     const double sy = reachY > 0 ? usableY / reachY : kMaxPxPerNm;
     pxPerNm_ = clampScale(std::min(sx, sy));

@@ -2,6 +2,8 @@
 // the range-ring step, the scale that fits everyone, and finding the symbol under a click.
 #pragma once
 
+#include <cmath>
+
 struct GeoPoint {
     double latitudeDeg = 0;
     double longitudeDeg = 0;
@@ -18,6 +20,7 @@ struct ScreenPoint {
     double y = 0;
 };
 
+constexpr double kNmPerDeg = 60;        // a minute of latitude is a nautical mile
 constexpr double kDefaultPxPerNm = 60;  // before anyone is fitted, and for a single user
 constexpr double kMinPxPerNm = 0.01;    // about 50 000 nm across the window: the whole Earth
 constexpr double kMaxPxPerNm = 50000;   // about 1 m to the pixel
@@ -28,6 +31,12 @@ constexpr double kMinRingPx = 60;       // rings are at least this far apart
 constexpr int kFitMarginXPx = 90;
 constexpr int kFitMarginYPx = 50;
 constexpr double kHitRadiusPx = 8;  // a click this close to a symbol picks it
+
+// A longitude difference taken the short way round; the remainder only when it is needed, as it
+// is slow where the C library computes it in software.
+inline double shortWayDeg(double dLon) {
+    return dLon > 180 || dLon < -180 ? std::remainder(dLon, 360.0) : dLon;
+}
 
 // Where p lies from centre on a flat plan around the centre: a minute of latitude is one
 // nautical mile, a minute of longitude the cosine of the centre's latitude of one. The longitude
@@ -51,13 +60,24 @@ class RadarScope {
     GeoPoint centre() const { return centre_; }
     double pxPerNm() const { return pxPerNm_; }
 
-    ScreenPoint toScreen(GeoPoint p) const;
+    // planOffset, with the centre's scale of longitude kept. Inline even where the build is for
+    // size, as it runs per point: in the 32-bit build a call per point was four fifths of the
+    // Track pane's time.
+    [[gnu::always_inline]] ScreenPoint toScreen(GeoPoint p) const {
+        const double east = shortWayDeg(p.longitudeDeg - centre_.longitudeDeg) * nmPerDegLon_;
+        const double north = (p.latitudeDeg - centre_.latitudeDeg) * kNmPerDeg;
+        return {width_ / 2.0 + east * pxPerNm_, height_ / 2.0 - north * pxPerNm_};
+    }
     GeoPoint toGeo(ScreenPoint s) const;
 
     // Centres on the middle of the points' extent at the largest scale that shows them all with
     // the fit's margins to spare (kDefaultPxPerNm when they all stand on one spot). No points:
     // nothing changes.
-    void fit(const GeoPoint* points, int count);
+    void fit(const GeoPoint* points, int count) {
+        fit(points, count, kFitMarginXPx, kFitMarginYPx);
+    }
+    // The same with margins of the caller's own at each side and at the top and bottom.
+    void fit(const GeoPoint* points, int count, int marginXPx, int marginYPx);
     // Scales by factor about the screen point s, which keeps showing the same place.
     void zoom(double factor, ScreenPoint s);
     // Moves the plan with the mouse: what was at (x, y) is then at (x + dx, y + dy).

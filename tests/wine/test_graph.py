@@ -133,6 +133,16 @@ class GraphTest(kesrig.KesTestCase):
         wait_for(lambda: self.reading(graph)[0] == start, 5, "the whole log again",
                  seen=lambda: (start, self.reading(graph)))
 
+        # The Track pane beside the curves: the ground track in the altitude ramp's colours.
+        x, y, w, h = self.ui.client(graph)
+        width, height, pixels = grab(self.rig.display, x, y, w, h)
+        ramp = {bytes.fromhex(c) for c in ("2040e0", "00a0d0", "20a040", "c8b400", "f07800",
+                                           "d01818")}
+        self.assertGreater(sum(1 for i in range(width * height)
+                               if i % width > right + 8 and pixels[3 * i:3 * i + 3] in ramp), 20,
+                           "the track drawn right of the curves")
+        self.rig.screenshot("graph")
+
         # Export, once the recording has stopped: what kes-log export writes, a row a line.
         self.ui.click(self.recorder, IDC_FR_STOP)
         self.wait_text(self.recorder, IDC_FR_STATUS, READY)

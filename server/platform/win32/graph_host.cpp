@@ -7,6 +7,7 @@
 #include "dialog/win32/dialog_host.h"
 #include "dialog/win32/dialog_port_win32.h"
 #include "graph/graph_picture.h"
+#include "platform/win32/track_draw.h"
 #include "res/resource.h"
 
 namespace {
@@ -154,6 +155,7 @@ void drawPicture(HDC dc, GraphRecord& r, const GraphPicture& p) {
         TextOutA(dc, t.at.x, t.at.y, t.text, lstrlenA(t.text));
     }
     SetTextAlign(dc, TA_LEFT | TA_TOP);
+    if (p.track) drawTrackPicture(dc, p.trackAt.x, p.trackAt.y, p.trackPicture);
 }
 
 void onPaint(HWND hwnd, GraphRecord* record) {
