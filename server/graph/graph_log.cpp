@@ -2,6 +2,7 @@
 // kept as one column of numbers per field.
 #include "graph/graph_log.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -16,11 +17,83 @@ bool isSystemTime(const LogColumn& c) {
     return c.type == 'S' && c.identifier == kSystemTimeId;
 }
 
+template <class Number>
+bool readWhole(std::string_view text, Number& v) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// hours ":" minutes ":" seconds "." milliseconds, as the reader reads System Time.
+bool readClock(std::string_view text, double& seconds) {
+    const std::size_t c1 = text.find(':');
+    const std::size_t c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
+    const std::size_t dot = c2 == std::string_view::npos ? c2 : text.find('.', c2 + 1);
+    if (dot == std::string_view::npos) return false;
+    std::uint32_t h = 0, m = 0, sec = 0, ms = 0;
+    if (!readWhole(text.substr(0, c1), h) || !readWhole(text.substr(c1 + 1, c2 - c1 - 1), m) ||
+        !readWhole(text.substr(c2 + 1, dot - c2 - 1), sec) || !readWhole(text.substr(dot + 1), ms))
+        return false;
+    seconds = h * 3600.0 + m * 60.0 + sec + ms / 1000.0;
+    return true;
+}
+
 }  // namespace
+
+bool GraphLog::quickDecode(std::string_view line) {
+    static const std::string_view kLabels[3] = {"PosX: ", "  PosY: ", "  PosZ: "};
+    const std::vector<LogColumn>& columns = reader_->columns();
+    scratch_.resize(columns.size());
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const LogColumn& c = columns[k];
+        LogValue& v = scratch_[k];
+        std::size_t end = 0;
+        if (c.type == 'S' && c.identifier == kOrientedPositionId) {
+            for (int p = 0; p < 3; ++p) {
+                if (line.substr(at, kLabels[p].size()) != kLabels[p]) return false;
+                at += kLabels[p].size();
+                const std::size_t stop = line.find(' ', at);
+                const std::size_t until = stop == std::string_view::npos ? line.size() : stop;
+                if (!readWhole(line.substr(at, until - at), v.coordinate[p])) return false;
+                at = until;
+            }
+            v.kind = LogValue::Kind::Position;
+            end = at;
+        } else {
+            const std::size_t stop = line.find(' ', at);
+            end = stop == std::string_view::npos ? line.size() : stop;
+            const std::string_view token = line.substr(at, end - at);
+            v.kind = LogValue::Kind::Number;
+            if (c.type == 'S') {
+                if (!readClock(token, v.number)) return false;
+                v.kind = LogValue::Kind::Time;
+            } else if (c.type == 'N' || (c.type == 'D' && c.reading == LogColumn::Reading::Bcd)) {
+                if (!readWhole(token, v.number)) return false;
+            } else if (c.type == 'D') {
+                std::uint32_t u = 0;
+                if (!readWhole(token, u)) return false;
+                v.number = u;
+            } else {
+                std::int32_t i = 0;
+                if (!readWhole(token, i)) return false;
+                v.number = i;
+            }
+        }
+        const std::size_t gap = c.type == 'D' && c.reading == LogColumn::Reading::Bcd ? 4 : 3;
+        if (end + gap > line.size()) return false;
+        for (std::size_t g = 0; g < gap; ++g)
+            if (line[end + g] != ' ') return false;
+        at = end + gap;
+        if (at < line.size() && line[at] == ' ' && k + 1 < columns.size()) return false;
+    }
+    return at == line.size();
+}
 
 void GraphLog::reset(const std::string* columnText) {
     reader_ = std::make_unique<FlightLogReader>(columnText);
     fieldsSet_ = false;
+    quick_ = false;
     fields_.clear();
     timeBase_ = GraphTimeBase::Line;
     timeColumn_ = -1;
@@ -61,6 +134,8 @@ void GraphLog::setUpFields() {
             {f.name, f.column, f.part, reader_->typed(), whole, c.scientific, c.precision});
     }
     values_.assign(fields_.size(), {});
+    quick_ = reader_->typed();
+    for (const LogColumn& c : columns) quick_ = quick_ && c.type != 'C' && c.type != '-';
     hasTrack_ = trackSourceOf(columns, reader_->typed(), track_);
 }
 
@@ -94,12 +169,15 @@ void GraphLog::finish() {
 void GraphLog::takeLine(std::string_view line) {
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string error;
-    const FlightLogReader::Line read = reader_->read(line, scratch_, error);
-    if (read == FlightLogReader::Line::Empty) return;
-    if (read == FlightLogReader::Line::Bad) {
-        if (bad_++ == 0) firstBad_ = "line " + std::to_string(lineNumber_) + ": " + error;
-        return;
+    if (line.empty()) return;
+    if (!quick_ || !quickDecode(line)) {
+        std::string error;
+        const FlightLogReader::Line read = reader_->read(line, scratch_, error);
+        if (read == FlightLogReader::Line::Empty) return;
+        if (read == FlightLogReader::Line::Bad) {
+            if (bad_++ == 0) firstBad_ = "line " + std::to_string(lineNumber_) + ": " + error;
+            return;
+        }
     }
     if (!fieldsSet_) setUpFields();
     double t = lineNumber_;

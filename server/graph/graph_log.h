@@ -72,9 +72,14 @@ class GraphLog {
   private:
     void takeLine(std::string_view line);
     void setUpFields();
+    // The reader's decoding of a line of numbers, times and positions, without the texts that it
+    // keeps of each value: false (the reader then decodes it, and says what is wrong) for any line
+    // it would not take.
+    bool quickDecode(std::string_view line);
 
     std::unique_ptr<FlightLogReader> reader_;
     bool fieldsSet_ = false;
+    bool quick_ = false;  // typed, and no text or empty column: quickDecode may decode
     std::vector<GraphField> fields_;
     GraphTimeBase timeBase_ = GraphTimeBase::Line;
     int timeColumn_ = -1;

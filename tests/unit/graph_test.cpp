@@ -134,6 +134,58 @@ TEST(GraphLog, SystemTimePastMidnightGoesOnAndTheNearestSampleIsFound) {
     EXPECT_EQ(log.nearestSample(0), 0u);
 }
 
+TEST(GraphLog, ItsQuickDecodingTakesAndRefusesTheLinesTheReaderDoes) {
+    const std::string columns =
+        "KES columns\t1\tflight\r\n"
+        "column\t1\t73\tPLANE_ALTITUDE\tN\tscientific\t3\traw\r\n"
+        "column\t2\t1\tTICK18\tB\tfixed\t6\traw\r\n"
+        "column\t3\t23\tCOM_FREQUENCY\tD\tfixed\t2\tbcd\r\n"
+        "column\t4\t4\tCLOCK_MINUTE\tD\tfixed\t6\traw\r\n"
+        "column\t5\t-1\tSystem Time\tS\tfixed\t6\traw\r\n"
+        "column\t6\t-2\tOriented Position\tS\tfixed\t6\traw\t45\t7\t0\t90\r\n";
+    const char* const lines[] = {
+        "1.500e+03   -7   122.80    4294967295   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80   4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",  // BCD gap
+        "1.500e+03  -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03    -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   x",
+        "1.500e+03   -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3  ",
+        "1.500e+03   7.5   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    -4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    4   10:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    4   10:0:0.5   PosX: 1.5 PosY: -2  PosZ: 3   ",
+        "nan   -7   122.80    4   23:59:59.999   PosX: 0  PosY: 0  PosZ: 0   ",
+    };
+    int good = 0;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        GraphLog log;
+        log.reset(&columns);
+        log.append(std::string(line) + "\r\n");
+        const FlightLogContents whole = readFlightLog(std::string(line) + "\r\n", &columns);
+        ASSERT_EQ(log.sampleCount(), whole.rows.size());
+        EXPECT_EQ(log.badLines(), static_cast<int>(whole.bad.size()));
+        if (whole.rows.empty()) continue;
+        ++good;
+        const std::vector<LogField> fields = logFields(whole);
+        std::size_t f = 0;
+        for (const LogField& field : fields) {
+            if (field.name == "System Time") continue;
+            double expected = NAN;
+            fieldNumber(whole.rows[0].values[static_cast<std::size_t>(field.column)], field,
+                        expected);
+            ASSERT_EQ(log.fields()[f].name, field.name);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(log.value(f, 0)));
+            else
+                EXPECT_DOUBLE_EQ(log.value(f, 0), expected) << field.name;
+            ++f;
+        }
+        EXPECT_EQ(f, log.fields().size());
+    }
+    EXPECT_EQ(good, 2);  // the first and the last
+}
+
 // The window on a log in a temporary folder, opened through Browse...
 struct GraphFixture : ::testing::Test {
     GraphFixture() {
