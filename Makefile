@@ -8,7 +8,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench zero-loss wine-template measure \
-    measure-radar measure-scale soak pictures run test clean
+    measure-radar measure-scale measure-graph soak pictures run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -39,9 +39,9 @@ fuzz: fuzz-build
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
-# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-scale and soak in
-# seconds, with tiny phases and no report written: it fails as the full run does when the target
-# breaks, and `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
+# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-scale, measure-graph and
+# soak in seconds, with tiny phases and no report written: it fails as the full run does when the
+# target breaks, and `make test` runs them so (its smoke stage). The figures of a smoke run mean nothing.
 SMOKE ?=
 ifeq ($(SMOKE),1)
 BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
@@ -91,6 +91,12 @@ soak: wine-template
 measure-radar: wine-template
 	$(NATIVE)/bin/radar_bench $(BENCH_ARGS)
 	$(WINE_ENV) python3 -B tests/wine/measure_radar.py $(WINE_SCRIPT_ARGS)
+
+# The Graph window under Wine: the server's and its wineserver's CPU while it follows a recording
+# of 100 samples a second, and the window opened and drawn on a one-hour log beside reading the
+# file (docs/performance.md).
+measure-graph: wine-template
+	$(WINE_ENV) python3 -B tests/wine/measure_graph.py $(WINE_SCRIPT_ARGS)
 
 # The server's CPU per recorded sample at 1, 8, 32 and 63 pilots under Wine, its wineserver's
 # beside it, against a plain native loop in the same run; then the connection thread's wineserver

@@ -75,9 +75,9 @@ fuzz_stage() {
 # test that fails when its target's programs or scripts break. Their prerequisites (the builds,
 # the Wine template prefix) are made once first, each run then is a make of its own told not to
 # remake them (-o): the native two one after the other (the zero-loss run wants the machine's
-# time), then the Wine four side by side. Output in build/logs/smoke.log.
-SMOKE_TARGETS=(bench zero-loss measure measure-radar measure-scale soak)
-SMOKE_SIDE_BY_SIDE=(measure measure-radar measure-scale soak)
+# time), then the Wine five side by side. Output in build/logs/smoke.log.
+SMOKE_TARGETS=(bench zero-loss measure measure-radar measure-scale measure-graph soak)
+SMOKE_SIDE_BY_SIDE=(measure measure-radar measure-scale measure-graph soak)
 SMOKE_MADE=(deps native win build wine-template)
 smoke_stage() {
   local log="$LOGS/smoke.log" start=$SECONDS dir
