@@ -25,6 +25,7 @@ constexpr int kLegendLinePx = 16;
 constexpr int kTimeLabelsPx = 22;
 constexpr int kTimeLabelGapPx = 90;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kListRowTurns = 10;
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
 
@@ -202,9 +203,10 @@ bool GraphView::readOn(GraphPort& port) {
         log_.append(bytes);
     }
     if (log_.linesRead() + log_.badLines() == before) return false;
-    // The open log's row in the list grows with it.
+    // The open log's row in the list grows with it, every tenth turn: a list drawn again costs
+    // as much as the rest of the turn.
     for (UserLog& u : logs_) {
-        if (u.path != path_) continue;
+        if (u.path != path_ || ++turns_ % kListRowTurns != 0) continue;
         u.bytes = log_.bytesTaken();
         u.lines = log_.linesInFile();
         DialogPort& c = port.controls();
@@ -356,6 +358,8 @@ void GraphView::showStatus(GraphPort& port) {
             s += "\r\nNo column file: the columns are numbered";
     }
     if (!note_.empty()) s += "\r\n" + note_;
+    if (s == shownStatus_) return;
+    shownStatus_ = s;
     port.controls().setText(IDC_GRAPH_STATUS, s);
 }
 
@@ -372,6 +376,8 @@ void GraphView::showReading(GraphPort& port) {
             s += "\r\n" + f.name + ": " + text;
         }
     }
+    if (s == shownReading_) return;
+    shownReading_ = s;
     port.controls().setText(IDC_GRAPH_READING, s);
 }
 
@@ -568,12 +574,32 @@ void GraphView::build() {
             return L.plotBottom - static_cast<int>(std::lround((v - scale.low) / span * h));
         };
         GraphLine line{static_cast<int>(p.points.size()), 0, ink, kSeriesWidthPx};
+        // A point on the line through the two before it (a level or upright run) moves the last
+        // one on instead of adding one: the drawing's cost is its segments.
+        auto add = [&p, &line](int px, int py) {
+            const std::size_t n = p.points.size() - static_cast<std::size_t>(line.first);
+            if (n >= 2) {
+                GraphPoint& b = p.points.back();
+                const GraphPoint a = p.points[p.points.size() - 2];
+                if ((a.y == b.y && b.y == py) || (a.x == b.x && b.x == px)) {
+                    b = {px, py};
+                    return;
+                }
+            }
+            if (n >= 1 && p.points.back().x == px && p.points.back().y == py) return;
+            p.points.push_back({px, py});
+        };
         for (std::size_t x = 0; x < columns; ++x) {
             if (low_[x] == kInf) continue;
             const int px = L.plotLeft + static_cast<int>(x);
+            const int top = y(high_[x]), bottom = y(low_[x]);
+            if (bottom - top <= 1) {  // within the line's own width: one point is enough
+                add(px, y(last_[x]));
+                continue;
+            }
             const bool rising = first_[x] <= last_[x];
-            p.points.push_back({px, y(rising ? low_[x] : high_[x])});
-            if (high_[x] != low_[x]) p.points.push_back({px, y(rising ? high_[x] : low_[x])});
+            add(px, rising ? bottom : top);
+            add(px, rising ? top : bottom);
         }
         line.count = static_cast<int>(p.points.size()) - line.first;
         if (line.count == 1) {  // one sample: a short dash

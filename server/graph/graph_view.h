@@ -101,6 +101,9 @@ class GraphView : public GraphLogic {
     bool pressed_ = false;
     int pressX_ = 0, dragX_ = 0;
     std::string note_;  // the status line's last word: a refusal, an export
+    // The texts last set: a control is set again only when its text changes.
+    std::string shownStatus_, shownReading_;
+    int turns_ = 0;  // timer turns that read new lines
     // Per pixel column while a curve is built: the lowest and highest value, the first and last.
     std::vector<double> low_, high_, first_, last_;
 };

@@ -32,7 +32,8 @@ class GraphPort {
     // The window's own controls: texts, list boxes, buttons, message boxes, the open-file dialog.
     virtual DialogPort& controls() = 0;
 
-    // Asks for a paint of the whole window soon; the host then calls GraphLogic::paint.
+    // Asks for a paint of the picture right of the controls' column soon; the host then calls
+    // GraphLogic::paint.
     virtual void redraw() = 0;
     // Calls onTimer every periodMs from now on, while the window exists.
     virtual void startTimer(int periodMs) = 0;

@@ -23,6 +23,8 @@ namespace {
 constexpr int kHourLines = 360000;
 constexpr int kSmokeLines = 20000;
 constexpr int kRepeats = 5;
+constexpr int kShortLines = 3000;
+constexpr int kFollowTurns = 50;
 
 const char kColumns[] =
     "KES columns\t1\tflight\r\ndelay\t10\r\n"
@@ -84,6 +86,16 @@ struct FramePort : GraphPort {
     void close() override {}
 };
 
+double cpuMs() {
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    auto ms = [](const FILETIME& f) {
+        return ((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
+               10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
 void pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -92,6 +104,26 @@ void pump() {
 void redraw(HWND w) {
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     GdiFlush();
+}
+
+// The process's CPU for a timer turn, over kFollowTurns turns each after 100 new lines of the
+// log (`lines` long so far), every paint of the turn included: the process's clock counts in
+// steps of 10 ms, so the turns are timed together.
+double follow(HWND graph, const std::string& log, int lines) {
+    double cpu = 0;
+    for (int turn = 0; turn < kFollowTurns; ++turn) {
+        std::string more;
+        for (int k = lines; k < lines + 100; ++k) appendLine(more, k);
+        lines += 100;
+        writeFile(log, more, "ab");
+        const double start = cpuMs();
+        SendMessageA(graph, WM_TIMER, 1, 0);
+        UpdateWindow(graph);
+        pump();
+        GdiFlush();
+        cpu += cpuMs() - start;
+    }
+    return cpu / kFollowTurns;
 }
 
 }  // namespace
@@ -192,16 +224,25 @@ int main(int argc, char** argv) {
                           std::numeric_limits<double>::quiet_NaN(), track);
         tracks.push_back(nowMs() - start);
     }
-    // A second of a running recording: 100 new lines, read on the timer's turn, drawn.
-    std::string more;
-    for (int k = lines; k < lines + 100; ++k) appendLine(more, k);
-    writeFile(log, more, "ab");
-    double start = nowMs();
-    SendMessageA(graph, WM_TIMER, 1, 0);
-    redraw(graph);
-    const double follow = nowMs() - start;
+    // Seconds of a running recording: 100 new lines each, read on the timer's turn and drawn,
+    // on the hour's log and on one of 3,000 lines (half a minute at 100 a second).
+    const double followHour = follow(graph, log, lines);
     char status[256] = {};
     GetDlgItemTextA(graph, IDC_GRAPH_STATUS, status, sizeof status);
+    DestroyWindow(graph);
+    pump();
+    std::string start;
+    for (int k = 0; k < kShortLines; ++k) appendLine(start, k);
+    writeFile(log, start, "wb");
+    graph = reinterpret_cast<HWND>(
+        openGraphWindow(IDD_GRAPH, nullptr, list, new GraphView(state), &state.dialogs.graph));
+    SetWindowPos(graph, nullptr, 0, 0, 1100, 700, SWP_NOZORDER);
+    for (int row = 0; row < 4; ++row) {
+        SendDlgItemMessageA(graph, IDC_GRAPH_COLUMNS, LB_SETSEL, TRUE, row);
+        SendMessageA(graph, WM_COMMAND, MAKEWPARAM(IDC_GRAPH_COLUMNS, LBN_SELCHANGE), 0);
+    }
+    redraw(graph);
+    const double followShort = follow(graph, log, kShortLines);
 
     std::printf("log: %d lines, %.1f MB, ten columns; %s\n", lines, bytes / 1048576.0, status);
     std::printf("%-52s median %8.1f ms\n", "baseline, the file read into memory:", median(reads));
@@ -214,7 +255,10 @@ int main(int argc, char** argv) {
     std::printf("%-52s median %8.1f ms\n", "a cursor move and its redraw:", median(moves));
     std::printf("%-52s median %8.1f ms\n", "of a full redraw, the frame built:", median(frames));
     std::printf("%-52s median %8.1f ms\n", "of which the Track pane's picture:", median(tracks));
-    std::printf("%-52s        %8.1f ms\n", "a second's 100 new lines read on and drawn:", follow);
+    std::printf("%-52s mean   %8.1f ms CPU\n",
+                "a second's 100 new lines, on the hour's log:", followHour);
+    std::printf("%-52s mean   %8.1f ms CPU\n",
+                "a second's 100 new lines, on 3,000 lines:", followShort);
     DestroyWindow(graph);
     DeleteFileA((log + ".cols").c_str());
     DeleteFileA(log.c_str());

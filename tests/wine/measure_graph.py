@@ -12,6 +12,7 @@ Not a test: the figures depend on the machine and its load. --smoke reads a seco
 and benches 20,000 lines, to prove in seconds that the measurement still runs.
 """
 
+import os
 import subprocess
 import sys
 import time
@@ -24,7 +25,7 @@ from kesids import (ID_FILE_GRAPH, IDC_FR_ADD_B, IDC_FR_ADD_N, IDC_FR_DELAY, IDC
                     IDC_GRAPH_STATUS, IDC_UM_FLIGHT_RECORDER, IDC_USER_MANAGER)
 from waits import wait_for
 
-CPU_SECONDS = 20.0
+CPU_SECONDS = float(os.environ.get("KES_GRAPH_CPU_SECONDS", "20"))
 # TICK18 as B; PLANE_LATITUDE, PLANE_LONGITUDE, PLANE_ALTITUDE, five more N values and System
 # Time: ten columns.
 ROWS = [(0, IDC_FR_ADD_B)] + [(row, IDC_FR_ADD_N) for row in (70, 71, 72, 60, 61, 62, 63, 64, 909)]

@@ -30,7 +30,14 @@ class Win32GraphPort : public GraphPort {
         : hwnd_(hwnd), usersList_(usersList), controls_(hwnd) {}
 
     DialogPort& controls() override { return controls_; }
-    void redraw() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    // The picture's part left of the curves is the controls' flat background: only the part
+    // right of it is painted again.
+    void redraw() override {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        r.left = panelWidth();
+        InvalidateRect(hwnd_, &r, FALSE);
+    }
     void startTimer(int periodMs) override {
         SetTimer(hwnd_, kFollowTimer, static_cast<UINT>(periodMs), nullptr);
     }
@@ -85,14 +92,12 @@ struct GraphRecord {
         for (int i = 0; i < kInkCount; ++i) {
             const COLORREF c = colourOf(static_cast<GraphInk>(i));
             thin[i] = CreatePen(PS_SOLID, 1, c);
-            wide[i] = CreatePen(PS_SOLID, kSeriesWidthPx, c);
             brushes[i] = CreateSolidBrush(c);
         }
     }
     ~GraphRecord() {
         for (int i = 0; i < kInkCount; ++i) {
             DeleteObject(thin[i]);
-            DeleteObject(wide[i]);
             DeleteObject(brushes[i]);
         }
         if (bitmap != nullptr) DeleteObject(bitmap);
@@ -105,7 +110,6 @@ struct GraphRecord {
     Win32GraphPort port;
     std::atomic<WindowHandle>* kindHandle;
     HPEN thin[kInkCount];
-    HPEN wide[kInkCount];
     HBRUSH brushes[kInkCount];
     HBITMAP bitmap = nullptr;
     int bitmapWidth = 0;
@@ -143,9 +147,17 @@ void drawPicture(HDC dc, GraphRecord& r, const GraphPicture& p) {
     }
     for (const GraphLine& l : p.lines) {
         if (l.count < 2) continue;
-        const int ink = static_cast<int>(l.ink);
-        SelectObject(dc, l.widthPx > 1 ? r.wide[ink] : r.thin[ink]);
-        Polyline(dc, reinterpret_cast<const POINT*>(&p.points[l.first]), l.count);
+        SelectObject(dc, r.thin[static_cast<int>(l.ink)]);
+        const POINT* points = reinterpret_cast<const POINT*>(&p.points[l.first]);
+        Polyline(dc, points, l.count);
+        // A wider line is the thin one again, a pixel down and right: a wide pen costs the
+        // drawing several times as much.
+        for (int k = 1; k < l.widthPx; ++k) {
+            POINT origin;
+            OffsetViewportOrgEx(dc, 1, 1, &origin);
+            Polyline(dc, points, l.count);
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+        }
     }
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -174,7 +186,9 @@ void onPaint(HWND hwnd, GraphRecord* record) {
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ previous = SelectObject(memory, record->bitmap);
         drawPicture(memory, *record, p);
-        BitBlt(dc, 0, 0, p.width, p.height, memory, 0, 0, SRCCOPY);
+        const RECT& r = ps.rcPaint;  // only what needs painting goes to the screen
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top,
+               SRCCOPY);
         SelectObject(memory, previous);
         DeleteDC(memory);
     });
