@@ -2,6 +2,7 @@
 // kept as one column of numbers per field.
 #include "graph/graph_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -99,6 +100,7 @@ void GraphLog::reset(const std::string* columnText) {
     timeColumn_ = -1;
     times_.clear();
     values_.clear();
+    blocks_.clear();
     inOrder_ = true;
     dayOffset_ = 0;
     lastClock_ = -1;
@@ -134,6 +136,7 @@ void GraphLog::setUpFields() {
             {f.name, f.column, f.part, reader_->typed(), whole, c.scientific, c.precision});
     }
     values_.assign(fields_.size(), {});
+    blocks_.assign(fields_.size(), {});
     quick_ = reader_->typed();
     for (const LogColumn& c : columns) quick_ = quick_ && c.type != 'C' && c.type != '-';
     hasTrack_ = trackSourceOf(columns, reader_->typed(), track_);
@@ -206,6 +209,17 @@ void GraphLog::takeLine(std::string_view line) {
         else if (v.kind != LogValue::Kind::Text)
             n = v.number;
         values_[f].push_back(n);
+        std::vector<Block>& blocks = blocks_[f];
+        if ((values_[f].size() - 1) % kGraphBlock == 0)
+            blocks.push_back({std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), kNaN, kNaN});
+        Block& b = blocks.back();
+        if (std::isfinite(n)) {
+            if (std::isnan(b.first)) b.first = n;
+            b.last = n;
+            b.low = std::min(b.low, n);
+            b.high = std::max(b.high, n);
+        }
     }
     if (hasTrack_) {
         TrackPoint p;

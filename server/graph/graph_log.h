@@ -59,6 +59,16 @@ class GraphLog {
 
     // The log's positions, taken as kes-log's GPX export takes them, at their samples' times;
     // the altitude NaN when the log has none.
+    // Each field's values in blocks of kGraphBlock samples: the lowest, highest, first and last
+    // number of each (NaN, and infinities for low and high, in a block without one), so that a
+    // curve of a long log is gathered a block at a time where a block lies within one pixel.
+    struct Block {
+        double low, high, first, last;
+    };
+    static constexpr std::size_t kGraphBlock = 64;
+    // Block b of field f, for the samples [b * kGraphBlock, (b + 1) * kGraphBlock) there are.
+    const Block& block(std::size_t field, std::size_t b) const { return blocks_[field][b]; }
+
     bool hasTrack() const { return hasTrack_; }
     const std::vector<TrackSample>& positions() const { return positions_; }
 
@@ -85,6 +95,7 @@ class GraphLog {
     int timeColumn_ = -1;
     std::vector<double> times_;
     std::vector<std::vector<double>> values_;
+    std::vector<std::vector<Block>> blocks_;
     bool inOrder_ = true;
     double dayOffset_ = 0;
     double lastClock_ = -1;

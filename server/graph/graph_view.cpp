@@ -26,6 +26,7 @@ constexpr int kTimeLabelsPx = 22;
 constexpr int kTimeLabelGapPx = 90;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kListRowTurns = 10;
+constexpr std::size_t kTrackSamples = 20000;
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
 
@@ -555,18 +556,34 @@ void GraphView::build() {
         first_.assign(columns, 0);
         last_.assign(columns, 0);
         double lo = kInf, hi = -kInf;
-        for (std::size_t s = begin; s < end; ++s) {
+        const std::size_t f = static_cast<std::size_t>(tick.field);
+        auto column = [&](double t) { return static_cast<std::size_t>((t - from_) * perPx + 0.5); };
+        auto gather = [&](std::size_t x, double low, double high, double first, double last) {
+            if (low_[x] == kInf) first_[x] = first;
+            last_[x] = last;
+            low_[x] = std::min(low_[x], low);
+            high_[x] = std::max(high_[x], high);
+            lo = std::min(lo, low);
+            hi = std::max(hi, high);
+        };
+        constexpr std::size_t kBlock = GraphLog::kGraphBlock;
+        for (std::size_t s = begin; s < end;) {
+            // A whole block inside the range and one pixel column: its summary stands for it.
+            if (log_.timesInOrder() && s % kBlock == 0 && s + kBlock <= end) {
+                const std::size_t x = column(log_.time(s));
+                if (x == column(log_.time(s + kBlock - 1)) && x < columns) {
+                    const GraphLog::Block& b = log_.block(f, s / kBlock);
+                    if (b.low != kInf) gather(x, b.low, b.high, b.first, b.last);
+                    s += kBlock;
+                    continue;
+                }
+            }
             const double t = log_.time(s);
+            const double v = log_.value(f, s++);
             if (!(t >= from_ && t <= to_)) continue;
-            const std::size_t x = static_cast<std::size_t>((t - from_) * perPx + 0.5);
-            const double v = log_.value(static_cast<std::size_t>(tick.field), s);
+            const std::size_t x = column(t);
             if (x >= columns || !std::isfinite(v)) continue;
-            if (low_[x] == kInf) first_[x] = v;
-            last_[x] = v;
-            low_[x] = std::min(low_[x], v);
-            high_[x] = std::max(high_[x], v);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+            gather(x, v, v, v, v);
         }
         const ValueScale scale = niceScale(lo, hi);
         const double span = scale.high() - scale.low;
@@ -630,8 +647,21 @@ void GraphView::buildTrack() {
     const double cursor = cursorX_ >= layout_.plotLeft && cursorX_ <= layout_.plotRight
                               ? timeAt(cursorX_)
                               : std::numeric_limits<double>::quiet_NaN();
-    const std::vector<TrackSample>& samples = log_.positions();
-    buildTrackPicture(samples.data(), samples.size(), layout_.trackSize, layout_.trackSize, cursor,
+    // A long log's track is built from every k-th position (and the last): the pane shows a few
+    // thousand points whatever the length, and a build of them all would cost each second's
+    // frame a hundred times as much at the end of an hour.
+    const std::vector<TrackSample>& all = log_.positions();
+    const TrackSample* samples = all.data();
+    std::size_t count = all.size();
+    if (count > kTrackSamples) {
+        const std::size_t step = (count + kTrackSamples - 1) / kTrackSamples;
+        trackSamples_.clear();
+        for (std::size_t k = 0; k < count; k += step) trackSamples_.push_back(all[k]);
+        if ((count - 1) % step != 0) trackSamples_.push_back(all.back());
+        samples = trackSamples_.data();
+        count = trackSamples_.size();
+    }
+    buildTrackPicture(samples, count, layout_.trackSize, layout_.trackSize, cursor,
                       picture_.trackPicture);
 }
 

@@ -106,6 +106,7 @@ class GraphView : public GraphLogic {
     int turns_ = 0;  // timer turns that read new lines
     // Per pixel column while a curve is built: the lowest and highest value, the first and last.
     std::vector<double> low_, high_, first_, last_;
+    std::vector<TrackSample> trackSamples_;  // a long log's positions, thinned for the pane
 };
 
 // The main window's File > "Graph": opens the Graph, or brings the open one to the front.

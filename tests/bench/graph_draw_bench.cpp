@@ -254,7 +254,8 @@ int main(int argc, char** argv) {
                 "a full redraw (four curves gathered again):", median(redraws));
     std::printf("%-52s median %8.1f ms\n", "a cursor move and its redraw:", median(moves));
     std::printf("%-52s median %8.1f ms\n", "of a full redraw, the frame built:", median(frames));
-    std::printf("%-52s median %8.1f ms\n", "of which the Track pane's picture:", median(tracks));
+    std::printf("%-52s median %8.1f ms\n",
+                "the Track pane of every position (the view thins them):", median(tracks));
     std::printf("%-52s mean   %8.1f ms CPU\n",
                 "a second's 100 new lines, on the hour's log:", followHour);
     std::printf("%-52s mean   %8.1f ms CPU\n",

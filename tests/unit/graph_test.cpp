@@ -375,6 +375,40 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
               ExportResult::Outcome::NoPosition);
 }
 
+TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
+    // 100,000 samples of 0 with one spike of 10 and one dip of -10, 500 to a pixel column: their
+    // blocks each within one column.
+    TempDir dir;
+    const std::string path = dir.file("long");
+    write(path + ".cols",
+          "KES columns\t1\tflight\r\ndelay\t10\r\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n");
+    std::string text;
+    for (int k = 0; k < 100000; ++k)
+        text += k == 53800 ? "10   \r\n" : k == 69700 ? "-10   \r\n" : "0   \r\n";
+    write(path, text);
+    ServerState state;
+    GraphView view(state);
+    FakeGraphWindow window(view, 200 + 8 + 200 + 8, 400);
+    window.dialog().fileChoice = path;
+    window.command(IDC_GRAPH_BROWSE);
+    window.tick(IDC_GRAPH_COLUMNS, 0);
+    const GraphPicture& p = view.paint(window);
+    const GraphLayout& L = view.layout();
+    const auto series = std::find_if(p.lines.begin(), p.lines.end(),
+                                     [](const GraphLine& l) { return l.ink == GraphInk::Series1; });
+    ASSERT_NE(series, p.lines.end());
+    const auto first = p.points.begin() + series->first;
+    const auto last = first + series->count;
+    const auto top = std::min_element(first, last, [](auto a, auto b) { return a.y < b.y; });
+    const auto bottom = std::max_element(first, last, [](auto a, auto b) { return a.y < b.y; });
+    EXPECT_EQ(top->y, L.plotTop);  // the scale runs -10 to 10
+    EXPECT_EQ(bottom->y, L.plotBottom);
+    const double perPx = (L.plotRight - L.plotLeft) / (view.shownTo() - view.shownFrom());
+    EXPECT_NEAR(top->x - L.plotLeft, 538.00 * perPx, 1);
+    EXPECT_NEAR(bottom->x - L.plotLeft, 697.00 * perPx, 1);
+    EXPECT_LT(series->count, 20);  // a level line, two spikes
+}
+
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {
     ServerState state;
     FakeMainWindow main;
