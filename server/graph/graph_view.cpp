@@ -202,18 +202,25 @@ bool GraphView::readOn(GraphPort& port) {
         }
         if (bytes.empty()) break;
         log_.append(bytes);
+        if (bytes.size() < kReadPiece) break;  // the file's end: no second look this turn
     }
-    if (log_.linesRead() + log_.badLines() == before) return false;
-    // The open log's row in the list grows with it, every tenth turn: a list drawn again costs
-    // as much as the rest of the turn.
-    for (UserLog& u : logs_) {
-        if (u.path != path_ || ++turns_ % kListRowTurns != 0) continue;
-        u.bytes = log_.bytesTaken();
-        u.lines = log_.linesInFile();
-        DialogPort& c = port.controls();
-        c.listReset(IDC_GRAPH_LOGS);
-        for (const UserLog& row : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(row));
+    const bool grew = log_.linesRead() + log_.badLines() != before;
+    // The open log's row in the list grows with it, every tenth turn that reads lines and on the
+    // first quiet turn after: a list drawn again costs as much as the rest of the turn.
+    if ((grew && ++turns_ % kListRowTurns == 0) || (!grew && rowStale_)) {
+        for (UserLog& u : logs_) {
+            if (u.path != path_) continue;
+            u.bytes = log_.bytesTaken();
+            u.lines = log_.linesInFile();
+            DialogPort& c = port.controls();
+            c.listReset(IDC_GRAPH_LOGS);
+            for (const UserLog& row : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(row));
+        }
+        rowStale_ = false;
+    } else if (grew) {
+        rowStale_ = true;
     }
+    if (!grew) return false;
     // A log without a column file shows its columns with its first line.
     if (log_.fields().size() != shownFields_) fillColumns(port, {});
     dirty_ = true;

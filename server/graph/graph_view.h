@@ -103,7 +103,8 @@ class GraphView : public GraphLogic {
     std::string note_;  // the status line's last word: a refusal, an export
     // The texts last set: a control is set again only when its text changes.
     std::string shownStatus_, shownReading_;
-    int turns_ = 0;  // timer turns that read new lines
+    int turns_ = 0;          // timer turns that read new lines
+    bool rowStale_ = false;  // the open log's row in the list shows fewer lines than it has
     // Per pixel column while a curve is built: the lowest and highest value, the first and last.
     std::vector<double> low_, high_, first_, last_;
     std::vector<TrackSample> trackSamples_;  // a long log's positions, thinned for the pane

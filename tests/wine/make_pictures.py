@@ -151,11 +151,12 @@ class Pictures:
         ui.click(recorder, IDC_FR_STOP)
         wait_for(lambda: ui.text(recorder, IDC_FR_STATUS) == "READY TO REGISTER", 10,
                  "the recording stopped")
+        self.close(recorder)
+        ui.command(server.main, ID_FILE_GRAPH)  # "Graph" again: the window to the front
         x, y, width, height = ui.client(graph)
         ui.hover(graph, width * 45 // 100, height // 2)
         self.save(graph, "graph", settle=2)
         self.close(graph)
-        self.close(recorder)
 
     def recorder(self, server, panel):
         rig = self.rig
