@@ -24,6 +24,7 @@ constexpr int kMargin = 8;
 constexpr int kLegendLinePx = 16;
 constexpr int kTimeLabelsPx = 22;
 constexpr int kTimeLabelGapPx = 90;
+constexpr int kTimeLabelHalfPx = 28;  // half of "00:00:00.00"
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kListRowTurns = 10;
 constexpr std::size_t kTrackSamples = 20000;
@@ -523,7 +524,9 @@ void GraphView::build() {
             addLine(p, {x, L.plotTop}, {x, L.plotBottom + 1}, GraphInk::Grid);
             char text[48];
             timeText(t, log_.timeBase(), fine, text, sizeof text);
-            addText(p, x, L.plotBottom + 4, GraphInk::Axis, true, text);
+            // A label centred on a tick by the left edge would reach into the controls' column.
+            if (x - L.plotLeft >= kTimeLabelHalfPx)
+                addText(p, x, L.plotBottom + 4, GraphInk::Axis, true, text);
         }
     }
     p.lines.push_back({static_cast<int>(p.points.size()), 5, GraphInk::Axis, 1});

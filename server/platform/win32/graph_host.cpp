@@ -260,6 +260,7 @@ INT_PTR CALLBACK graphProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             run(hwnd, record, [&](GraphLogic& logic, GraphPort& port) {
                 logic.onSize(port, LOWORD(lParam), HIWORD(lParam));
             });
+            InvalidateRect(hwnd, nullptr, FALSE);  // the controls' column too
             return TRUE;
         case WM_ERASEBKGND:  // the paint covers everything
             SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 1);
