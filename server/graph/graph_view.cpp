@@ -349,7 +349,9 @@ void GraphView::exportLog(GraphPort& port) {
         std::snprintf(text, sizeof text, "Exported %d %s to %s", r.rows,
                       format == ExportFormat::Csv ? "rows" : "points", baseName(target).c_str());
         note_ = text;
-        if (r.badLines > 0) note_ += ", " + std::to_string(r.badLines) + " lines left out";
+        if (r.badLines > 0)
+            note_ += ", " + std::to_string(r.badLines) + (r.badLines == 1 ? " line" : " lines") +
+                     " left out";
         showStatus(port);
     }
 }

@@ -363,7 +363,7 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
     EXPECT_EQ(dir.read("debrief.csv"), toCsv(whole));
     EXPECT_NE(window->dialog()
                   .getText(IDC_GRAPH_STATUS)
-                  .find("Exported 11 rows to debrief.csv, 1 lines left out"),
+                  .find("Exported 11 rows to debrief.csv, 1 line left out"),
               std::string::npos);
     // A log without positions offers CSV alone, and GPX of it is refused as kes-log refuses it.
     write(path + ".cols", "KES columns\t1\tflight\r\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n");
