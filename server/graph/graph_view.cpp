@@ -3,6 +3,7 @@
 #include "graph/graph_view.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,10 +94,7 @@ void GraphView::onInit(GraphPort& port, int width, int height) {
     c.setEnabled(IDC_GRAPH_ZOOM_OUT, false);
     c.setEnabled(IDC_GRAPH_EXPORT, false);
     listLogs(port);
-    if (!logs_.empty()) {
-        c.setText(IDC_GRAPH_LOGS, "");
-        openLog(port, logs_.front().path);
-    }
+    if (!logs_.empty()) openLog(port, logs_.front().path);
     showStatus(port);
     port.startTimer(kGraphFollowMs);
 }
