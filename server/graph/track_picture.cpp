@@ -16,10 +16,12 @@ constexpr double kMaxAltitudeFt = 1e6;
 constexpr double kMaxTimeS = std::numeric_limits<double>::max();  // finite
 constexpr double kCoordinateLimit = 16000;  // Windows 9x draws with 16-bit coordinates
 constexpr std::size_t kMinPointLimit = 1024;
-constexpr int kFrameInsetPx = 2;     // the frame from the pane's left and right edges
-constexpr int kTextTopPx = 3;        // a strip's text from the strip's top
-constexpr int kLegendTextPx = 64;    // room left of the swatches for the lowest altitude
-constexpr int kSwatchWidthPx = 14;   // one band of the legend
+constexpr int kFrameInsetPx = 2;    // the frame from the pane's left and right edges
+constexpr int kTextTopPx = 3;       // a strip's text from the strip's top
+constexpr int kLegendTextPx = 64;   // room left of the swatches for the lowest altitude
+constexpr int kSwatchWidthPx = 14;  // one band of the legend
+constexpr int kMinSwatchWidthPx = 3;
+constexpr int kNorthRoomPx = 24;     // the north arrow's room at the right of the legend's strip
 constexpr int kScaleBarMaxPx = 150;  // the scale bar is a round length up to this long
 constexpr int kCursorLabelPx = 64;   // room right of the cursor for its altitude
 
@@ -87,12 +89,14 @@ void addLegend(TrackPicture& p) {
     const int left = 8 + kLegendTextPx;
     addText(p, {left - 4, kTextTopPx}, TrackAlign::Right, TrackInk::Text, "%.0f ft", p.lowFt);
     const int bands = p.highFt > p.lowFt ? kTrackRampSteps : 1;
+    // Narrower swatches in a narrow pane, to leave the highest altitude and "N" their room.
+    const int room = p.width - left - kLegendTextPx - kNorthRoomPx;
+    const int swatch = std::clamp(room / bands, kMinSwatchWidthPx, kSwatchWidthPx);
     for (int k = 0; k < bands; ++k)
-        p.boxes.push_back(
-            {left + k * kSwatchWidthPx, 6, left + (k + 1) * kSwatchWidthPx, 14, rampInk(k), true});
+        p.boxes.push_back({left + k * swatch, 6, left + (k + 1) * swatch, 14, rampInk(k), true});
     if (bands > 1)
-        addText(p, {left + bands * kSwatchWidthPx + 4, kTextTopPx}, TrackAlign::Left,
-                TrackInk::Text, "%.0f ft", p.highFt);
+        addText(p, {left + bands * swatch + 4, kTextTopPx}, TrackAlign::Left, TrackInk::Text,
+                "%.0f ft", p.highFt);
 }
 
 // A round length at the scale, bottom left in its strip, with its length in nautical miles.

@@ -144,8 +144,8 @@ struct TrackPicture {
 
 // Builds the pane's picture of the samples (in time order) into `out`, reusing its storage.
 // Samples whose latitude lies outside +-90, longitude outside +-360, altitude beyond a million
-// feet, or any field of which is not a number, are left out. The track is centred and scaled to
-// fit the frame with kTrackMarginPx to spare, north up, the same scale both ways. cursorTimeS is
+// feet, or any field of which is not a finite number, are left out. The track is centred and scaled
+// to fit the frame with kTrackMarginPx to spare, north up, the same scale both ways. cursorTimeS is
 // the cursor's time: its place is interpolated between the usable samples on either side of it;
 // NaN, or a time outside theirs, marks no cursor. A pane narrower or lower than 1 pixel is drawn
 // as 1 pixel, one wider or higher than kTrackMaxPanePx as kTrackMaxPanePx.

@@ -3,6 +3,7 @@
 #include "platform/win32/radar_host.h"
 
 #include "dialog/win32/dialog_host.h"
+#include "platform/win32/gdi_inks.h"
 #include "radar/radar_picture.h"
 
 namespace {
@@ -15,8 +16,7 @@ constexpr int kInkCount = static_cast<int>(RadarInk::Info) + 1;
 static_assert(kCancelCommandId == IDCANCEL);
 
 COLORREF colourOf(RadarInk ink) {
-    const std::uint32_t c = radarColour(ink);
-    return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    return colourRef(radarColour(ink));
 }
 
 class Win32RadarPort : public RadarPort {
@@ -46,17 +46,8 @@ class Win32RadarPort : public RadarPort {
 // once no handler of it is running.
 struct RadarRecord {
     RadarRecord(HWND hwnd, HWND usersList, RadarLogic* l, std::atomic<WindowHandle>* k)
-        : logic(l), port(hwnd, usersList), kindHandle(k) {
-        for (int i = 0; i < kInkCount; ++i) {
-            pens[i] = CreatePen(PS_SOLID, 1, colourOf(static_cast<RadarInk>(i)));
-            brushes[i] = CreateSolidBrush(colourOf(static_cast<RadarInk>(i)));
-        }
-    }
+        : logic(l), port(hwnd, usersList), kindHandle(k) {}
     ~RadarRecord() {
-        for (int i = 0; i < kInkCount; ++i) {
-            DeleteObject(pens[i]);
-            DeleteObject(brushes[i]);
-        }
         if (bitmap != nullptr) DeleteObject(bitmap);
         delete logic;
     }
@@ -66,8 +57,7 @@ struct RadarRecord {
     RadarLogic* logic;
     Win32RadarPort port;
     std::atomic<WindowHandle>* kindHandle;
-    HPEN pens[kInkCount];
-    HBRUSH brushes[kInkCount];
+    GdiInks<kInkCount> inks{kRadarColours};
     HBITMAP bitmap = nullptr;
     int bitmapWidth = 0;
     int bitmapHeight = 0;
@@ -107,9 +97,10 @@ void circle(HDC dc, HPEN pen, RadarPoint c, int radius) {
 }
 
 void drawPicture(HDC dc, RadarRecord& r, const RadarPicture& p) {
-    auto pen = [&r](RadarInk ink) { return r.pens[static_cast<int>(ink)]; };
+    auto pen = [&r](RadarInk ink) { return r.inks.pen(static_cast<int>(ink)); };
+    auto brush = [&r](RadarInk ink) { return r.inks.brush(static_cast<int>(ink)); };
     RECT all = {0, 0, p.width, p.height};
-    FillRect(dc, &all, r.brushes[static_cast<int>(RadarInk::Background)]);
+    FillRect(dc, &all, brush(RadarInk::Background));
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -130,7 +121,7 @@ void drawPicture(HDC dc, RadarRecord& r, const RadarPicture& p) {
         line(dc, pen(m.labelInk), m.at, m.headingEnd);
         RECT square = {m.at.x - kSymbolHalfPx, m.at.y - kSymbolHalfPx, m.at.x + kSymbolHalfPx + 1,
                        m.at.y + kSymbolHalfPx + 1};
-        FillRect(dc, &square, r.brushes[static_cast<int>(m.symbolInk)]);
+        FillRect(dc, &square, brush(m.symbolInk));
         if (m.selected) circle(dc, pen(RadarInk::Selected), m.at, kSelectedRingPx);
         text(dc, m.labelAt, m.labelInk, m.label);
     }
