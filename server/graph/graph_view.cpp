@@ -524,8 +524,9 @@ void GraphView::build() {
             addLine(p, {x, L.plotTop}, {x, L.plotBottom + 1}, GraphInk::Grid);
             char text[48];
             timeText(t, log_.timeBase(), fine, text, sizeof text);
-            // A label centred on a tick by the left edge would reach into the controls' column.
-            if (x - L.plotLeft >= kTimeLabelHalfPx)
+            // A label centred on a tick by the left edge would reach into the controls' column,
+            // one by the right edge out of the window.
+            if (x - L.plotLeft >= kTimeLabelHalfPx && x + kTimeLabelHalfPx < width_)
                 addText(p, x, L.plotBottom + 4, GraphInk::Axis, true, text);
         }
     }
@@ -536,7 +537,7 @@ void GraphView::build() {
     p.points.push_back({L.plotLeft, L.plotBottom});
     p.points.push_back({L.plotLeft, L.plotTop});
 
-    const char* note = path_.empty()             ? "No log open"
+    const char* note = path_.empty()             ? "Choose a log in the list, or Browse..."
                        : log_.sampleCount() == 0 ? "No lines yet"
                        : ticks_.empty()          ? "Tick up to four columns to draw them"
                                                  : nullptr;

@@ -7,6 +7,7 @@
 #include "dialog/win32/dialog_host.h"
 #include "dialog/win32/dialog_port_win32.h"
 #include "graph/graph_picture.h"
+#include "platform/win32/gdi_inks.h"
 #include "platform/win32/track_draw.h"
 #include "res/resource.h"
 
@@ -18,10 +19,10 @@ constexpr int kMinHeight = 440;
 constexpr int kInkCount = static_cast<int>(GraphInk::Series4) + 1;
 constexpr int kPanelMarginPx = 6;
 
+static_assert(sizeof kGraphColours / sizeof kGraphColours[0] == kInkCount);
+
 COLORREF colourOf(GraphInk ink) {
-    if (ink == GraphInk::Panel) return GetSysColor(COLOR_BTNFACE);
-    const std::uint32_t c = graphColour(ink);
-    return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    return colourRef(graphColour(ink));
 }
 
 class Win32GraphPort : public GraphPort {
@@ -88,18 +89,8 @@ class Win32GraphPort : public GraphPort {
 // of it is running.
 struct GraphRecord {
     GraphRecord(HWND hwnd, HWND usersList, GraphLogic* l, std::atomic<WindowHandle>* k)
-        : logic(l), port(hwnd, usersList), kindHandle(k) {
-        for (int i = 0; i < kInkCount; ++i) {
-            const COLORREF c = colourOf(static_cast<GraphInk>(i));
-            thin[i] = CreatePen(PS_SOLID, 1, c);
-            brushes[i] = CreateSolidBrush(c);
-        }
-    }
+        : logic(l), port(hwnd, usersList), kindHandle(k) {}
     ~GraphRecord() {
-        for (int i = 0; i < kInkCount; ++i) {
-            DeleteObject(thin[i]);
-            DeleteObject(brushes[i]);
-        }
         if (bitmap != nullptr) DeleteObject(bitmap);
         delete logic;
     }
@@ -109,8 +100,7 @@ struct GraphRecord {
     GraphLogic* logic;
     Win32GraphPort port;
     std::atomic<WindowHandle>* kindHandle;
-    HPEN thin[kInkCount];
-    HBRUSH brushes[kInkCount];
+    GdiInks<kInkCount> inks{kGraphColours};
     HBITMAP bitmap = nullptr;
     int bitmapWidth = 0;
     int bitmapHeight = 0;
@@ -143,11 +133,14 @@ static_assert(sizeof(GraphPoint) == sizeof(POINT) && alignof(GraphPoint) == alig
 void drawPicture(HDC dc, GraphRecord& r, const GraphPicture& p) {
     for (const GraphRect& g : p.rects) {
         RECT box = {g.left, g.top, g.right, g.bottom};
-        FillRect(dc, &box, r.brushes[static_cast<int>(g.ink)]);
+        // The controls' column in the dialog's own face colour, whatever the system's scheme.
+        FillRect(dc, &box,
+                 g.ink == GraphInk::Panel ? GetSysColorBrush(COLOR_BTNFACE)
+                                          : r.inks.brush(static_cast<int>(g.ink)));
     }
     for (const GraphLine& l : p.lines) {
         if (l.count < 2) continue;
-        SelectObject(dc, r.thin[static_cast<int>(l.ink)]);
+        SelectObject(dc, r.inks.pen(static_cast<int>(l.ink)));
         const POINT* points = reinterpret_cast<const POINT*>(&p.points[l.first]);
         Polyline(dc, points, l.count);
         // A wider line is the thin one again, a pixel down and right: a wide pen costs the
