@@ -14,6 +14,7 @@
 #include "graph/graph_scale.h"
 #include "platform/files.h"
 #include "recorder/column_file.h"
+#include "recorder/log_reader.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
 
@@ -31,6 +32,8 @@ constexpr int kListRowTurns = 10;
 constexpr std::size_t kTrackSamples = 20000;
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
+const char* const kIsTransitionLog = " is a transition log; the Graph shows flight logs";
+constexpr std::size_t kTransitionHeadSize = 16;  // "Transition Num: "
 
 std::string baseName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -142,14 +145,22 @@ void GraphView::reload(GraphPort& port) {
     log_.reset(haveColumns_ ? &columnText_ : nullptr);
     std::string bytes;
     std::uint64_t size = 0;
-    bool ok = files::readFrom(path_, 0, 0, bytes, size);
-    while (ok) {
+    bool ok = files::readFrom(path_, 0, kTransitionHeadSize, bytes, size);
+    // A transition log (its column file says so, or its first line is a crossing record) is not
+    // a flight log: kes-log reads it.
+    ColumnFile columns;
+    std::string damage;
+    const bool transition = ok && (looksLikeTransitionLog(bytes) ||
+                                   (haveColumns_ && readColumnFile(columnText_, columns, damage) &&
+                                    columns.kind == ColumnFile::Kind::Transition));
+    while (ok && !transition) {
         ok = files::readFrom(path_, log_.bytesTaken(), kReadPiece, bytes, size);
         if (!ok || bytes.empty()) break;
         log_.append(bytes);
+        if (bytes.size() < kReadPiece) break;
     }
-    if (!ok) {
-        const std::string text = "Cannot read " + path_;
+    if (!ok || transition) {
+        const std::string text = transition ? name_ + kIsTransitionLog : "Cannot read " + path_;
         path_.clear();
         log_.reset(nullptr);
         keep.clear();

@@ -409,6 +409,33 @@ TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
     EXPECT_LT(series->count, 20);  // a level line, two spikes
 }
 
+TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage) {
+    struct Case {
+        std::string name, columns, text, box;
+    } const cases[] = {
+        {"transition.dat", "", "Transition Num: 1  Num face: 2  X: 1  Y: 2  Z: 3    Data  \r\n",
+         "transition.dat is a transition log; the Graph shows flight logs"},
+        {"zones.log", "KES columns\t1\ttransition\r\nzone\t1\t0\r\n", "",
+         "zones.log is a transition log; the Graph shows flight logs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(dir.file(c.name), c.text);
+        if (!c.columns.empty()) write(dir.file(c.name) + ".cols", c.columns);
+        window->dialog().fileChoice = dir.file(c.name);
+        window->command(IDC_GRAPH_BROWSE);
+        ASSERT_FALSE(window->dialog().boxes.empty());
+        EXPECT_EQ(window->dialog().boxes.back().text, c.box);
+        EXPECT_EQ(window->dialog().getText(IDC_GRAPH_STATUS), "No log open");
+        EXPECT_FALSE(window->dialog().isEnabled(IDC_GRAPH_EXPORT));
+        EXPECT_TRUE(window->dialog().lists[IDC_GRAPH_COLUMNS].empty());
+    }
+    window->dialog().fileChoice = dir.file("none");
+    window->command(IDC_GRAPH_BROWSE);
+    EXPECT_EQ(window->dialog().boxes.back().text, "Cannot read " + dir.file("none"));
+    EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
+}
+
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {
     ServerState state;
     FakeMainWindow main;
