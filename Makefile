@@ -8,7 +8,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench zero-loss wine-template measure \
-    measure-radar measure-board measure-scale soak pictures run test clean
+    measure-radar measure-board measure-scale measure-graph soak pictures run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -40,9 +40,9 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
 # SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-board, measure-scale,
-# soak and pictures in seconds, with tiny phases and no report written: it fails as the full run
-# does when the target breaks, and `make test` runs them so (its smoke stage). The figures of a
-# smoke run mean nothing.
+# measure-graph, soak and pictures in seconds, with tiny phases and no report written: it fails as
+# the full run does when the target breaks, and `make test` runs them so (its smoke stage). The
+# figures of a smoke run mean nothing.
 SMOKE ?=
 ifeq ($(SMOKE),1)
 BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
@@ -103,6 +103,12 @@ measure-radar: wine-template
 # unchanged rows (docs/performance.md).
 measure-board: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_board.py $(WINE_SCRIPT_ARGS)
+
+# The Graph window under Wine: the server's and its wineserver's CPU while it follows a recording
+# of 100 samples a second, and the window opened and drawn on a one-hour log beside reading the
+# file (docs/performance.md).
+measure-graph: wine-template
+	$(WINE_ENV) python3 -B tests/wine/measure_graph.py $(WINE_SCRIPT_ARGS)
 
 # The server's CPU per recorded sample at 1, 8, 32 and 63 pilots under Wine, its wineserver's
 # beside it, against a plain native loop in the same run; then the connection thread's wineserver

@@ -15,6 +15,9 @@ WindowHandle openDialog(int resourceId, HWND owner, DialogLogic* logic,
 // created.
 bool runModalDialog(int resourceId, HWND owner, DialogLogic* logic);
 
+// Brings a window to the front, restored first when it is minimised; nothing for a null window.
+void bringWindowToFront(HWND window);
+
 // Shown when an operator action fails for want of memory; the server runs on.
 constexpr const char* kOutOfMemoryText = "Not enough memory to carry out this command";
 void showOutOfMemory(HWND owner);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace files {
@@ -35,6 +36,15 @@ bool replaceFile(const std::string& from, const std::string& to);
 
 // Deletes the file; true when it is gone.
 bool removeFile(const std::string& path);
+
+// Reads at most maxBytes of the file from byte `offset` on into `bytes` (replacing what it held),
+// and the file's size at that moment into `size`; false when the file cannot be opened or read.
+// Another program may be writing the file meanwhile. Allocation failures come back as false.
+bool readFrom(const std::string& path, std::uint64_t offset, std::size_t maxBytes,
+              std::string& bytes, std::uint64_t& size);
+
+// The local day the file was last written, as YYYY-MM-DD; "" when it cannot be told.
+std::string modifiedDay(const std::string& path);
 
 // The process's current directory as a full path, however long, or "" when it cannot be read.
 std::string currentDirectory();

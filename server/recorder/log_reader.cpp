@@ -362,55 +362,46 @@ bool parseLogLine(std::string_view line, const std::vector<LogColumn>& columns,
     return false;
 }
 
-void beginFlightLog(FlightLogContents& log, const std::string* columnText) {
-    log = FlightLogContents();
+FlightLogReader::FlightLogReader(const std::string* columnText) {
     if (columnText == nullptr) return;
     ColumnFile file;
     std::string error;
     if (!readColumnFile(*columnText, file, error)) {
-        log.columnProblem = "damaged, " + error;
+        columnProblem_ = "damaged, " + error;
     } else if (file.kind != ColumnFile::Kind::Flight) {
-        log.columnProblem = "it describes a transition log";
+        columnProblem_ = "it describes a transition log";
     } else {
-        log.columns = std::move(file.columns);
-        log.delayMs = file.delayMs;
-        log.typed = true;
+        columns_ = std::move(file.columns);
+        delayMs_ = file.delayMs;
+        typed_ = true;
     }
 }
 
-bool readFlightLogLine(FlightLogContents& log, std::string_view line, int number,
-                       FlightLogContents::Row& row) {
-    if (line.empty()) return false;
-    row.line = number;
-    if (log.typed) {
-        std::string error;
-        if (!parseLogLine(line, log.columns, row.values, error)) {
-            log.bad.push_back({number, error});
-            return false;
-        }
-        return true;
-    }
-    row.values = splitValues(line);
-    if (log.columns.empty()) {
+FlightLogReader::Line FlightLogReader::read(std::string_view line, std::vector<LogValue>& values,
+                                            std::string& error) {
+    if (line.empty()) return Line::Empty;
+    if (typed_) return parseLogLine(line, columns_, values, error) ? Line::Read : Line::Bad;
+    values = splitValues(line);
+    if (columns_.empty()) {
         // The first line numbers the columns and shows what each holds.
-        for (std::size_t k = 0; k < row.values.size(); ++k) {
+        for (std::size_t k = 0; k < values.size(); ++k) {
             LogColumn c;
             c.position = static_cast<int>(k) + 1;
             c.name = std::to_string(k + 1);
-            const Kind kind = row.values[k].kind;
+            const Kind kind = values[k].kind;
             c.type = kind == Kind::Number ? 'N' : kind == Kind::Text ? 'C' : 'S';
             c.identifier = kind == Kind::Time       ? kSystemTimeId
                            : kind == Kind::Position ? kOrientedPositionId
                                                     : 0;
-            log.columns.push_back(c);
+            columns_.push_back(c);
         }
-    } else if (row.values.size() != log.columns.size()) {
-        log.bad.push_back({number, "holds " + std::to_string(row.values.size()) +
-                                       " values, the first line " +
-                                       std::to_string(log.columns.size())});
-        return false;
+    } else if (values.size() != columns_.size()) {
+        error = "holds " + std::to_string(values.size()) + " values, the first line " +
+                std::to_string(columns_.size());
+        values.clear();
+        return Line::Bad;
     }
-    return true;
+    return Line::Read;
 }
 
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText) {

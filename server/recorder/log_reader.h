@@ -1,6 +1,6 @@
 // Reading the logs back: their column files, and each line decoded into values by the columns
-// (or, without a column file, split at the separators and numbered). Portable, for the native
-// tools; the Windows program does not link it.
+// (or, without a column file, split at the separators and numbered). Portable: kes-log and the
+// server's Graph window read through it.
 #pragma once
 
 #include <cstdint>
@@ -75,9 +75,35 @@ struct FlightLogContents {
     std::vector<BadLine> bad;
 };
 
-// Reads a flight log's text with its column file's text (`columnText` null when there is none).
-// A damaged column file, or one of a transition log, is set aside with its reason in
-// columnProblem, and the columns are numbered from the first line then. Empty lines are skipped.
+// A flight log read one line at a time, as readFlightLog reads it whole: a log that grows is read
+// on from where it was.
+class FlightLogReader {
+  public:
+    enum class Line { Empty, Read, Bad };
+
+    // `columnText` null when the log has no column file. A damaged column file, or one of a
+    // transition log, is set aside with its reason in columnProblem(), and the columns are
+    // numbered from the first line then.
+    explicit FlightLogReader(const std::string* columnText);
+
+    // Decodes one line (without its line end) into `values`: Empty for an empty line, Bad with
+    // what is wrong in `error` (the line is left out).
+    Line read(std::string_view line, std::vector<LogValue>& values, std::string& error);
+
+    const std::vector<LogColumn>& columns() const { return columns_; }
+    bool typed() const { return typed_; }
+    const std::string& columnProblem() const { return columnProblem_; }
+    int delayMs() const { return delayMs_; }
+
+  private:
+    std::vector<LogColumn> columns_;
+    bool typed_ = false;
+    std::string columnProblem_;
+    int delayMs_ = 0;
+};
+
+// Reads a flight log's text with its column file's text (`columnText` null when there is none),
+// through a FlightLogReader. Empty lines are skipped.
 FlightLogContents readFlightLog(std::string_view logText, const std::string* columnText);
 
 // The same, line by line without keeping the rows: `log` gets everything but the rows, and each
@@ -87,17 +113,16 @@ template <class OnRow>
 void readFlightLogRows(std::string_view logText, const std::string* columnText,
                        FlightLogContents& log, OnRow&& row);
 
-// What readFlightLogRows is made of: the column file taken in, then each line in turn; false
-// from readFlightLogLine for a line that gives no row (empty, or reported in log.bad).
-void beginFlightLog(FlightLogContents& log, const std::string* columnText);
-bool readFlightLogLine(FlightLogContents& log, std::string_view line, int number,
-                       FlightLogContents::Row& row);
-
 template <class OnRow>
 void readFlightLogRows(std::string_view logText, const std::string* columnText,
                        FlightLogContents& log, OnRow&& row) {
-    beginFlightLog(log, columnText);
+    log = FlightLogContents();
+    FlightLogReader reader(columnText);
+    log.typed = reader.typed();
+    log.columnProblem = reader.columnProblem();
+    log.delayMs = reader.delayMs();
     FlightLogContents::Row r;
+    std::string error;
     int number = 0;
     // Lines end at LF, a CR before it left out; no line after the last line end.
     for (std::size_t start = 0; start < logText.size();) {
@@ -105,9 +130,24 @@ void readFlightLogRows(std::string_view logText, const std::string* columnText,
         if (end == std::string_view::npos) end = logText.size();
         std::string_view line = logText.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (readFlightLogLine(log, line, ++number, r)) row(log, r);
         start = end + 1;
+        ++number;
+        switch (reader.read(line, r.values, error)) {
+            case FlightLogReader::Line::Empty:
+                break;
+            case FlightLogReader::Line::Bad:
+                log.bad.push_back({number, std::move(error)});
+                error.clear();
+                break;
+            case FlightLogReader::Line::Read:
+                // The first row gives the columns when there is no column file.
+                if (log.columns.empty()) log.columns = reader.columns();
+                r.line = number;
+                row(log, r);
+                break;
+        }
     }
+    log.columns = reader.columns();
 }
 
 // A whole transition log: its crossing records, each decoded by its zone's columns (a zone the

@@ -26,6 +26,17 @@
 #define IDD_BOARD 142
 #define IDC_BOARD_LIST 1430
 #define IDC_BOARD_ALERT_LIMITS 1431
+
+// The Graph window (graph/graph_view.cpp): the logs, the columns ticked, the cursor's reading.
+#define IDD_GRAPH 150
+#define IDC_GRAPH_USER 1500
+#define IDC_GRAPH_LOGS 1501
+#define IDC_GRAPH_BROWSE 1502
+#define IDC_GRAPH_COLUMNS 1503
+#define IDC_GRAPH_ZOOM_OUT 1504
+#define IDC_GRAPH_EXPORT 1505
+#define IDC_GRAPH_READING 1506
+#define IDC_GRAPH_STATUS 1507
 #define ID_FILE_CLOSE 57602
 #define ID_SERVER_OPTION 40002
 #define ID_ABOUT 65535

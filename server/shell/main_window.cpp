@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include "board/board_view.h"
+#include "graph/graph_view.h"
 #include "net/hub/user_manager_dialog.h"
 #include "radar/radar_view.h"
 #include "resource.h"
@@ -28,6 +29,9 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
         case ID_FILE_BOARD:
             openBoard(window, state);
             return;
+        case ID_FILE_GRAPH:
+            openGraph(window, state);
+            return;
         case ID_FILE_CLOSE:
             window.quit(0);
             return;
@@ -37,7 +41,7 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
         case ID_SERVER_OPTION:
             openServerOption(window, state);
             return;
-        default:  // "Graph" and everything else trigger nothing
+        default:  // everything else triggers nothing
             return;
     }
 }

@@ -3,16 +3,18 @@
 
 #include "dialog/dialog_port.h"
 #include "platform/board_port.h"
+#include "platform/graph_port.h"
 #include "platform/radar_port.h"
 
 struct ServerState;
 
-// The main window as its command logic sees it; the dialogs, the Radar and the Board it opens
-// are owned by it.
-class MainWindowPort : public DialogOwner, public RadarOwner, public BoardOwner {
+// The main window as its command logic sees it; the dialogs, the Radar, the Board and the Graph it
+// opens are owned by it.
+class MainWindowPort : public DialogOwner, public RadarOwner, public BoardOwner, public GraphOwner {
   public:
     using BoardOwner::openDialog;
     using DialogOwner::openDialog;
+    using GraphOwner::openDialog;
     using RadarOwner::openDialog;
 
     // The users list's selected row, or -1.
@@ -23,5 +25,5 @@ class MainWindowPort : public DialogOwner, public RadarOwner, public BoardOwner 
 };
 
 // A WM_COMMAND of the main window: the "Radar" or "User Manager" button, or a menu command
-// ("Board" among them).
+// ("Board" and File > "Graph" among them).
 void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId);

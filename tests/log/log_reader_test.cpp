@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "log_export.h"
+#include "recorder/log_export.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
 #include "recorder/flight_log.h"

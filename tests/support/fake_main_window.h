@@ -1,5 +1,5 @@
-// The main window for native tests: a selected row, the dialogs, the Radar and the Board it opened,
-// the windows it brought to the front, the quit code.
+// The main window for native tests: a selected row, the dialogs, the Radar, the Board and the Graph
+// it opened, the windows it brought to the front, the quit code.
 #pragma once
 
 #include <memory>
@@ -32,6 +32,13 @@ class FakeMainWindow : public MainWindowPort {
         if (kindHandle != nullptr) kindHandle->store(0xA00);
         return 0xA00;
     }
+    WindowHandle openDialog(int resourceId, GraphLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        graphs.emplace_back(logic);
+        graphResourceId = resourceId;
+        if (kindHandle != nullptr) kindHandle->store(0xB00);
+        return 0xB00;
+    }
     void bringToFront(WindowHandle window) override { broughtToFront.push_back(window); }
     void quit(int exitCode) override { quitCode = exitCode; }
 
@@ -42,5 +49,7 @@ class FakeMainWindow : public MainWindowPort {
     int radarResourceId = 0;
     std::vector<std::unique_ptr<BoardLogic>> boards;  // so is the Board
     int boardResourceId = 0;
+    std::vector<std::unique_ptr<GraphLogic>> graphs;  // so is the Graph
+    int graphResourceId = 0;
     std::vector<WindowHandle> broughtToFront;
 };

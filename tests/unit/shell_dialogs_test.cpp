@@ -103,6 +103,7 @@ TEST_F(ShellTest, MenuCommandsOpenEachDialogAtMostOnce) {
     ASSERT_EQ(window.opened.size(), 2u);
     EXPECT_EQ(window.radars.size(), 1u);  // the Radar is a window of its own, opened once
     EXPECT_EQ(window.radarResourceId, IDD_RADAR);
+    EXPECT_EQ(window.graphs.size(), 1u);  // so is the Graph
     EXPECT_EQ(window.opened[0].resourceId, IDD_ABOUT);
     EXPECT_EQ(window.opened[1].resourceId, IDD_SERVER_OPTION);
     EXPECT_EQ(window.quitCode, -100);

@@ -15,10 +15,11 @@ import sys
 import time
 
 import kesrig
-from kesids import ID_FILE_BOARD, IDC_BOARD_LIST
-from kesids import (IDC_CO_ENGINE, IDC_FR_ADD_B, IDC_FR_ADD_N, IDC_FR_SET_PRECISION,
-                    IDC_FR_VAR_LIST, IDC_UM_ELECTRICS, IDC_UM_FAILURES, IDC_UM_FLIGHT_RECORDER,
-                    IDC_UM_GPS, IDC_UM_RADIO, IDC_UM_TRANSITION_LOAD)
+from kesids import (ID_FILE_BOARD, ID_FILE_GRAPH, IDC_BOARD_LIST, IDC_CO_ENGINE, IDC_FR_ADD_B,
+                    IDC_FR_ADD_N, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER,
+                    IDC_FR_SET_PRECISION, IDC_FR_STATUS, IDC_FR_STOP, IDC_FR_VAR_LIST,
+                    IDC_GRAPH_COLUMNS, IDC_GRAPH_STATUS, IDC_UM_ELECTRICS, IDC_UM_FAILURES,
+                    IDC_UM_FLIGHT_RECORDER, IDC_UM_GPS, IDC_UM_RADIO, IDC_UM_TRANSITION_LOAD)
 from waits import wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,8 +33,12 @@ VIEWS = [("gps", IDC_UM_GPS, "GPS"), ("radio", IDC_UM_RADIO, "Radio"),
          ("navigation", kesrig.UM_NAVIGATION, "Navigation")]
 # The rig's Xvfb screen.
 SCREEN = (1280, 1024)  # KES_XVFB_SCREEN of the pictures target
-# Rows of the flight recorder's variable list: TICK18 and the plane's altitude.
+# Rows of the flight recorder's variable list: TICK18 and the plane's altitude, its latitude and
+# longitude, System Time.
 TICK18_ROW, PLANE_ALTITUDE_ROW = 0, 72
+LATITUDE_ROW, LONGITUDE_ROW, SYSTEM_TIME_ROW = 70, 71, 909
+# Seconds of flight recorded for the Graph's picture.
+GRAPH_FLIGHT = 20
 
 
 class Pictures:
@@ -123,6 +128,37 @@ class Pictures:
         transition = rig.open_dialog(panel, IDC_UM_TRANSITION_LOAD, "Transition")
         self.save(transition, "transition")
         self.close(transition)
+
+        self.graph(server, panel)
+
+    def graph(self, server, panel):
+        """The Graph on a recording of the list above with the position and System Time added:
+        TICK18 and PLANE_ALTITUDE ticked, the cursor over the middle, the Track pane beside."""
+        rig, ui = self.rig, self.ui
+        recorder = rig.open_dialog(panel, IDC_UM_FLIGHT_RECORDER, "Flight recorder on file")
+        for row in (LATITUDE_ROW, LONGITUDE_ROW, SYSTEM_TIME_ROW):
+            ui.select(recorder, IDC_FR_VAR_LIST, row)
+            ui.click(recorder, IDC_FR_ADD_N)
+        ui.set_text(recorder, IDC_FR_DELAY, "100")
+        ui.set_text(recorder, IDC_FR_MEASURE, "100000")
+        ui.click(recorder, IDC_FR_REGISTER)
+        time.sleep(GRAPH_FLIGHT)
+        ui.command(server.main, ID_FILE_GRAPH)
+        graph = rig.wait_window("Graph", "#32770", server.winpid)
+        ui.move(graph, 40, 40, 1000, 620)
+        wait_for(lambda: ui.text(graph, IDC_GRAPH_STATUS).startswith("Regflt: "), 10, "the log")
+        names = ui.items(graph, IDC_GRAPH_COLUMNS)
+        for name in ("TICK18", "PLANE_ALTITUDE"):
+            ui.tick(graph, IDC_GRAPH_COLUMNS, names.index(name))
+        ui.click(recorder, IDC_FR_STOP)
+        wait_for(lambda: ui.text(recorder, IDC_FR_STATUS) == "READY TO REGISTER", 10,
+                 "the recording stopped")
+        self.close(recorder)
+        ui.command(server.main, ID_FILE_GRAPH)  # "Graph" again: the window to the front
+        x, y, width, height = ui.client(graph)
+        ui.hover(graph, width * 45 // 100, height // 2)
+        self.save(graph, "graph", settle=2)
+        self.close(graph)
 
     def board(self):
         """The Board with five pilots, KES3 in a stall: its own server, so that the pilots'

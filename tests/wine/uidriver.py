@@ -125,6 +125,21 @@ class UiDriver:
         """Selects the row as a click does: the list's parent hears of the change."""
         self.call("pick", hwnd, control, row)
 
+    def tick(self, hwnd, control, row, on=True):
+        """Ticks (or unticks) a row of a list box that selects several, as a click does."""
+        self.call("tick", hwnd, control, row, 1 if on else 0)
+
+    def ticks(self, hwnd, control):
+        """Whether each row of a list box that selects several is ticked."""
+        fields = self.call("ticks", hwnd, control)
+        return [f == "1" for f in fields[1:1 + int(fields[0])]]
+
+    def hover(self, hwnd, x, y):
+        self.call("hover", hwnd, x, y)
+
+    def drag_at(self, hwnd, x1, y, x2):
+        self.call("dragat", hwnd, x1, y, x2)
+
     def click(self, hwnd, control):
         return self.call("click", hwnd, control)[0]
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "log_export.h"
+#include "recorder/log_export.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
 #include "recorder/log_reader.h"

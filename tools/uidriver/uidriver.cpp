@@ -524,6 +524,41 @@ void cmdPick(const Fields& f) {
     answer({"ok"});
 }
 
+// Ticks (1) or unticks (0) a row of a list box that selects several rows, and tells the list's
+// parent, as a click on the row does (LB_SETSEL, then LBN_SELCHANGE posted).
+void cmdTick(const Fields& f) {
+    HWND ctl = nullptr;
+    long row = 0, on = 0;
+    if (!needArgs(f, 4, "tick HWND CONTROL ROW 0|1") || !controlArg(f, 1, ctl)) return;
+    if (!parseNumber(f[3], row)) return fail("bad row " + f[3]);
+    if (!parseNumber(f[4], on)) return fail("bad tick " + f[4]);
+    DWORD_PTR result = 0;
+    if (!sendTimed(ctl, LB_SETSEL, on != 0 ? TRUE : FALSE, static_cast<LPARAM>(row), kSendTimeoutMs,
+                   &result))
+        return fail("timeout");
+    if (static_cast<LRESULT>(result) == LB_ERR) return fail("no row " + f[3]);
+    const int id = GetDlgCtrlID(ctl);
+    if (!PostMessageA(GetParent(ctl), WM_COMMAND, MAKEWPARAM(id & 0xFFFF, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(ctl)))
+        return fail("post failed");
+    answer({"ok"});
+}
+
+// The rows of a list box that selects several: 1 for each selected, 0 for the others.
+void cmdTicks(const Fields& f) {
+    HWND ctl = nullptr;
+    if (!needArgs(f, 2, "ticks HWND CONTROL") || !controlArg(f, 1, ctl)) return;
+    DWORD_PTR count = 0;
+    if (!sendTimed(ctl, LB_GETCOUNT, 0, 0, kSendTimeoutMs, &count)) return fail("timeout");
+    std::vector<std::string> out = {"ok", number(static_cast<LRESULT>(count))};
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR on = 0;
+        if (!sendTimed(ctl, LB_GETSEL, i, 0, kSendTimeoutMs, &on)) return fail("timeout");
+        out.push_back(static_cast<LRESULT>(on) > 0 ? "1" : "0");
+    }
+    answer(out);
+}
+
 void cmdClick(const Fields& f) {
     HWND ctl = nullptr;
     if (!needArgs(f, 2, "click HWND CONTROL") || !controlArg(f, 1, ctl)) return;
@@ -716,6 +751,18 @@ void cmdHeading(const Fields& f) {
     answer({"ok"});
 }
 
+// The mouse moved to client point (X, Y) with no button held: a posted WM_MOUSEMOVE.
+void cmdHover(const Fields& f) {
+    HWND hwnd = nullptr;
+    long x = 0, y = 0;
+    if (!needArgs(f, 3, "hover HWND X Y") || !windowArg(f, 1, hwnd)) return;
+    if (!parseNumber(f[2], x) || !parseNumber(f[3], y)) return fail("bad point");
+    if (!PostMessageA(hwnd, WM_MOUSEMOVE, 0,
+                      MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))))
+        return fail("post failed");
+    answer({"ok"});
+}
+
 // A double click (posted: down, up, double click, up) on a row of a list view, in its first cell.
 void cmdDoubleClick(const Fields& f) {
     HWND ctl = nullptr;
@@ -731,6 +778,23 @@ void cmdDoubleClick(const Fields& f) {
         !PostMessageA(ctl, WM_LBUTTONDBLCLK, MK_LBUTTON, at) ||
         !PostMessageA(ctl, WM_LBUTTONUP, 0, at))
         return fail("post failed");
+    answer({"ok"});
+}
+
+// A drag with the left button along the row Y from X1 to X2 in client points: down, a move held
+// at every tenth of the way, up.
+void cmdDragAt(const Fields& f) {
+    HWND hwnd = nullptr;
+    long x1 = 0, y = 0, x2 = 0;
+    if (!needArgs(f, 4, "dragat HWND X1 Y X2") || !windowArg(f, 1, hwnd)) return;
+    if (!parseNumber(f[2], x1) || !parseNumber(f[3], y) || !parseNumber(f[4], x2))
+        return fail("bad point");
+    auto at = [y](long x) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); };
+    bool ok = PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(x1));
+    for (int k = 1; k <= 10 && ok; ++k)
+        ok = PostMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, at(x1 + (x2 - x1) * k / 10));
+    ok = ok && PostMessageA(hwnd, WM_LBUTTONUP, 0, at(x2));
+    if (!ok) return fail("post failed");
     answer({"ok"});
 }
 
@@ -781,6 +845,10 @@ const Command kCommands[] = {
     {"cells", cmdCells},
     {"heading", cmdHeading},
     {"dblclick", cmdDoubleClick},
+    {"tick", cmdTick},
+    {"ticks", cmdTicks},
+    {"hover", cmdHover},
+    {"dragat", cmdDragAt},
 };
 
 bool readLine(std::string& line) {

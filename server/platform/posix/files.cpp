@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <new>
 
 namespace files {
@@ -75,6 +76,41 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool readFrom(const std::string& path, std::uint64_t offset, std::size_t maxBytes,
+              std::string& bytes, std::uint64_t& size) {
+    bytes.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    struct stat info = {};
+    bool ok = ::fstat(::fileno(f), &info) == 0;
+    size = ok ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (ok && offset < size) {
+        const std::uint64_t left = size - offset;
+        const std::size_t want = left < maxBytes ? static_cast<std::size_t>(left) : maxBytes;
+        try {
+            bytes.resize(want);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (ok && ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) ok = false;
+        const std::size_t got = ok ? std::fread(bytes.data(), 1, want, f) : 0;
+        if (std::ferror(f)) ok = false;
+        bytes.resize(ok ? got : 0);
+    }
+    std::fclose(f);
+    return ok;
+}
+
+std::string modifiedDay(const std::string& path) {
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0) return "";
+    std::tm day = {};
+    if (::localtime_r(&info.st_mtime, &day) == nullptr) return "";
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+    return text;
 }
 
 std::string currentDirectory() {

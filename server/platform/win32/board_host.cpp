@@ -370,12 +370,6 @@ INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-void bringWindowToFront(HWND window) {
-    if (window == nullptr) return;
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    SetForegroundWindow(window);
-}
-
 WindowHandle openBoardWindow(int resourceId, HWND owner, HWND usersList, BoardLogic* logic,
                              std::atomic<WindowHandle>* kindHandle) {
     PendingBoard pending{logic, kindHandle, owner, usersList, false};

@@ -11,6 +11,3 @@
 // until after onDestroy. Returns the window, or 0.
 WindowHandle openBoardWindow(int resourceId, HWND owner, HWND usersList, BoardLogic* logic,
                              std::atomic<WindowHandle>* kindHandle);
-
-// Brings a window of the server to the front, restored when it was minimised.
-void bringWindowToFront(HWND window);

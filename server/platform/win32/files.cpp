@@ -111,6 +111,55 @@ bool removeFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0;
 }
 
+bool readFrom(const std::string& path, std::uint64_t offset, std::size_t maxBytes,
+              std::string& bytes, std::uint64_t& size) {
+    bytes.clear();
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    bool ok = !(low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
+    size = (static_cast<std::uint64_t>(high) << 32) | low;
+    if (ok && offset < size) {
+        LONG moveHigh = static_cast<LONG>(offset >> 32);
+        const DWORD at =
+            SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &moveHigh, FILE_BEGIN);
+        ok = !(at == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
+        const std::uint64_t left = size - offset;
+        const std::size_t want = left < maxBytes ? static_cast<std::size_t>(left) : maxBytes;
+        try {
+            bytes.resize(want);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        std::size_t have = 0;
+        while (ok && have < want) {
+            DWORD got = 0;
+            const DWORD ask = static_cast<DWORD>(want - have < (1u << 20) ? want - have : 1u << 20);
+            if (!ReadFile(file, &bytes[have], ask, &got, nullptr)) ok = false;
+            if (got == 0) break;
+            have += got;
+        }
+        bytes.resize(ok ? have : 0);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+std::string modifiedDay(const std::string& path) {
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    FILETIME written, local;
+    SYSTEMTIME day;
+    const bool ok = GetFileTime(file, nullptr, nullptr, &written) &&
+                    FileTimeToLocalFileTime(&written, &local) && FileTimeToSystemTime(&local, &day);
+    CloseHandle(file);
+    if (!ok) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", day.wYear, day.wMonth, day.wDay);
+    return text;
+}
+
 std::string currentDirectory() {
     const DWORD needed = GetCurrentDirectoryA(0, nullptr);
     if (needed == 0) return "";

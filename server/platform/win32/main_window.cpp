@@ -5,6 +5,7 @@
 
 #include "dialog/win32/dialog_host.h"
 #include "platform/win32/board_host.h"
+#include "platform/win32/graph_host.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/radar_host.h"
@@ -40,6 +41,10 @@ class Win32MainWindowPort : public MainWindowPort {
     WindowHandle openDialog(int resourceId, BoardLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return openBoardWindow(resourceId, window_, userList_, logic, kindHandle);
+    }
+    WindowHandle openDialog(int resourceId, GraphLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return openGraphWindow(resourceId, window_, userList_, logic, kindHandle);
     }
     void bringToFront(WindowHandle window) override { bringWindowToFront(toHwnd(window)); }
     void quit(int exitCode) override { PostQuitMessage(exitCode); }

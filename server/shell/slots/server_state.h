@@ -41,6 +41,7 @@ struct DialogHandles {
     std::atomic<WindowHandle> electricsView{0};
     std::atomic<WindowHandle> radar{0};
     std::atomic<WindowHandle> board{0};
+    std::atomic<WindowHandle> graph{0};
     std::atomic<WindowHandle> controlsOpen{0};  // the engine console's launcher
     std::atomic<WindowHandle> transition{0};
 };

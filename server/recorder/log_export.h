@@ -1,9 +1,11 @@
-// What kes-log makes of a log: a flight log's columns as named fields, CSV, the track of its
-// positions, GPX and KML; a transition log's CSV.
+// What the exports make of a log (kes-log's and the Graph window's): a flight log's columns as
+// named fields, CSV, the track of its positions, GPX and KML; a transition log's CSV. Each whole
+// export is also made a line at a time, so that a long log is written without being held.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "recorder/log_reader.h"
@@ -15,7 +17,10 @@ struct LogField {
     int part = -1;     // 0 to 2 for a coordinate, -1 for the whole value
 };
 
-std::vector<LogField> logFields(const FlightLogContents& log);
+std::vector<LogField> logFields(const std::vector<LogColumn>& columns, bool typed);
+inline std::vector<LogField> logFields(const FlightLogContents& log) {
+    return logFields(log.columns, log.typed);
+}
 
 // The field named `name` (as in the CSV header, any case) or numbered so (1 up); -1 when none.
 int findField(const std::vector<LogField>& fields, const std::string& name);
@@ -34,6 +39,10 @@ std::string toCsv(const FlightLogContents& log);
 // none), without keeping the rows: `log` gets what readFlightLog gives but the rows.
 std::string flightLogCsv(std::string_view logText, const std::string* columnText,
                          FlightLogContents& log);
+// The header row, and the row of one good line's values.
+void appendCsvHeader(std::string& out, const std::vector<LogField>& fields);
+void appendCsvRow(std::string& out, const std::vector<LogValue>& values,
+                  const std::vector<LogField>& fields);
 
 struct TrackPoint {
     int line = 0;
@@ -49,14 +58,48 @@ struct Track {
     std::vector<FlightLogContents::BadLine> skipped;  // positions outside the globe
 };
 
-// The positions of the log, from PLANE_LATITUDE and PLANE_LONGITUDE (with PLANE_ALTITUDE or
-// GPS_POSITION_ALT) or else from Oriented Position and its reference; false when it holds none.
+// Which columns give the positions: PLANE_LATITUDE and PLANE_LONGITUDE (with PLANE_ALTITUDE or
+// GPS_POSITION_ALT), or else Oriented Position and its reference (of a typed log only).
+struct TrackSource {
+    std::vector<LogColumn> columns;
+    bool byDegrees = false;
+    int latitude = -1, longitude = -1, altitude = -1, oriented = -1, time = -1;
+    std::string names;  // Track::source
+};
+// False when the columns hold no position.
+bool trackSourceOf(const std::vector<LogColumn>& columns, bool typed, TrackSource& source);
+// The position of one good line's values; false, with why in `skipped`, when it lies outside
+// the globe (the point is left out).
+bool trackPointOf(const TrackSource& source, int line, const std::vector<LogValue>& values,
+                  TrackPoint& point, FlightLogContents::BadLine& skipped);
+
+// The positions of the log, from its track source; false when it holds none.
 bool trackOf(const FlightLogContents& log, Track& track);
 
 // GPX 1.1 (one track) and KML 2.2 (a LineString). `date` (YYYY-MM-DD) dates the System Time;
 // a time earlier than the one before by more than 12 hours is taken as the next day.
 std::string toGpx(const Track& track, const std::string& name, const std::string& date);
 std::string toKml(const Track& track, const std::string& name);
+
+// GPX a point at a time: the head, each point, the tail.
+class GpxWriter {
+  public:
+    explicit GpxWriter(std::string date) : date_(std::move(date)) {}
+    static void appendHead(std::string& out, const std::string& name);
+    void appendPoint(std::string& out, const TrackPoint& point);
+    static void appendTail(std::string& out);
+
+  private:
+    std::string date_;
+    int day_ = 0;
+    double before_ = -1;
+};
+
+// KML a point at a time. `heights`: every point has one and there is at least one point (the
+// altitude mode is then absolute, and each point carries its height).
+void appendKmlHead(std::string& out, const std::string& name, bool heights);
+void appendKmlPoint(std::string& out, const TrackPoint& point, bool heights);
+void appendKmlTail(std::string& out);
 
 // A transition log as CSV: zone, face, X, Y, Z, then each record's values (Oriented Position as
 // three). The value columns are named by the column file when every record's zone lists the

@@ -1,5 +1,5 @@
-// The exports of kes-log: fields, CSV, the track of positions, GPX and KML.
-#include "log_export.h"
+// The exports of kes-log and the Graph window: fields, CSV, the track of positions, GPX and KML.
+#include "recorder/log_export.h"
 
 #include <cctype>
 #include <charconv>
@@ -93,29 +93,29 @@ double metres(const LogColumn& c, double v) {
     return c.reading == LogColumn::Reading::Simple ? v * kMetresPerFoot : v;
 }
 
-int columnOf(const FlightLogContents& log, int identifier, char type) {
-    for (std::size_t k = 0; k < log.columns.size(); ++k)
-        if (log.columns[k].identifier == identifier && log.columns[k].type == type)
+int columnOf(const std::vector<LogColumn>& columns, int identifier, char type) {
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (columns[k].identifier == identifier && columns[k].type == type)
             return static_cast<int>(k);
     return -1;
 }
 
-int columnWhere(const FlightLogContents& log, bool (*test)(const LogColumn&)) {
-    for (std::size_t k = 0; k < log.columns.size(); ++k)
-        if (test(log.columns[k])) return static_cast<int>(k);
+int columnWhere(const std::vector<LogColumn>& columns, bool (*test)(const LogColumn&)) {
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (test(columns[k])) return static_cast<int>(k);
     return -1;
 }
 
 }  // namespace
 
-std::vector<LogField> logFields(const FlightLogContents& log) {
+std::vector<LogField> logFields(const std::vector<LogColumn>& columns, bool typed) {
     std::vector<LogField> fields;
-    for (std::size_t k = 0; k < log.columns.size(); ++k) {
-        const LogColumn& c = log.columns[k];
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const LogColumn& c = columns[k];
         if (c.type == '-') continue;
         const int column = static_cast<int>(k);
         if (isOriented(c)) {
-            const std::string prefix = log.typed ? "" : c.name + " ";
+            const std::string prefix = typed ? "" : c.name + " ";
             for (int p = 0; p < 3; ++p)
                 fields.push_back({prefix + "Pos" + static_cast<char>('X' + p), column, p});
         } else {
@@ -172,23 +172,6 @@ void appendFieldText(std::string& out, const LogValue& v, const LogField& f) {
     }
 }
 
-void appendCsvHeader(std::string& out, const std::vector<LogField>& fields) {
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-        if (k) out += ',';
-        appendCsvField(out, fields[k].name);
-    }
-    out += "\r\n";
-}
-
-void appendCsvRow(std::string& out, const std::vector<LogField>& fields,
-                  const std::vector<LogValue>& values) {
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-        if (k) out += ',';
-        appendFieldText(out, values[fields[k].column], fields[k]);
-    }
-    out += "\r\n";
-}
-
 }  // namespace
 
 std::string clockText(const LogValue& t) {
@@ -218,11 +201,28 @@ bool fieldNumber(const LogValue& v, const LogField& f, double& out) {
     return false;
 }
 
+void appendCsvHeader(std::string& out, const std::vector<LogField>& fields) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k) out += ',';
+        appendCsvField(out, fields[k].name);
+    }
+    out += "\r\n";
+}
+
+void appendCsvRow(std::string& out, const std::vector<LogValue>& values,
+                  const std::vector<LogField>& fields) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k) out += ',';
+        appendFieldText(out, values[fields[k].column], fields[k]);
+    }
+    out += "\r\n";
+}
+
 std::string toCsv(const FlightLogContents& log) {
     const std::vector<LogField> fields = logFields(log);
     std::string out;
     appendCsvHeader(out, fields);
-    for (const auto& row : log.rows) appendCsvRow(out, fields, row.values);
+    for (const auto& row : log.rows) appendCsvRow(out, row.values, fields);
     return out;
 }
 
@@ -241,61 +241,80 @@ std::string flightLogCsv(std::string_view logText, const std::string* columnText
                               appendCsvHeader(out, fields);
                               headed = true;
                           }
-                          appendCsvRow(out, fields, row.values);
+                          appendCsvRow(out, row.values, fields);
                       });
     if (!headed) appendCsvHeader(out, logFields(log));
     return out;
 }
 
+bool trackSourceOf(const std::vector<LogColumn>& columns, bool typed, TrackSource& s) {
+    s = TrackSource();
+    s.latitude = columnOf(columns, kLatitudeId, 'N');
+    s.longitude = columnOf(columns, kLongitudeId, 'N');
+    s.oriented = columnWhere(columns, isOriented);
+    s.byDegrees = s.latitude >= 0 && s.longitude >= 0;
+    if (!s.byDegrees && (s.oriented < 0 || !typed)) return false;
+    s.altitude = columnOf(columns, kAltitudeId, 'N');
+    if (s.altitude < 0) s.altitude = columnOf(columns, kGpsAltitudeId, 'N');
+    s.time = columnWhere(columns, isTime);
+    s.names = s.byDegrees ? "PLANE_LATITUDE, PLANE_LONGITUDE" : "Oriented Position";
+    if (s.altitude >= 0) s.names += std::string(", ") + columns[s.altitude].name;
+    s.columns = columns;
+    return true;
+}
+
+bool trackPointOf(const TrackSource& s, int line, const std::vector<LogValue>& values,
+                  TrackPoint& p, FlightLogContents::BadLine& skipped) {
+    p = TrackPoint();
+    p.line = line;
+    if (s.byDegrees) {
+        p.latitude = degrees(s.columns[s.latitude], values[s.latitude].number);
+        p.longitude = degrees(s.columns[s.longitude], values[s.longitude].number);
+    } else {
+        // The log writer's frame turned back: north and east from X and Y, then degrees.
+        const ReferencePosition& ref = s.columns[s.oriented].reference;
+        const double* xyz = values[s.oriented].coordinate;
+        const double a = kHalfPi - ref.heading / 360 * 2 * kPi;
+        const double north = std::sin(a) * xyz[0] + std::cos(a) * xyz[1];
+        const double east = std::cos(a) * xyz[0] - std::sin(a) * xyz[1];
+        p.latitude = ref.latitude + north * 360 / 40007000;
+        const double c = std::cos(p.latitude / 360 * 2 * kPi);
+        p.longitude = ref.longitude + (c == 0 ? 0 : east * 360 / (40075000 * c));
+        if (s.altitude < 0) {
+            p.hasElevation = true;
+            p.elevation = ref.altitude + xyz[2];  // taken as metres
+        }
+    }
+    if (s.altitude >= 0) {
+        p.hasElevation = true;
+        p.elevation = metres(s.columns[s.altitude], values[s.altitude].number);
+    }
+    if (s.time >= 0) {
+        p.hasTime = true;
+        p.seconds = values[s.time].number;
+    }
+    p.longitude = std::fmod(p.longitude + 180, 360);
+    if (p.longitude < 0) p.longitude += 360;
+    p.longitude -= 180;
+    if (!(p.latitude >= -90 && p.latitude <= 90) || !std::isfinite(p.longitude)) {
+        skipped = {line, "latitude " + fixed(p.latitude, 6) + " lies outside -90 to 90"};
+        return false;
+    }
+    return true;
+}
+
 bool trackOf(const FlightLogContents& log, Track& track) {
     track = Track();
-    const int lat = columnOf(log, kLatitudeId, 'N'), lon = columnOf(log, kLongitudeId, 'N');
-    const int oriented = columnWhere(log, isOriented);
-    const bool byDegrees = lat >= 0 && lon >= 0;
-    if (!byDegrees && (oriented < 0 || !log.typed)) return false;
-    int alt = columnOf(log, kAltitudeId, 'N');
-    if (alt < 0) alt = columnOf(log, kGpsAltitudeId, 'N');
-    const int time = columnWhere(log, isTime);
-    track.source = byDegrees ? "PLANE_LATITUDE, PLANE_LONGITUDE" : "Oriented Position";
-    if (alt >= 0) track.source += std::string(", ") + log.columns[alt].name;
+    TrackSource source;
+    if (!trackSourceOf(log.columns, log.typed, source)) return false;
+    track.source = source.names;
     for (const auto& row : log.rows) {
         TrackPoint p;
-        p.line = row.line;
-        if (byDegrees) {
-            p.latitude = degrees(log.columns[lat], row.values[lat].number);
-            p.longitude = degrees(log.columns[lon], row.values[lon].number);
-        } else {
-            // The log writer's frame turned back: north and east from X and Y, then degrees.
-            const ReferencePosition& ref = log.columns[oriented].reference;
-            const double* xyz = row.values[oriented].coordinate;
-            const double a = kHalfPi - ref.heading / 360 * 2 * kPi;
-            const double north = std::sin(a) * xyz[0] + std::cos(a) * xyz[1];
-            const double east = std::cos(a) * xyz[0] - std::sin(a) * xyz[1];
-            p.latitude = ref.latitude + north * 360 / 40007000;
-            const double c = std::cos(p.latitude / 360 * 2 * kPi);
-            p.longitude = ref.longitude + (c == 0 ? 0 : east * 360 / (40075000 * c));
-            if (alt < 0) {
-                p.hasElevation = true;
-                p.elevation = ref.altitude + xyz[2];  // taken as metres
-            }
-        }
-        if (alt >= 0) {
-            p.hasElevation = true;
-            p.elevation = metres(log.columns[alt], row.values[alt].number);
-        }
-        if (time >= 0) {
-            p.hasTime = true;
-            p.seconds = row.values[time].number;
-        }
-        p.longitude = std::fmod(p.longitude + 180, 360);
-        if (p.longitude < 0) p.longitude += 360;
-        p.longitude -= 180;
-        if (!(p.latitude >= -90 && p.latitude <= 90) || !std::isfinite(p.longitude)) {
-            track.skipped.push_back(
-                {row.line, "latitude " + fixed(p.latitude, 6) + " lies outside -90 to 90"});
-            continue;
-        }
-        track.points.push_back(p);
+        FlightLogContents::BadLine skipped;
+        if (trackPointOf(source, row.line, row.values, p, skipped))
+            track.points.push_back(p);
+        else
+            track.skipped.push_back(skipped);
     }
     return true;
 }
@@ -329,52 +348,72 @@ std::string dateAfter(const std::string& date, int days) {
 
 }  // namespace
 
-std::string toGpx(const Track& track, const std::string& name, const std::string& date) {
-    std::string out =
+void GpxWriter::appendHead(std::string& out, const std::string& name) {
+    out +=
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<gpx version=\"1.1\" creator=\"kes-log\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
         "  <trk>\n    <name>" +
         xmlText(name) + "</name>\n    <trkseg>\n";
-    int day = 0;
-    double before = -1;
-    for (const TrackPoint& p : track.points) {
-        out += "      <trkpt lat=\"" + fixed(p.latitude, 9) + "\" lon=\"" + fixed(p.longitude, 9) +
-               "\">";
-        if (p.hasElevation) out += "<ele>" + fixed(p.elevation, 3) + "</ele>";
-        if (p.hasTime) {
-            if (before >= 0 && p.seconds < before - 12 * 3600) ++day;
-            before = p.seconds;
-            const long ms = std::lround(p.seconds * 1000);
-            char clock[32];
-            // Hours of 24 and more (a client clock past midnight) go to the next days.
-            const long extraDays = ms / 86400000;
-            std::snprintf(clock, sizeof clock, "T%02ld:%02ld:%02ld.%03ld", ms / 3600000 % 24,
-                          ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-            out +=
-                "<time>" + dateAfter(date, day + static_cast<int>(extraDays)) + clock + "</time>";
-        }
-        out += "</trkpt>\n";
+}
+
+void GpxWriter::appendPoint(std::string& out, const TrackPoint& p) {
+    out +=
+        "      <trkpt lat=\"" + fixed(p.latitude, 9) + "\" lon=\"" + fixed(p.longitude, 9) + "\">";
+    if (p.hasElevation) out += "<ele>" + fixed(p.elevation, 3) + "</ele>";
+    if (p.hasTime) {
+        if (before_ >= 0 && p.seconds < before_ - 12 * 3600) ++day_;
+        before_ = p.seconds;
+        const long ms = std::lround(p.seconds * 1000);
+        char clock[32];
+        // Hours of 24 and more (a client clock past midnight) go to the next days.
+        const long extraDays = ms / 86400000;
+        std::snprintf(clock, sizeof clock, "T%02ld:%02ld:%02ld.%03ld", ms / 3600000 % 24,
+                      ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+        out += "<time>" + dateAfter(date_, day_ + static_cast<int>(extraDays)) + clock + "</time>";
     }
+    out += "</trkpt>\n";
+}
+
+void GpxWriter::appendTail(std::string& out) {
     out += "    </trkseg>\n  </trk>\n</gpx>\n";
+}
+
+std::string toGpx(const Track& track, const std::string& name, const std::string& date) {
+    std::string out;
+    GpxWriter gpx(date);
+    GpxWriter::appendHead(out, name);
+    for (const TrackPoint& p : track.points) gpx.appendPoint(out, p);
+    GpxWriter::appendTail(out);
     return out;
 }
 
-std::string toKml(const Track& track, const std::string& name) {
-    bool allHeights = !track.points.empty();
-    for (const TrackPoint& p : track.points) allHeights = allHeights && p.hasElevation;
-    std::string out =
+void appendKmlHead(std::string& out, const std::string& name, bool heights) {
+    out +=
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n  <Document>\n    <name>" +
         xmlText(name) + "</name>\n    <Placemark>\n      <name>" + xmlText(name) +
         "</name>\n      <LineString>\n        <altitudeMode>" +
-        (allHeights ? "absolute" : "clampToGround") + "</altitudeMode>\n        <coordinates>\n";
-    for (const TrackPoint& p : track.points) {
-        out.append("          ").append(fixed(p.longitude, 9)).append(",");
-        out.append(fixed(p.latitude, 9));
-        if (allHeights) out.append(",").append(fixed(p.elevation, 3));
-        out += "\n";
-    }
+        (heights ? "absolute" : "clampToGround") + "</altitudeMode>\n        <coordinates>\n";
+}
+
+void appendKmlPoint(std::string& out, const TrackPoint& p, bool heights) {
+    out.append("          ").append(fixed(p.longitude, 9)).append(",");
+    out.append(fixed(p.latitude, 9));
+    if (heights) out.append(",").append(fixed(p.elevation, 3));
+    out += "\n";
+}
+
+void appendKmlTail(std::string& out) {
     out += "        </coordinates>\n      </LineString>\n    </Placemark>\n  </Document>\n</kml>\n";
+}
+
+std::string toKml(const Track& track, const std::string& name) {
+    bool heights = !track.points.empty();
+    for (const TrackPoint& p : track.points) heights = heights && p.hasElevation;
+    std::string out;
+    appendKmlHead(out, name, heights);
+    for (const TrackPoint& p : track.points) appendKmlPoint(out, p, heights);
+    appendKmlTail(out);
     return out;
 }
 

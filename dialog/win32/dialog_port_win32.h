@@ -1,0 +1,103 @@
+// The Win32 dialog port: a dialog's own controls, message boxes and the open-file dialog, for
+// the generic dialog host and for the hosts of windows with their own procedures (the Graph).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialog/win32/dialog_host.h"
+// After <windows.h>, which it needs.
+#include <commdlg.h>
+
+class Win32DialogPort : public DialogPort {
+  public:
+    Win32DialogPort(HWND hwnd, bool modal) : hwnd_(hwnd), modal_(modal) {}
+
+    WindowHandle handle() const override { return toHandle(hwnd_); }
+
+    std::string getText(int controlId) const override {
+        char text[257] = {};
+        GetDlgItemTextA(hwnd_, controlId, text, sizeof text);
+        return text;
+    }
+    void setText(int controlId, const std::string& text) override {
+        SetDlgItemTextA(hwnd_, controlId, text.c_str());
+    }
+
+    void setChecked(int controlId, bool checked) override {
+        CheckDlgButton(hwnd_, controlId, checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+    bool isChecked(int controlId) const override {
+        return IsDlgButtonChecked(hwnd_, controlId) == BST_CHECKED;
+    }
+
+    void setEnabled(int controlId, bool enabled) override {
+        EnableWindow(GetDlgItem(hwnd_, controlId), enabled);
+    }
+    void setReadOnly(int controlId, bool readOnly) override {
+        SendDlgItemMessageA(hwnd_, controlId, EM_SETREADONLY, readOnly, 0);
+    }
+
+    void listAdd(int controlId, const std::string& text) override {
+        SendDlgItemMessageA(hwnd_, controlId, LB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void listDelete(int controlId, int index) override {
+        SendDlgItemMessageA(hwnd_, controlId, LB_DELETESTRING, index, 0);
+    }
+    void listReset(int controlId) override {
+        SendDlgItemMessageA(hwnd_, controlId, LB_RESETCONTENT, 0, 0);
+    }
+    int listCount(int controlId) const override {
+        const LRESULT n = SendDlgItemMessageA(hwnd_, controlId, LB_GETCOUNT, 0, 0);
+        return n == LB_ERR ? 0 : static_cast<int>(n);
+    }
+    int listSelection(int controlId) const override {
+        const LRESULT row = SendDlgItemMessageA(hwnd_, controlId, LB_GETCURSEL, 0, 0);
+        return row == LB_ERR ? -1 : static_cast<int>(row);
+    }
+    std::string listItemText(int controlId, int index) const override {
+        const LRESULT length = SendDlgItemMessageA(hwnd_, controlId, LB_GETTEXTLEN, index, 0);
+        if (length == LB_ERR) return "";
+        std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
+        SendDlgItemMessageA(hwnd_, controlId, LB_GETTEXT, index,
+                            reinterpret_cast<LPARAM>(text.data()));
+        return text.data();
+    }
+
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        MessageBoxA(hwnd_, text, caption, MB_OK | messageBoxIconFlag(icon));
+    }
+
+    WindowHandle openDialog(int resourceId, DialogLogic* logic,
+                            std::atomic<WindowHandle>* kindHandle) override {
+        return ::openDialog(resourceId, hwnd_, logic, kindHandle);
+    }
+    bool runModalDialog(int resourceId, DialogLogic* logic) override {
+        return ::runModalDialog(resourceId, hwnd_, logic);
+    }
+
+    void openFileDialog(char* path, int size) override {
+        OPENFILENAMEA ofn = {};
+        // The size that Windows 98 and NT 4 know; later versions accept it as well.
+        ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+        ofn.hwndOwner = hwnd_;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = static_cast<DWORD>(size);
+        // The process's current folder stays where it was, whichever folder the operator browses.
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR;
+        GetOpenFileNameA(&ofn);
+    }
+
+    // A modal dialog ends its own loop, which then destroys it.
+    void close() override {
+        if (modal_)
+            EndDialog(hwnd_, IDOK);
+        else
+            DestroyWindow(hwnd_);
+    }
+
+  private:
+    HWND hwnd_;
+    bool modal_;
+};

@@ -1,0 +1,253 @@
+// The Graph window's log: lines split off the bytes as they come, decoded by the log reader and
+// kept as one column of numbers per field.
+#include "graph/graph_log.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "wire/value_types.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFeetPerMetre = 1 / 0.3048;
+
+bool isSystemTime(const LogColumn& c) {
+    return c.type == 'S' && c.identifier == kSystemTimeId;
+}
+
+template <class Number>
+bool readWhole(std::string_view text, Number& v) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// hours ":" minutes ":" seconds "." milliseconds, as the reader reads System Time.
+bool readClock(std::string_view text, double& seconds) {
+    const std::size_t c1 = text.find(':');
+    const std::size_t c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
+    const std::size_t dot = c2 == std::string_view::npos ? c2 : text.find('.', c2 + 1);
+    if (dot == std::string_view::npos) return false;
+    std::uint32_t h = 0, m = 0, sec = 0, ms = 0;
+    if (!readWhole(text.substr(0, c1), h) || !readWhole(text.substr(c1 + 1, c2 - c1 - 1), m) ||
+        !readWhole(text.substr(c2 + 1, dot - c2 - 1), sec) || !readWhole(text.substr(dot + 1), ms))
+        return false;
+    seconds = h * 3600.0 + m * 60.0 + sec + ms / 1000.0;
+    return true;
+}
+
+}  // namespace
+
+bool GraphLog::quickDecode(std::string_view line) {
+    static const std::string_view kLabels[3] = {"PosX: ", "  PosY: ", "  PosZ: "};
+    const std::vector<LogColumn>& columns = reader_->columns();
+    scratch_.resize(columns.size());
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const LogColumn& c = columns[k];
+        LogValue& v = scratch_[k];
+        std::size_t end = 0;
+        if (c.type == 'S' && c.identifier == kOrientedPositionId) {
+            for (int p = 0; p < 3; ++p) {
+                if (line.substr(at, kLabels[p].size()) != kLabels[p]) return false;
+                at += kLabels[p].size();
+                const std::size_t stop = line.find(' ', at);
+                const std::size_t until = stop == std::string_view::npos ? line.size() : stop;
+                if (!readWhole(line.substr(at, until - at), v.coordinate[p])) return false;
+                at = until;
+            }
+            v.kind = LogValue::Kind::Position;
+            end = at;
+        } else {
+            const std::size_t stop = line.find(' ', at);
+            end = stop == std::string_view::npos ? line.size() : stop;
+            const std::string_view token = line.substr(at, end - at);
+            v.kind = LogValue::Kind::Number;
+            if (c.type == 'S') {
+                if (!readClock(token, v.number)) return false;
+                v.kind = LogValue::Kind::Time;
+            } else if (c.type == 'N' || (c.type == 'D' && c.reading == LogColumn::Reading::Bcd)) {
+                if (!readWhole(token, v.number)) return false;
+            } else if (c.type == 'D') {
+                std::uint32_t u = 0;
+                if (!readWhole(token, u)) return false;
+                v.number = u;
+            } else {
+                std::int32_t i = 0;
+                if (!readWhole(token, i)) return false;
+                v.number = i;
+            }
+        }
+        const std::size_t gap = c.type == 'D' && c.reading == LogColumn::Reading::Bcd ? 4 : 3;
+        if (end + gap > line.size()) return false;
+        for (std::size_t g = 0; g < gap; ++g)
+            if (line[end + g] != ' ') return false;
+        at = end + gap;
+        if (at < line.size() && line[at] == ' ' && k + 1 < columns.size()) return false;
+    }
+    return at == line.size();
+}
+
+void GraphLog::reset(const std::string* columnText) {
+    reader_ = std::make_unique<FlightLogReader>(columnText);
+    fieldsSet_ = false;
+    quick_ = false;
+    fields_.clear();
+    timeBase_ = GraphTimeBase::Line;
+    timeColumn_ = -1;
+    times_.clear();
+    values_.clear();
+    blocks_.clear();
+    inOrder_ = true;
+    dayOffset_ = 0;
+    lastClock_ = -1;
+    hasTrack_ = false;
+    positions_.clear();
+    pending_.clear();
+    taken_ = 0;
+    lineNumber_ = 0;
+    lines_ = 0;
+    bad_ = 0;
+    firstBad_.clear();
+    if (reader_->typed()) setUpFields();
+}
+
+// The fields are known from the column file, or else from the first line read.
+void GraphLog::setUpFields() {
+    fieldsSet_ = true;
+    const std::vector<LogColumn>& columns = reader_->columns();
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (isSystemTime(columns[k])) {
+            timeColumn_ = static_cast<int>(k);
+            break;
+        }
+    timeBase_ = timeColumn_ >= 0         ? GraphTimeBase::SystemTime
+                : reader_->delayMs() > 0 ? GraphTimeBase::Delay
+                                         : GraphTimeBase::Line;
+    for (const LogField& f : logFields(columns, reader_->typed())) {
+        const LogColumn& c = columns[static_cast<std::size_t>(f.column)];
+        if (c.type == 'C' || f.column == timeColumn_) continue;  // texts and the time axis
+        const bool whole = reader_->typed() && f.part < 0 && c.type != 'N' && c.type != 'S' &&
+                           !(c.type == 'D' && c.reading == LogColumn::Reading::Bcd);
+        fields_.push_back(
+            {f.name, f.column, f.part, reader_->typed(), whole, c.scientific, c.precision});
+    }
+    values_.assign(fields_.size(), {});
+    blocks_.assign(fields_.size(), {});
+    quick_ = reader_->typed();
+    for (const LogColumn& c : columns) quick_ = quick_ && c.type != 'C' && c.type != '-';
+    hasTrack_ = trackSourceOf(columns, reader_->typed(), track_);
+}
+
+void GraphLog::append(std::string_view bytes) {
+    taken_ += bytes.size();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) {
+            pending_.append(bytes.substr(at));
+            return;
+        }
+        if (pending_.empty()) {
+            takeLine(bytes.substr(at, end - at));
+        } else {
+            pending_.append(bytes.substr(at, end - at));
+            takeLine(pending_);
+            pending_.clear();
+        }
+        at = end + 1;
+    }
+}
+
+void GraphLog::finish() {
+    if (pending_.empty()) return;
+    const std::string last = std::move(pending_);
+    pending_.clear();
+    takeLine(last);
+}
+
+void GraphLog::takeLine(std::string_view line) {
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return;
+    if (!quick_ || !quickDecode(line)) {
+        std::string error;
+        const FlightLogReader::Line read = reader_->read(line, scratch_, error);
+        if (read == FlightLogReader::Line::Empty) return;
+        if (read == FlightLogReader::Line::Bad) {
+            if (bad_++ == 0) firstBad_ = "line " + std::to_string(lineNumber_) + ": " + error;
+            return;
+        }
+    }
+    if (!fieldsSet_) setUpFields();
+    double t = lineNumber_;
+    if (timeBase_ == GraphTimeBase::SystemTime) {
+        const LogValue& v = scratch_[static_cast<std::size_t>(timeColumn_)];
+        if (v.kind != LogValue::Kind::Time) {
+            if (bad_++ == 0) firstBad_ = "line " + std::to_string(lineNumber_) + ": no System Time";
+            return;
+        }
+        // A clock that goes back by more than 12 hours has passed midnight.
+        if (lastClock_ >= 0 && v.number + dayOffset_ < lastClock_ - 43200) dayOffset_ += 86400;
+        t = v.number + dayOffset_;
+        lastClock_ = t;
+    } else if (timeBase_ == GraphTimeBase::Delay) {
+        t = (lineNumber_ - 1) * (reader_->delayMs() / 1000.0);
+    }
+    if (!times_.empty() && t < times_.back()) inOrder_ = false;
+    times_.push_back(t);
+    ++lines_;
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        const GraphField& field = fields_[f];
+        const LogValue& v = scratch_[static_cast<std::size_t>(field.column)];
+        double n = kNaN;
+        if (v.kind == LogValue::Kind::Position)
+            n = field.part >= 0 ? v.coordinate[field.part] : kNaN;
+        else if (v.kind != LogValue::Kind::Text)
+            n = v.number;
+        values_[f].push_back(n);
+        std::vector<Block>& blocks = blocks_[f];
+        if ((values_[f].size() - 1) % kGraphBlock == 0)
+            blocks.push_back({std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), kNaN, kNaN});
+        Block& b = blocks.back();
+        if (std::isfinite(n)) {
+            if (std::isnan(b.first)) b.first = n;
+            b.last = n;
+            b.low = std::min(b.low, n);
+            b.high = std::max(b.high, n);
+        }
+    }
+    if (hasTrack_) {
+        TrackPoint p;
+        FlightLogContents::BadLine outside;
+        if (trackPointOf(track_, lineNumber_, scratch_, p, outside))
+            positions_.push_back(
+                {t, p.latitude, p.longitude, p.hasElevation ? p.elevation * kFeetPerMetre : kNaN});
+    }
+}
+
+std::size_t GraphLog::nearestSample(double t) const {
+    const std::size_t n = times_.size();
+    if (n == 0) return 0;
+    if (!inOrder_) {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < n; ++k)
+            if (std::fabs(times_[k] - t) < std::fabs(times_[best] - t)) best = k;
+        return best;
+    }
+    std::size_t lo = 0, hi = n;  // the first time >= t
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (times_[mid] < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == n) return n - 1;
+    if (lo > 0 && t - times_[lo - 1] <= times_[lo] - t) return lo - 1;
+    return lo;
+}

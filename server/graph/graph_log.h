@@ -1,0 +1,112 @@
+// A flight log as the Graph window holds it: the fields it can draw, each sample's time and the
+// fields' values, and its positions; read on from where it was as the log grows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graph/track_picture.h"
+#include "recorder/log_export.h"
+#include "recorder/log_reader.h"
+
+// What a sample's time is: System Time (seconds since the first day's midnight), the line's
+// number less one times the column file's delay (seconds), or the line's number.
+enum class GraphTimeBase { SystemTime, Delay, Line };
+
+// One field that can be ticked: a number column of the log, or a coordinate of its Oriented
+// Position.
+struct GraphField {
+    std::string name;  // as in kes-log's CSV header
+    int column = 0;    // index into the log's columns
+    int part = -1;     // 0 to 2 for a coordinate
+    bool typed = false;
+    bool whole = false;  // a whole number (B, E, F, D read raw): no decimals
+    bool scientific = false;
+    int precision = 6;
+};
+
+class GraphLog {
+  public:
+    GraphLog() { reset(nullptr); }
+
+    // Starts again, on a log whose column file's text is `columnText` (null: none).
+    void reset(const std::string* columnText);
+
+    // Takes the log's bytes that follow those taken before. A last line without its end waits
+    // for the rest; finish() takes it as it stands (the end of a file read whole).
+    void append(std::string_view bytes);
+    void finish();
+
+    // Bytes taken so far, the torn last line's included: where the next read of the file starts.
+    std::uint64_t bytesTaken() const { return taken_; }
+
+    const std::vector<GraphField>& fields() const { return fields_; }
+    GraphTimeBase timeBase() const { return timeBase_; }
+    int delayMs() const { return reader_->delayMs(); }
+    std::size_t sampleCount() const { return times_.size(); }
+    double time(std::size_t sample) const { return times_[sample]; }
+    const std::vector<double>& times() const { return times_; }
+    // NaN where the line had no number there.
+    double value(std::size_t field, std::size_t sample) const { return values_[field][sample]; }
+    // Times never go back (the usual case): a binary search finds the nearest.
+    bool timesInOrder() const { return inOrder_; }
+    // The sample whose time is nearest `t`; 0 when there is none.
+    std::size_t nearestSample(double t) const;
+
+    // The log's positions, taken as kes-log's GPX export takes them, at their samples' times;
+    // the altitude NaN when the log has none.
+    // Each field's values in blocks of kGraphBlock samples: the lowest, highest, first and last
+    // number of each (NaN, and infinities for low and high, in a block without one), so that a
+    // curve of a long log is gathered a block at a time where a block lies within one pixel.
+    struct Block {
+        double low, high, first, last;
+    };
+    static constexpr std::size_t kGraphBlock = 64;
+    // Block b of field f, for the samples [b * kGraphBlock, (b + 1) * kGraphBlock) there are.
+    const Block& block(std::size_t field, std::size_t b) const { return blocks_[field][b]; }
+
+    bool hasTrack() const { return hasTrack_; }
+    const std::vector<TrackSample>& positions() const { return positions_; }
+
+    int linesRead() const { return lines_; }
+    // The file's lines so far: its line ends, and a torn last line.
+    int linesInFile() const { return lineNumber_ + (pending_.empty() ? 0 : 1); }
+    int badLines() const { return bad_; }
+    const std::string& firstBadLine() const { return firstBad_; }
+    const std::string& columnProblem() const { return reader_->columnProblem(); }
+
+  private:
+    void takeLine(std::string_view line);
+    void setUpFields();
+    // The reader's decoding of a line of numbers, times and positions, without the texts that it
+    // keeps of each value: false (the reader then decodes it, and says what is wrong) for any line
+    // it would not take.
+    bool quickDecode(std::string_view line);
+
+    std::unique_ptr<FlightLogReader> reader_;
+    bool fieldsSet_ = false;
+    bool quick_ = false;  // typed, and no text or empty column: quickDecode may decode
+    std::vector<GraphField> fields_;
+    GraphTimeBase timeBase_ = GraphTimeBase::Line;
+    int timeColumn_ = -1;
+    std::vector<double> times_;
+    std::vector<std::vector<double>> values_;
+    std::vector<std::vector<Block>> blocks_;
+    bool inOrder_ = true;
+    double dayOffset_ = 0;
+    double lastClock_ = -1;
+    bool hasTrack_ = false;
+    TrackSource track_;
+    std::vector<TrackSample> positions_;
+    std::string pending_;  // the torn last line
+    std::uint64_t taken_ = 0;
+    int lineNumber_ = 0;
+    int lines_ = 0;
+    int bad_ = 0;
+    std::string firstBad_;
+    std::vector<LogValue> scratch_;
+};

@@ -1,0 +1,114 @@
+// The Graph window's logic: the selected user's logs (or any log through Browse...), up to four
+// columns ticked and drawn against time, each on its own scale, a dragged zoom and "Zoom out", a
+// cursor that reads every ticked value, a running recording followed once a second, and Export.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/graph_log.h"
+#include "graph/graph_logs.h"
+#include "graph/graph_picture.h"
+#include "platform/graph_port.h"
+
+struct ServerState;
+
+constexpr int kGraphFollowMs = 1000;  // the log is read on once a second
+constexpr int kZoomDragPx = 4;        // a drag shorter than this is no zoom
+constexpr int kGraphPathSize = 260;
+
+// Where the parts of the window lie, from its size, the controls' column and whether the log
+// has positions (the Track pane, square, right of the curves).
+struct GraphLayout {
+    int width = 0, height = 0;
+    int panel = 0;  // the controls' column: x from 0 to panel
+    int plotLeft = 0, plotTop = 0, plotRight = 0, plotBottom = 0;  // right and bottom inside
+    bool track = false;
+    int trackLeft = 0, trackTop = 0, trackSize = 0;
+};
+GraphLayout graphLayout(int width, int height, int panel, int legendLines, bool track);
+
+class GraphView : public GraphLogic {
+  public:
+    explicit GraphView(ServerState& state);
+
+    void onInit(GraphPort& port, int width, int height) override;
+    bool onCommand(GraphPort& port, int commandId, int notifyCode) override;
+    void onTimer(GraphPort& port) override;
+    void onSize(GraphPort& port, int width, int height) override;
+    void onMouseDown(GraphPort& port, int x, int y) override;
+    void onMouseDrag(GraphPort& port, int x, int y) override;
+    void onMouseUp(GraphPort& port, int x, int y) override;
+    void onMouseMove(GraphPort& port, int x, int y) override;
+    const GraphPicture& paint(GraphPort& port) override;
+    void onDestroy() override {}
+
+    // Opens a log file: reads it and its column file whole and lists its fields.
+    void openLog(GraphPort& port, const std::string& path);
+
+    const GraphLog& log() const { return log_; }
+    const GraphLayout& layout() const { return layout_; }
+    // The time range shown.
+    double shownFrom() const { return from_; }
+    double shownTo() const { return to_; }
+    // The fields ticked, in the order they were ticked.
+    std::vector<int> ticked() const;
+
+  private:
+    struct Tick {
+        int field;
+        int colour;  // 0 to 3
+    };
+
+    void listLogs(GraphPort& port);
+    // Reads the file on from where it was; a file cut back, or a column file changed, is read
+    // again from its start. True when something new was read.
+    bool readOn(GraphPort& port);
+    void reload(GraphPort& port);
+    void fillColumns(GraphPort& port, const std::vector<std::string>& keep);
+    void onColumnsTicked(GraphPort& port);
+    void exportLog(GraphPort& port);
+    void showStatus(GraphPort& port);
+    void showReading(GraphPort& port);
+    void range();
+    void build();
+    void addCursor();
+    // The Track pane's picture, for the cursor's time.
+    void buildTrack();
+    double timeAt(int x) const;
+    int xOf(double t) const;
+    bool inPlot(int x, int y) const;
+
+    ServerState& state_;
+    GraphLog log_;
+    std::string path_;
+    std::string name_;
+    std::string columnText_;
+    bool haveColumns_ = false;
+    std::vector<UserLog> logs_;
+    std::vector<Tick> ticks_;
+    std::size_t shownFields_ = 0;  // rows in the columns list
+    std::vector<std::pair<double, double>> zooms_;
+    double from_ = 0, to_ = 1;
+    int width_ = 0, height_ = 0, panel_ = 0;
+    GraphLayout layout_;
+    GraphPicture picture_;
+    bool dirty_ = true;
+    std::size_t cursorLines_ = 0;  // the picture's lines before the cursor's
+    std::size_t cursorPoints_ = 0;
+    int cursorX_ = -1;
+    bool pressed_ = false;
+    int pressX_ = 0, dragX_ = 0;
+    std::string note_;  // the status line's last word: a refusal, an export
+    // The texts last set: a control is set again only when its text changes.
+    std::string shownStatus_, shownReading_;
+    int turns_ = 0;          // timer turns that read new lines
+    bool rowStale_ = false;  // the open log's row in the list shows fewer lines than it has
+    // Per pixel column while a curve is built: the lowest and highest value, the first and last.
+    std::vector<double> low_, high_, first_, last_;
+    std::vector<TrackSample> trackSamples_;  // a long log's positions, thinned for the pane
+};
+
+// The main window's File > "Graph": opens the Graph, or brings the open one to the front.
+void openGraph(GraphOwner& owner, ServerState& state);

@@ -1,0 +1,82 @@
+// A Graph window in memory: its controls in a FakeDialog, the ticked rows of its lists, the timer,
+// the save-file dialog's answer and the main window's users list selection.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "fake_dialog.h"
+#include "platform/graph_port.h"
+
+class FakeGraphWindow : public GraphPort {
+  public:
+    // Runs the logic's onInit, as the host does when the window is created.
+    FakeGraphWindow(GraphLogic& logic, int width, int height, int panel = 200, int row = -1)
+        : logic_(logic), controls_(noLogic_), panel_(panel), row_(row) {
+        logic_.onInit(*this, width, height);
+    }
+    ~FakeGraphWindow() override { close(); }
+    FakeGraphWindow(const FakeGraphWindow&) = delete;
+    FakeGraphWindow& operator=(const FakeGraphWindow&) = delete;
+
+    DialogPort& controls() override { return controls_; }
+    void redraw() override { ++redraws; }
+    void startTimer(int periodMs) override { timerMs = periodMs; }
+    int panelWidth() const override { return panel_; }
+    int usersListSelection() const override { return row_; }
+    bool listIsSelected(int id, int index) const override {
+        auto it = ticked.find(id);
+        return it != ticked.end() && it->second.count(index) != 0;
+    }
+    void listSetSelected(int id, int index, bool on) override {
+        if (on)
+            ticked[id].insert(index);
+        else
+            ticked[id].erase(index);
+    }
+    bool saveFileDialog(char* path, int size, const std::string& filter,
+                        int& filterIndex) override {
+        saveFilters.push_back(filter);
+        savePaths.emplace_back(path);
+        if (saveChoice.empty() || static_cast<int>(saveChoice.size()) >= size) return false;
+        saveChoice.copy(path, saveChoice.size());
+        path[saveChoice.size()] = '\0';
+        filterIndex = saveType;
+        return true;
+    }
+    void close() override {
+        if (closed) return;
+        closed = true;
+        logic_.onDestroy();
+    }
+
+    // The operator's click on a row of a list that ticks several: the row flips, the list says so.
+    void tick(int id, int row) {
+        listSetSelected(id, row, !listIsSelected(id, row));
+        logic_.onCommand(*this, id, kSelectionChanged);
+    }
+    bool command(int id, int notifyCode = kClicked) {
+        return logic_.onCommand(*this, id, notifyCode);
+    }
+
+    FakeDialog& dialog() { return controls_; }
+
+    int redraws = 0;
+    int timerMs = 0;
+    bool closed = false;
+    std::map<int, std::set<int>> ticked;
+    std::string saveChoice;  // "" answers "Cancel"
+    int saveType = 1;
+    std::vector<std::string> saveFilters, savePaths;
+
+  private:
+    struct NoLogic : DialogLogic {
+        bool onCommand(DialogPort&, int, int) override { return false; }
+    };
+    GraphLogic& logic_;
+    NoLogic noLogic_;
+    FakeDialog controls_;
+    int panel_;
+    int row_;
+};

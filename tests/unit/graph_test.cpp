@@ -1,0 +1,455 @@
+// The Graph window's core: round scales, the log read on as it grows (a torn last line waits), a
+// log without a column file, System Time past midnight, and the window's logic through a fake:
+// four ticks at most, the curves inside the plot on their own scales, a dragged zoom and Zoom out,
+// the cursor's reading, the live tail, and Export writing what kes-log's exports write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "fake_graph.h"
+#include "fake_main_window.h"
+#include "graph/graph_export.h"
+#include "graph/graph_log.h"
+#include "graph/graph_scale.h"
+#include "graph/graph_view.h"
+#include "recorder/log_export.h"
+#include "recorder/log_reader.h"
+#include "resource.h"
+#include "shell/main_window.h"
+#include "shell/slots/server_state.h"
+#include "temp_dir.h"
+
+namespace {
+
+// PLANE_LATITUDE and PLANE_LONGITUDE in degrees, PLANE_ALTITUDE in feet, TICK18, System Time.
+const std::string kColumns =
+    "KES columns\t1\tflight\r\ndelay\t250\r\n"
+    "column\t1\t71\tPLANE_LATITUDE\tN\tfixed\t6\tsimple\r\n"
+    "column\t2\t72\tPLANE_LONGITUDE\tN\tfixed\t6\tsimple\r\n"
+    "column\t3\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n"
+    "column\t4\t1\tTICK18\tB\tfixed\t6\traw\r\n"
+    "column\t5\t-1\tSystem Time\tS\tfixed\t6\traw\r\n";
+
+// Line k of that log: a climb to the north-east, ten seconds a line from 10:00:00.
+std::string line(int k) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%.6f   %.6f   %.2f   %d   %d:%d:%d.%d   \r\n",
+                  45.5 + 0.001 * k, 7.125 + 0.002 * k, 1000.0 + 10 * k, 18 * k, 10, k / 6,
+                  k % 6 * 10, 0);
+    return text;
+}
+
+void write(const std::string& path, const std::string& text, bool append = false) {
+    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    out << text;
+}
+
+TEST(GraphScale, RoundStepsHoldTheRange) {
+    struct Case {
+        double min, max, low, step;
+    } const cases[] = {
+        {0, 95, 0, 10},  {539.21, 541.1, 539.2, 0.2}, {5, 5, 2.5, 0.5},   {0, 0, -0.5, 0.1},
+        {-3, 17, -5, 5}, {0.5, 0.5004, 0.5, 0.00005}, {NAN, NAN, 0, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.min);
+        const ValueScale s = niceScale(c.min, c.max);
+        EXPECT_NEAR(s.low, c.low, 1e-9);
+        EXPECT_NEAR(s.step, c.step, 1e-12);
+        if (std::isfinite(c.min)) {
+            EXPECT_LE(s.low, c.min);
+            EXPECT_GE(s.high(), c.max);
+        }
+    }
+    EXPECT_EQ(timeTickStep(60, 600, 90, GraphTimeBase::SystemTime), 10);
+    EXPECT_EQ(timeTickStep(3600, 600, 90, GraphTimeBase::Delay), 600);
+    EXPECT_EQ(timeTickStep(1000, 500, 90, GraphTimeBase::Line), 200);
+    char text[32];
+    timeText(36000 + 62.256, GraphTimeBase::SystemTime, true, text, sizeof text);
+    EXPECT_STREQ(text, "10:01:02.26");
+    timeText(86400 + 5, GraphTimeBase::SystemTime, false, text, sizeof text);
+    EXPECT_STREQ(text, "00:00:05");  // the next day
+}
+
+TEST(GraphLog, ATornLastLineWaitsForItsEnd) {
+    GraphLog log;
+    log.reset(&kColumns);
+    const std::string a = line(0), b = line(1);
+    log.append(a + b.substr(0, 12));
+    EXPECT_EQ(log.sampleCount(), 1u);
+    EXPECT_EQ(log.bytesTaken(), a.size() + 12);
+    log.append(b.substr(12, 5));  // still no line end
+    EXPECT_EQ(log.sampleCount(), 1u);
+    log.append(b.substr(17));
+    ASSERT_EQ(log.sampleCount(), 2u);
+    EXPECT_EQ(log.badLines(), 0);
+    ASSERT_EQ(log.fields().size(), 4u);  // System Time is the time axis
+    EXPECT_EQ(log.fields()[2].name, "PLANE_ALTITUDE");
+    EXPECT_DOUBLE_EQ(log.value(2, 1), 1010);
+    EXPECT_EQ(log.timeBase(), GraphTimeBase::SystemTime);
+    EXPECT_DOUBLE_EQ(log.time(1) - log.time(0), 10);
+    ASSERT_TRUE(log.hasTrack());
+    EXPECT_NEAR(log.positions()[1].latitudeDeg, 45.501, 1e-9);
+    EXPECT_NEAR(log.positions()[1].altitudeFt, 1010, 1e-6);
+    // A line that does not decode is counted and left out.
+    log.append("garbage\r\n" + line(2));
+    EXPECT_EQ(log.sampleCount(), 3u);
+    EXPECT_EQ(log.badLines(), 1);
+    EXPECT_EQ(log.firstBadLine().rfind("line 3: ", 0), 0u) << log.firstBadLine();
+}
+
+TEST(GraphLog, WithoutAColumnFileTheColumnsAreNumberedAndTheLineIsTheTime) {
+    GraphLog log;
+    log.reset(nullptr);
+    EXPECT_TRUE(log.fields().empty());
+    log.append("12.5   7   \r\n13.5   8   \r\n");
+    ASSERT_EQ(log.fields().size(), 2u);
+    EXPECT_EQ(log.fields()[0].name, "1");
+    EXPECT_EQ(log.fields()[1].name, "2");
+    EXPECT_EQ(log.timeBase(), GraphTimeBase::Line);
+    EXPECT_DOUBLE_EQ(log.time(1), 2);
+    EXPECT_DOUBLE_EQ(log.value(0, 1), 13.5);
+    EXPECT_FALSE(log.hasTrack());
+    char text[32];
+    valueText(13.5, log.fields()[0], text, sizeof text);
+    EXPECT_STREQ(text, "13.5");
+}
+
+TEST(GraphLog, SystemTimePastMidnightGoesOnAndTheNearestSampleIsFound) {
+    const std::string columns =
+        "KES columns\t1\tflight\r\ndelay\t500\r\n"
+        "column\t1\t-1\tSystem Time\tS\tfixed\t6\traw\r\n"
+        "column\t2\t1\tTICK18\tB\tfixed\t6\traw\r\n";
+    GraphLog log;
+    log.reset(&columns);
+    log.append("23:59:59.500   1   \r\n0:0:0.250   2   \r\n0:0:1.0   3   \r\n");
+    ASSERT_EQ(log.sampleCount(), 3u);
+    EXPECT_DOUBLE_EQ(log.time(1), 86400.25);
+    EXPECT_TRUE(log.timesInOrder());
+    EXPECT_EQ(log.nearestSample(86400.5), 1u);
+    EXPECT_EQ(log.nearestSample(86400.7), 2u);
+    EXPECT_EQ(log.nearestSample(0), 0u);
+}
+
+TEST(GraphLog, ItsQuickDecodingTakesAndRefusesTheLinesTheReaderDoes) {
+    const std::string columns =
+        "KES columns\t1\tflight\r\n"
+        "column\t1\t73\tPLANE_ALTITUDE\tN\tscientific\t3\traw\r\n"
+        "column\t2\t1\tTICK18\tB\tfixed\t6\traw\r\n"
+        "column\t3\t23\tCOM_FREQUENCY\tD\tfixed\t2\tbcd\r\n"
+        "column\t4\t4\tCLOCK_MINUTE\tD\tfixed\t6\traw\r\n"
+        "column\t5\t-1\tSystem Time\tS\tfixed\t6\traw\r\n"
+        "column\t6\t-2\tOriented Position\tS\tfixed\t6\traw\t45\t7\t0\t90\r\n";
+    const char* const lines[] = {
+        "1.500e+03   -7   122.80    4294967295   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80   4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",  // BCD gap
+        "1.500e+03  -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03    -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   x",
+        "1.500e+03   -7   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3  ",
+        "1.500e+03   7.5   122.80    4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    -4   10:0:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    4   10:0.5   PosX: 1.5  PosY: -2  PosZ: 3   ",
+        "1.500e+03   -7   122.80    4   10:0:0.5   PosX: 1.5 PosY: -2  PosZ: 3   ",
+        "nan   -7   122.80    4   23:59:59.999   PosX: 0  PosY: 0  PosZ: 0   ",
+    };
+    int good = 0;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        GraphLog log;
+        log.reset(&columns);
+        log.append(std::string(line) + "\r\n");
+        const FlightLogContents whole = readFlightLog(std::string(line) + "\r\n", &columns);
+        ASSERT_EQ(log.sampleCount(), whole.rows.size());
+        EXPECT_EQ(log.badLines(), static_cast<int>(whole.bad.size()));
+        if (whole.rows.empty()) continue;
+        ++good;
+        const std::vector<LogField> fields = logFields(whole);
+        std::size_t f = 0;
+        for (const LogField& field : fields) {
+            if (field.name == "System Time") continue;
+            double expected = NAN;
+            fieldNumber(whole.rows[0].values[static_cast<std::size_t>(field.column)], field,
+                        expected);
+            ASSERT_EQ(log.fields()[f].name, field.name);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(log.value(f, 0)));
+            else
+                EXPECT_DOUBLE_EQ(log.value(f, 0), expected) << field.name;
+            ++f;
+        }
+        EXPECT_EQ(f, log.fields().size());
+    }
+    EXPECT_EQ(good, 2);  // the first and the last
+}
+
+// The window on a log in a temporary folder, opened through Browse...
+struct GraphFixture : ::testing::Test {
+    GraphFixture() {
+        path = dir.file("Regflt");
+        write(path + ".cols", kColumns);
+        std::string text;
+        for (int k = 0; k < 10; ++k) text += line(k);
+        write(path, text);
+        window = std::make_unique<FakeGraphWindow>(view, 900, 500);
+        window->dialog().fileChoice = path;
+        window->command(IDC_GRAPH_BROWSE);
+    }
+    const GraphLayout& layout() { return view.layout(); }
+    const GraphPicture& paint() { return view.paint(*window); }
+    std::string reading() { return window->dialog().getText(IDC_GRAPH_READING); }
+
+    TempDir dir;
+    std::string path;
+    ServerState state;
+    GraphView view{state};
+    std::unique_ptr<FakeGraphWindow> window;
+};
+
+TEST_F(GraphFixture, AnUntickedColumnGivesUpItsPlaceAndTheCurvesStayInsideThePlot) {
+    ASSERT_EQ(window->dialog().lists[IDC_GRAPH_COLUMNS].size(), 4u);
+    EXPECT_EQ(window->timerMs, kGraphFollowMs);
+    for (int row = 0; row < 4; ++row) window->tick(IDC_GRAPH_COLUMNS, row);
+    EXPECT_EQ(view.ticked(), (std::vector<int>{0, 1, 2, 3}));
+    window->tick(IDC_GRAPH_COLUMNS, 1);  // untick, then a fifth is one too many
+    window->tick(IDC_GRAPH_COLUMNS, 1);
+    EXPECT_EQ(view.ticked(), (std::vector<int>{0, 2, 3, 1}));
+
+    const GraphPicture& p = paint();
+    const GraphLayout& L = layout();
+    EXPECT_TRUE(L.track);
+    EXPECT_LT(L.plotRight, L.trackLeft);
+    int series = 0;
+    for (const GraphLine& l : p.lines) {
+        if (l.ink < GraphInk::Series1) continue;
+        ++series;
+        int top = L.plotBottom, bottom = L.plotTop;
+        for (int k = l.first; k < l.first + l.count; ++k) {
+            const GraphPoint q = p.points[static_cast<std::size_t>(k)];
+            EXPECT_GE(q.x, L.plotLeft);
+            EXPECT_LE(q.x, L.plotRight);
+            top = std::min(top, q.y);
+            bottom = std::max(bottom, q.y);
+        }
+        // Each rising curve runs from low in the plot to high in it, on its own scale.
+        EXPECT_GT(bottom - top, (L.plotBottom - L.plotTop) / 2);
+        EXPECT_EQ(p.points[static_cast<std::size_t>(l.first)].x, L.plotLeft);
+    }
+    EXPECT_EQ(series, 4);
+    EXPECT_TRUE(p.track);
+    EXPECT_EQ(p.trackPicture.samplesUsed, 10u);
+}
+
+TEST_F(GraphFixture, TheFifthOfFiveTicksIsUntickedAndSaidSo) {
+    // A log whose column file lists more fields: a fifth tick is refused.
+    std::string columns = kColumns + "column\t6\t61\tAIRSPEED\tN\tfixed\t1\traw\r\n";
+    write(path + ".cols", columns);
+    std::string text;
+    for (int k = 0; k < 3; ++k) text += line(k).substr(0, line(k).size() - 2) + "120.0   \r\n";
+    write(path, text);
+    view.onTimer(*window);  // the column file changed: read again
+    ASSERT_EQ(window->dialog().lists[IDC_GRAPH_COLUMNS].size(), 5u);
+    EXPECT_EQ(view.log().sampleCount(), 3u);
+    for (int row = 0; row < 5; ++row) window->tick(IDC_GRAPH_COLUMNS, row);
+    EXPECT_EQ(view.ticked().size(), 4u);
+    EXPECT_FALSE(window->listIsSelected(IDC_GRAPH_COLUMNS, 4));
+    EXPECT_NE(window->dialog().getText(IDC_GRAPH_STATUS).find("At most four columns can be ticked"),
+              std::string::npos);
+}
+
+TEST_F(GraphFixture, ADragZoomsTheCursorReadsAndZoomOutGoesBack) {
+    window->tick(IDC_GRAPH_COLUMNS, 2);
+    window->tick(IDC_GRAPH_COLUMNS, 3);
+    paint();
+    const GraphLayout L = layout();
+    EXPECT_DOUBLE_EQ(view.shownTo() - view.shownFrom(), 90);
+    view.onMouseMove(*window, L.plotLeft, (L.plotTop + L.plotBottom) / 2);
+    EXPECT_EQ(reading(), "10:00:00.00\r\nPLANE_ALTITUDE: 1000.00\r\nTICK18: 0");
+    view.onMouseMove(*window, L.plotRight, (L.plotTop + L.plotBottom) / 2);
+    EXPECT_EQ(reading(), "10:01:30.00\r\nPLANE_ALTITUDE: 1090.00\r\nTICK18: 162");
+    const GraphPicture& p = paint();
+    EXPECT_EQ(p.lines.back().ink, GraphInk::Cursor);
+    EXPECT_EQ(p.points.back().x, L.plotRight);
+    EXPECT_TRUE(p.trackPicture.hasCursor);
+
+    const int mid = L.plotLeft + (L.plotRight - L.plotLeft) * 6 / 10;
+    view.onMouseDown(*window, mid, L.plotTop + 5);
+    view.onMouseDrag(*window, L.plotRight, L.plotTop + 5);
+    const std::vector<GraphRect>& rects = paint().rects;
+    EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+                            [](const GraphRect& r) { return r.ink == GraphInk::Band; }));
+    view.onMouseUp(*window, L.plotRight, L.plotTop + 5);
+    EXPECT_TRUE(window->dialog().isEnabled(IDC_GRAPH_ZOOM_OUT));
+    paint();
+    EXPECT_NEAR(view.shownFrom() - 36000, 54, 0.2);
+    EXPECT_DOUBLE_EQ(view.shownTo() - 36000, 90);
+    view.onMouseMove(*window, L.plotLeft, L.plotTop + 5);
+    EXPECT_EQ(reading().substr(0, 11), "10:00:50.00");  // the sample nearest 54 s on is at 50 s
+    // A press that hardly moves zooms nothing.
+    view.onMouseDown(*window, mid, L.plotTop + 5);
+    view.onMouseUp(*window, mid + 2, L.plotTop + 5);
+    paint();
+    EXPECT_NEAR(view.shownFrom() - 36000, 54, 0.2);
+
+    window->command(IDC_GRAPH_ZOOM_OUT);
+    EXPECT_FALSE(window->dialog().isEnabled(IDC_GRAPH_ZOOM_OUT));
+    paint();
+    EXPECT_DOUBLE_EQ(view.shownFrom(), 36000);
+}
+
+TEST_F(GraphFixture, TheTimerReadsOnlyNewLinesAndATornOneWaits) {
+    window->tick(IDC_GRAPH_COLUMNS, 3);
+    EXPECT_EQ(window->dialog().getText(IDC_GRAPH_STATUS), "Regflt: 10 lines");
+    const std::string next = line(11);
+    write(path, line(10) + next.substr(0, 9), true);
+    const int redraws = window->redraws;
+    view.onTimer(*window);
+    EXPECT_EQ(view.log().sampleCount(), 11u);
+    EXPECT_GT(window->redraws, redraws);
+    EXPECT_EQ(window->dialog().getText(IDC_GRAPH_STATUS), "Regflt: 11 lines");
+    EXPECT_EQ(view.ticked(), (std::vector<int>{3}));  // kept while the log grows
+    const int quiet = window->redraws;
+    view.onTimer(*window);  // nothing new: nothing drawn again
+    EXPECT_EQ(window->redraws, quiet);
+    write(path, next.substr(9), true);
+    view.onTimer(*window);
+    EXPECT_EQ(view.log().sampleCount(), 12u);
+    // A new recording in the same file (cut back) is read from its start.
+    write(path, line(0));
+    view.onTimer(*window);
+    EXPECT_EQ(view.log().sampleCount(), 1u);
+    EXPECT_EQ(view.ticked(), (std::vector<int>{3}));
+}
+
+TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
+    // A line that does not decode, and a last line without its end.
+    write(path, "not a line\r\n" + line(10).substr(0, line(10).size() - 2), true);
+    const std::string logText = dir.read("Regflt");
+    const FlightLogContents whole = readFlightLog(logText, &kColumns);
+    ASSERT_EQ(whole.bad.size(), 1u);
+    Track track;
+    ASSERT_TRUE(trackOf(whole, track));
+    struct Case {
+        int type;
+        const char* name;
+        std::string expected;
+    } const cases[] = {
+        {1, "out.csv", toCsv(whole)},
+        {2, "out.gpx", toGpx(track, "Regflt", "2026-12-24")},
+        {3, "out.kml", toKml(track, "Regflt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportFormat format = c.type == 1   ? ExportFormat::Csv
+                                    : c.type == 2 ? ExportFormat::Gpx
+                                                  : ExportFormat::Kml;
+        const ExportResult r = exportFlightLog(path, dir.file(c.name), format, "2026-12-24");
+        EXPECT_EQ(r.outcome, ExportResult::Outcome::Written);
+        EXPECT_EQ(r.rows, 11);
+        EXPECT_EQ(r.badLines, 1);
+        EXPECT_EQ(dir.read(c.name), c.expected);
+    }
+
+    // Through the window: the types offered, the name proposed, the file and the status line.
+    window->saveChoice = dir.file("debrief");
+    window->saveType = 1;
+    window->command(IDC_GRAPH_EXPORT);
+    EXPECT_EQ(window->savePaths.back(), path + ".csv");
+    EXPECT_EQ(window->saveFilters.back(),
+              std::string("CSV (*.csv)\0*.csv\0GPX (*.gpx)\0*.gpx\0KML (*.kml)\0*.kml\0\0", 55));
+    EXPECT_EQ(dir.read("debrief.csv"), toCsv(whole));
+    EXPECT_NE(window->dialog()
+                  .getText(IDC_GRAPH_STATUS)
+                  .find("Exported 11 rows to debrief.csv, 1 line left out"),
+              std::string::npos);
+    // A log without positions offers CSV alone, and GPX of it is refused as kes-log refuses it.
+    write(path + ".cols", "KES columns\t1\tflight\r\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n");
+    write(path, "5   \r\n");
+    view.onTimer(*window);
+    window->command(IDC_GRAPH_EXPORT);
+    EXPECT_EQ(window->saveFilters.back(), std::string("CSV (*.csv)\0*.csv\0\0", 19));
+    EXPECT_EQ(exportFlightLog(path, dir.file("none.gpx"), ExportFormat::Gpx, "").outcome,
+              ExportResult::Outcome::NoPosition);
+}
+
+TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
+    // 100,000 samples of 0 with one spike of 10 and one dip of -10, 500 to a pixel column: their
+    // blocks each within one column.
+    TempDir dir;
+    const std::string path = dir.file("long");
+    write(path + ".cols",
+          "KES columns\t1\tflight\r\ndelay\t10\r\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n");
+    std::string text;
+    for (int k = 0; k < 100000; ++k)
+        text += k == 53800 ? "10   \r\n" : k == 69700 ? "-10   \r\n" : "0   \r\n";
+    write(path, text);
+    ServerState state;
+    GraphView view(state);
+    FakeGraphWindow window(view, 200 + 8 + 200 + 8, 400);
+    window.dialog().fileChoice = path;
+    window.command(IDC_GRAPH_BROWSE);
+    window.tick(IDC_GRAPH_COLUMNS, 0);
+    const GraphPicture& p = view.paint(window);
+    const GraphLayout& L = view.layout();
+    const auto series = std::find_if(p.lines.begin(), p.lines.end(),
+                                     [](const GraphLine& l) { return l.ink == GraphInk::Series1; });
+    ASSERT_NE(series, p.lines.end());
+    const auto first = p.points.begin() + series->first;
+    const auto last = first + series->count;
+    const auto top = std::min_element(first, last, [](auto a, auto b) { return a.y < b.y; });
+    const auto bottom = std::max_element(first, last, [](auto a, auto b) { return a.y < b.y; });
+    EXPECT_EQ(top->y, L.plotTop);  // the scale runs -10 to 10
+    EXPECT_EQ(bottom->y, L.plotBottom);
+    const double perPx = (L.plotRight - L.plotLeft) / (view.shownTo() - view.shownFrom());
+    EXPECT_NEAR(top->x - L.plotLeft, 538.00 * perPx, 1);
+    EXPECT_NEAR(bottom->x - L.plotLeft, 697.00 * perPx, 1);
+    EXPECT_LT(series->count, 20);  // a level line, two spikes
+}
+
+TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage) {
+    struct Case {
+        std::string name, columns, text, box;
+    } const cases[] = {
+        {"transition.dat", "", "Transition Num: 1  Num face: 2  X: 1  Y: 2  Z: 3    Data  \r\n",
+         "transition.dat is a transition log; the Graph shows flight logs"},
+        {"zones.log", "KES columns\t1\ttransition\r\nzone\t1\t0\r\n", "",
+         "zones.log is a transition log; the Graph shows flight logs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(dir.file(c.name), c.text);
+        if (!c.columns.empty()) write(dir.file(c.name) + ".cols", c.columns);
+        window->dialog().fileChoice = dir.file(c.name);
+        window->command(IDC_GRAPH_BROWSE);
+        ASSERT_FALSE(window->dialog().boxes.empty());
+        EXPECT_EQ(window->dialog().boxes.back().text, c.box);
+        EXPECT_EQ(window->dialog().getText(IDC_GRAPH_STATUS), "No log open");
+        EXPECT_FALSE(window->dialog().isEnabled(IDC_GRAPH_EXPORT));
+        EXPECT_TRUE(window->dialog().lists[IDC_GRAPH_COLUMNS].empty());
+    }
+    window->dialog().fileChoice = dir.file("none");
+    window->command(IDC_GRAPH_BROWSE);
+    EXPECT_EQ(window->dialog().boxes.back().text, "Cannot read " + dir.file("none"));
+    EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
+}
+
+TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {
+    ServerState state;
+    FakeMainWindow main;
+    mainWindowCommand(state, main, ID_FILE_GRAPH);
+    ASSERT_EQ(main.graphs.size(), 1u);
+    EXPECT_EQ(main.graphResourceId, IDD_GRAPH);
+    mainWindowCommand(state, main, ID_FILE_GRAPH);
+    EXPECT_EQ(main.graphs.size(), 1u);
+    EXPECT_EQ(main.broughtToFront, (std::vector<WindowHandle>{0xB00}));
+    // Without a selected user the window says so and opens no log.
+    FakeGraphWindow window(*main.graphs.front(), 800, 500);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "No user selected");
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_STATUS), "No log open");
+    EXPECT_FALSE(window.dialog().isEnabled(IDC_GRAPH_EXPORT));
+}
+
+}  // namespace
