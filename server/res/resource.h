@@ -28,7 +28,7 @@
 #define IDC_BOARD_ALERT_LIMITS 1431
 
 // The Graph window (graph/graph_view.cpp): the logs, the columns ticked, the cursor's reading.
-#define IDD_GRAPH 150
+#define IDD_GRAPH 151
 #define IDC_GRAPH_USER 1500
 #define IDC_GRAPH_LOGS 1501
 #define IDC_GRAPH_BROWSE 1502
