@@ -21,7 +21,7 @@ class Win32DialogPort : public DialogPort {
         return text;
     }
     void setText(int controlId, const std::string& text) override {
-        SetDlgItemTextA(hwnd_, controlId, text.c_str());
+        SetWindowTextA(control(controlId), text.c_str());
     }
 
     void setChecked(int controlId, bool checked) override {
@@ -98,8 +98,35 @@ class Win32DialogPort : public DialogPort {
     }
 
   private:
+    // The control's window, looked up once: under Wine each GetDlgItem asks the wineserver for
+    // the dialog's children, a round trip that cost as much as the text set itself, and the
+    // instrument views set their controls several times a second. A handle is taken again when
+    // it no longer names that control of this dialog.
+    HWND control(int controlId) {
+        int at = 0;
+        while (at < controlCount_ && controls_[at].id != controlId) ++at;
+        if (at == controlCount_) {
+            if (controlCount_ < kControlHandles)
+                ++controlCount_;
+            else
+                at = 0;  // a dialog of more controls than that: their handles take turns here
+        } else if (IsWindow(controls_[at].hwnd) && GetDlgCtrlID(controls_[at].hwnd) == controlId) {
+            return controls_[at].hwnd;
+        }
+        controls_[at] = {controlId, GetDlgItem(hwnd_, controlId)};
+        return controls_[at].hwnd;
+    }
+
+    struct ControlHandle {
+        int id;
+        HWND hwnd;
+    };
+    static constexpr int kControlHandles = 64;  // the texts of the largest view, and some
+
     HWND hwnd_;
     bool modal_;
+    ControlHandle controls_[kControlHandles] = {};
+    int controlCount_ = 0;
 };
 
 // What the host keeps per open dialog. A handler may destroy its own dialog (close, or a close
@@ -178,6 +205,11 @@ INT_PTR run(HWND hwnd, DialogRecord* record, Handler handler) {
 
 INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
+    // A static control asks its dialog for its colours each time it paints, as it does at once
+    // whenever its text is set. Wine's default dialog procedure first looks for the dialog's
+    // theme, a wineserver round trip per paint; none of these dialogs has one (no common
+    // controls 6 manifest), so the answer is the default window procedure's, as it is then.
+    if (message == WM_CTLCOLORSTATIC) return DefWindowProcA(hwnd, message, wParam, lParam);
     DialogRecord* record = recordOf(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     switch (message) {
