@@ -84,6 +84,11 @@ INT_PTR run(HWND hwnd, DialogRecord* record, Handler handler) {
 
 INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
+    // A static control asks its dialog for its colours each time it paints, as it does at once
+    // whenever its text is set. Wine's default dialog procedure first looks for the dialog's
+    // theme, a wineserver round trip per paint; none of these dialogs has one (no common
+    // controls 6 manifest), so the answer is the default window procedure's, as it is then.
+    if (message == WM_CTLCOLORSTATIC) return DefWindowProcA(hwnd, message, wParam, lParam);
     DialogRecord* record = recordOf(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     switch (message) {

@@ -21,7 +21,7 @@ class Win32DialogPort : public DialogPort {
         return text;
     }
     void setText(int controlId, const std::string& text) override {
-        SetDlgItemTextA(hwnd_, controlId, text.c_str());
+        SetWindowTextA(control(controlId), text.c_str());
     }
 
     void setChecked(int controlId, bool checked) override {
@@ -98,6 +98,33 @@ class Win32DialogPort : public DialogPort {
     }
 
   private:
+    // The control's window, looked up once: under Wine each GetDlgItem asks the wineserver for
+    // the dialog's children, a round trip that cost as much as the text set itself, and the
+    // instrument views set their controls several times a second. A handle is taken again when
+    // it no longer names that control of this dialog.
+    HWND control(int controlId) {
+        int at = 0;
+        while (at < controlCount_ && controls_[at].id != controlId) ++at;
+        if (at == controlCount_) {
+            if (controlCount_ < kControlHandles)
+                ++controlCount_;
+            else
+                at = 0;  // a dialog of more controls than that: their handles take turns here
+        } else if (IsWindow(controls_[at].hwnd) && GetDlgCtrlID(controls_[at].hwnd) == controlId) {
+            return controls_[at].hwnd;
+        }
+        controls_[at] = {controlId, GetDlgItem(hwnd_, controlId)};
+        return controls_[at].hwnd;
+    }
+
+    struct ControlHandle {
+        int id;
+        HWND hwnd;
+    };
+    static constexpr int kControlHandles = 64;  // the texts of the largest view, and some
+
     HWND hwnd_;
     bool modal_;
+    ControlHandle controls_[kControlHandles] = {};
+    int controlCount_ = 0;
 };
