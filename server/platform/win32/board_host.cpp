@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog/win32/dialog_host.h"
+#include "platform/win32/window_record.h"
 #include "res/resource.h"
 
 namespace {
@@ -160,44 +161,7 @@ class Win32BoardPort : public BoardPort {
     HRGN pending_ = nullptr;    // the cells a held refresh changed
 };
 
-// What the host keeps per Board. A handler may destroy the window (Escape), so the record is
-// deleted only once no handler of it is running.
-struct BoardRecord {
-    BoardRecord(HWND hwnd, HWND owner, HWND usersList, BoardLogic* l, std::atomic<WindowHandle>* k)
-        : logic(l), port(hwnd, owner, usersList), kindHandle(k) {}
-    ~BoardRecord() { delete logic; }
-    BoardRecord(const BoardRecord&) = delete;
-    BoardRecord& operator=(const BoardRecord&) = delete;
-
-    BoardLogic* logic;
-    Win32BoardPort port;
-    std::atomic<WindowHandle>* kindHandle;
-    int running = 0;
-    bool destroyed = false;
-};
-
-BoardRecord* recordOf(HWND hwnd) {
-    return reinterpret_cast<BoardRecord*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-}
-
-void endHandler(BoardRecord* record) {
-    if (--record->running == 0 && record->destroyed) delete record;
-}
-
-template <typename Handler>
-void run(BoardRecord* record, Handler handler) {
-    ++record->running;
-    handler(*record->logic, record->port);
-    endHandler(record);
-}
-
-struct PendingBoard {
-    BoardLogic* logic;
-    std::atomic<WindowHandle>* kindHandle;
-    HWND owner;
-    HWND usersList;
-    bool taken;
-};
+using BoardRecord = WindowRecord<BoardLogic, Win32BoardPort>;
 
 // Makes the window as wide as its columns (and a vertical scroll bar), within the screen's work
 // area.
@@ -229,12 +193,9 @@ void fitList(HWND hwnd, HWND list) {
 }
 
 INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
-    auto* pending = reinterpret_cast<PendingBoard*>(lParam);
-    pending->taken = true;
-    auto* record = new BoardRecord(hwnd, pending->owner, pending->usersList, pending->logic,
-                                   pending->kindHandle);
-    SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
-    if (record->kindHandle != nullptr) record->kindHandle->store(toHandle(hwnd));
+    const auto& pending = takePending<BoardLogic>(lParam);
+    auto* record =
+        attachRecord(hwnd, new BoardRecord(pending, hwnd, pending.owner, pending.usersList));
     HWND list = record->port.list();
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
@@ -242,20 +203,6 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     run(record, [](BoardLogic& logic, BoardPort& port) { logic.onInit(port); });
     fitWindowToColumns(hwnd, list);
     return TRUE;
-}
-
-INT_PTR onDestroy(HWND hwnd, BoardRecord* record) {
-    KillTimer(hwnd, kRefreshTimer);
-    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
-    record->destroyed = true;
-    ++record->running;
-    record->logic->onDestroy();
-    if (record->kindHandle != nullptr) {
-        WindowHandle expected = toHandle(hwnd);
-        record->kindHandle->compare_exchange_strong(expected, 0);
-    }
-    endHandler(record);
-    return FALSE;
 }
 
 // One row of the list, drawn by the window (LVS_OWNERDRAWFIXED): the cells' texts straight from
@@ -336,7 +283,7 @@ INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kMinWidth, kMinHeight};
         return TRUE;
     }
-    BoardRecord* record = recordOf(hwnd);
+    auto* record = recordOf<BoardRecord>(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     switch (message) {
         case WM_COMMAND: {
@@ -362,7 +309,7 @@ INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             run(record, [](BoardLogic& logic, BoardPort& port) { logic.onTimer(port); });
             return TRUE;
         case WM_DESTROY:
-            return onDestroy(hwnd, record);
+            return destroyRecord(hwnd, record, kRefreshTimer);
         default:
             return FALSE;
     }
@@ -372,11 +319,6 @@ INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 WindowHandle openBoardWindow(int resourceId, HWND owner, HWND usersList, BoardLogic* logic,
                              std::atomic<WindowHandle>* kindHandle) {
-    PendingBoard pending{logic, kindHandle, owner, usersList, false};
-    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
-                                     boardProc, reinterpret_cast<LPARAM>(&pending));
-    if (!pending.taken) delete logic;  // the template could not be created
-    if (window == nullptr || !IsWindow(window)) return 0;
-    ShowWindow(window, SW_SHOW);
-    return toHandle(window);
+    return openRecordWindow(resourceId, boardProc,
+                            PendingWindow<BoardLogic>{logic, kindHandle, owner, usersList, false});
 }

@@ -8,7 +8,9 @@
 #include "dialog/win32/dialog_port_win32.h"
 #include "graph/graph_picture.h"
 #include "platform/win32/gdi_inks.h"
+#include "platform/win32/memory_bitmap.h"
 #include "platform/win32/track_draw.h"
+#include "platform/win32/window_record.h"
 #include "res/resource.h"
 
 namespace {
@@ -84,48 +86,25 @@ class Win32GraphPort : public GraphPort {
     Win32DialogPort controls_;
 };
 
-// What the host keeps per Graph: the logic, its port, the pens and brushes of the inks and the
-// memory bitmap. A handler may destroy the window, so the record is deleted only once no handler
-// of it is running.
-struct GraphRecord {
-    GraphRecord(HWND hwnd, HWND usersList, GraphLogic* l, std::atomic<WindowHandle>* k)
-        : logic(l), port(hwnd, usersList), kindHandle(k) {}
-    ~GraphRecord() {
-        if (bitmap != nullptr) DeleteObject(bitmap);
-        delete logic;
-    }
-    GraphRecord(const GraphRecord&) = delete;
-    GraphRecord& operator=(const GraphRecord&) = delete;
+// What the host keeps per Graph: besides the logic and its port, the pens and brushes of the inks
+// and the memory bitmap.
+struct GraphRecord : WindowRecord<GraphLogic, Win32GraphPort> {
+    using WindowRecord::WindowRecord;
 
-    GraphLogic* logic;
-    Win32GraphPort port;
-    std::atomic<WindowHandle>* kindHandle;
     GdiInks<kInkCount> inks{kGraphColours};
-    HBITMAP bitmap = nullptr;
-    int bitmapWidth = 0;
-    int bitmapHeight = 0;
-    int running = 0;
-    bool destroyed = false;
+    MemoryBitmap bitmap;
 };
-
-GraphRecord* recordOf(HWND hwnd) {
-    return reinterpret_cast<GraphRecord*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-}
-
-void endHandler(GraphRecord* record) {
-    if (--record->running == 0 && record->destroyed) delete record;
-}
 
 // Runs one handler; an operator action that runs out of memory fails with a message.
 template <typename Handler>
 void run(HWND hwnd, GraphRecord* record, Handler handler) {
-    ++record->running;
-    try {
-        handler(*record->logic, record->port);
-    } catch (const std::bad_alloc&) {
-        showOutOfMemory(hwnd);
-    }
-    endHandler(record);
+    ::run(record, [&](GraphLogic& logic, Win32GraphPort& port) {
+        try {
+            handler(logic, port);
+        } catch (const std::bad_alloc&) {
+            showOutOfMemory(hwnd);
+        }
+    });
 }
 
 static_assert(sizeof(GraphPoint) == sizeof(POINT) && alignof(GraphPoint) == alignof(POINT));
@@ -168,61 +147,22 @@ void onPaint(HWND hwnd, GraphRecord* record) {
     HDC dc = BeginPaint(hwnd, &ps);
     run(hwnd, record, [&](GraphLogic& logic, GraphPort& port) {
         const GraphPicture& p = logic.paint(port);
-        if (record->bitmap == nullptr || record->bitmapWidth != p.width ||
-            record->bitmapHeight != p.height) {
-            if (record->bitmap != nullptr) DeleteObject(record->bitmap);
-            record->bitmap = CreateCompatibleBitmap(dc, p.width, p.height);
-            record->bitmapWidth = p.width;
-            record->bitmapHeight = p.height;
-        }
-        if (record->bitmap == nullptr) return;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, record->bitmap);
-        drawPicture(memory, *record, p);
-        const RECT& r = ps.rcPaint;  // only what needs painting goes to the screen
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top,
-               SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
+        // Only what needs painting goes to the screen.
+        record->bitmap.paint(dc, p.width, p.height, ps.rcPaint,
+                             [&](HDC memory) { drawPicture(memory, *record, p); });
     });
     EndPaint(hwnd, &ps);
 }
 
-// The creation parameter: the logic, its kind's handle, the users list, and whether
-// WM_INITDIALOG took them over.
-struct PendingGraph {
-    GraphLogic* logic;
-    std::atomic<WindowHandle>* kindHandle;
-    HWND usersList;
-    bool taken;
-};
-
 INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
-    auto* pending = reinterpret_cast<PendingGraph*>(lParam);
-    pending->taken = true;
-    auto* record = new GraphRecord(hwnd, pending->usersList, pending->logic, pending->kindHandle);
-    SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
-    if (record->kindHandle != nullptr) record->kindHandle->store(toHandle(hwnd));
+    const auto& pending = takePending<GraphLogic>(lParam);
+    auto* record = attachRecord(hwnd, new GraphRecord(pending, hwnd, pending.usersList));
     RECT client;
     GetClientRect(hwnd, &client);
     run(hwnd, record, [&](GraphLogic& logic, GraphPort& port) {
         logic.onInit(port, client.right, client.bottom);
     });
     return TRUE;
-}
-
-INT_PTR onDestroy(HWND hwnd, GraphRecord* record) {
-    KillTimer(hwnd, kFollowTimer);
-    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
-    record->destroyed = true;
-    ++record->running;
-    record->logic->onDestroy();
-    if (record->kindHandle != nullptr) {
-        WindowHandle expected = toHandle(hwnd);
-        record->kindHandle->compare_exchange_strong(expected, 0);
-    }
-    endHandler(record);
-    return FALSE;
 }
 
 int xOf(LPARAM lParam) {
@@ -238,7 +178,7 @@ INT_PTR CALLBACK graphProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kMinWidth, kMinHeight};
         return TRUE;
     }
-    GraphRecord* record = recordOf(hwnd);
+    auto* record = recordOf<GraphRecord>(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     const int x = xOf(lParam), y = yOf(lParam);
     switch (message) {
@@ -284,7 +224,7 @@ INT_PTR CALLBACK graphProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                 [&](GraphLogic& logic, GraphPort& port) { logic.onMouseUp(port, x, y); });
             return TRUE;
         case WM_DESTROY:
-            return onDestroy(hwnd, record);
+            return destroyRecord(hwnd, record, kFollowTimer);
         default:
             return FALSE;
     }
@@ -294,11 +234,6 @@ INT_PTR CALLBACK graphProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 WindowHandle openGraphWindow(int resourceId, HWND owner, HWND usersList, GraphLogic* logic,
                              std::atomic<WindowHandle>* kindHandle) {
-    PendingGraph pending{logic, kindHandle, usersList, false};
-    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
-                                     graphProc, reinterpret_cast<LPARAM>(&pending));
-    if (!pending.taken) delete logic;  // the template could not be created
-    if (window == nullptr || !IsWindow(window)) return 0;
-    ShowWindow(window, SW_SHOW);
-    return toHandle(window);
+    return openRecordWindow(resourceId, graphProc,
+                            PendingWindow<GraphLogic>{logic, kindHandle, owner, usersList, false});
 }

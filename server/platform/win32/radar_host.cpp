@@ -4,6 +4,8 @@
 
 #include "dialog/win32/dialog_host.h"
 #include "platform/win32/gdi_inks.h"
+#include "platform/win32/memory_bitmap.h"
+#include "platform/win32/window_record.h"
 #include "radar/radar_picture.h"
 
 namespace {
@@ -41,44 +43,14 @@ class Win32RadarPort : public RadarPort {
     HWND usersList_;
 };
 
-// What the host keeps per Radar: the logic, its port, the pens and brushes of the inks and the
-// memory bitmap. A handler may destroy the window (the close box), so the record is deleted only
-// once no handler of it is running.
-struct RadarRecord {
-    RadarRecord(HWND hwnd, HWND usersList, RadarLogic* l, std::atomic<WindowHandle>* k)
-        : logic(l), port(hwnd, usersList), kindHandle(k) {}
-    ~RadarRecord() {
-        if (bitmap != nullptr) DeleteObject(bitmap);
-        delete logic;
-    }
-    RadarRecord(const RadarRecord&) = delete;
-    RadarRecord& operator=(const RadarRecord&) = delete;
+// What the host keeps per Radar: besides the logic and its port, the pens and brushes of the inks
+// and the memory bitmap.
+struct RadarRecord : WindowRecord<RadarLogic, Win32RadarPort> {
+    using WindowRecord::WindowRecord;
 
-    RadarLogic* logic;
-    Win32RadarPort port;
-    std::atomic<WindowHandle>* kindHandle;
     GdiInks<kInkCount> inks{kRadarColours};
-    HBITMAP bitmap = nullptr;
-    int bitmapWidth = 0;
-    int bitmapHeight = 0;
-    int running = 0;
-    bool destroyed = false;
+    MemoryBitmap bitmap;
 };
-
-RadarRecord* recordOf(HWND hwnd) {
-    return reinterpret_cast<RadarRecord*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-}
-
-void endHandler(RadarRecord* record) {
-    if (--record->running == 0 && record->destroyed) delete record;
-}
-
-template <typename Handler>
-void run(RadarRecord* record, Handler handler) {
-    ++record->running;
-    handler(*record->logic, record->port);
-    endHandler(record);
-}
 
 void text(HDC dc, RadarPoint at, RadarInk ink, const char* s) {
     SetTextColor(dc, colourOf(ink));
@@ -135,59 +107,21 @@ void onPaint(HWND hwnd, RadarRecord* record) {
     HDC dc = BeginPaint(hwnd, &ps);
     run(record, [&](RadarLogic& logic, RadarPort& port) {
         const RadarPicture& p = logic.paint(port);
-        if (record->bitmap == nullptr || record->bitmapWidth != p.width ||
-            record->bitmapHeight != p.height) {
-            if (record->bitmap != nullptr) DeleteObject(record->bitmap);
-            record->bitmap = CreateCompatibleBitmap(dc, p.width, p.height);
-            record->bitmapWidth = p.width;
-            record->bitmapHeight = p.height;
-        }
-        if (record->bitmap == nullptr) return;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, record->bitmap);
-        drawPicture(memory, *record, p);
-        BitBlt(dc, 0, 0, p.width, p.height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
+        record->bitmap.paint(dc, p.width, p.height, {0, 0, p.width, p.height},
+                             [&](HDC memory) { drawPicture(memory, *record, p); });
     });
     EndPaint(hwnd, &ps);
 }
 
-// The creation parameter: the logic, its kind's handle, the users list, and whether
-// WM_INITDIALOG took them over.
-struct PendingRadar {
-    RadarLogic* logic;
-    std::atomic<WindowHandle>* kindHandle;
-    HWND usersList;
-    bool taken;
-};
-
 INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
-    auto* pending = reinterpret_cast<PendingRadar*>(lParam);
-    pending->taken = true;
-    auto* record = new RadarRecord(hwnd, pending->usersList, pending->logic, pending->kindHandle);
-    SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
-    if (record->kindHandle != nullptr) record->kindHandle->store(toHandle(hwnd));
+    const auto& pending = takePending<RadarLogic>(lParam);
+    auto* record = attachRecord(hwnd, new RadarRecord(pending, hwnd, pending.usersList));
     RECT client;
     GetClientRect(hwnd, &client);
     run(record, [&](RadarLogic& logic, RadarPort& port) {
         logic.onInit(port, client.right, client.bottom);
     });
     return TRUE;
-}
-
-INT_PTR onDestroy(HWND hwnd, RadarRecord* record) {
-    KillTimer(hwnd, kRefreshTimer);
-    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
-    record->destroyed = true;
-    ++record->running;
-    record->logic->onDestroy();
-    if (record->kindHandle != nullptr) {
-        WindowHandle expected = toHandle(hwnd);
-        record->kindHandle->compare_exchange_strong(expected, 0);
-    }
-    endHandler(record);
-    return FALSE;
 }
 
 int xOf(LPARAM lParam) {
@@ -203,7 +137,7 @@ INT_PTR CALLBACK radarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {kMinWidth, kMinHeight};
         return TRUE;
     }
-    RadarRecord* record = recordOf(hwnd);
+    auto* record = recordOf<RadarRecord>(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
     switch (message) {
         case WM_COMMAND: {
@@ -255,7 +189,7 @@ INT_PTR CALLBACK radarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
         }
         case WM_DESTROY:
-            return onDestroy(hwnd, record);
+            return destroyRecord(hwnd, record, kRefreshTimer);
         default:
             return FALSE;
     }
@@ -265,11 +199,6 @@ INT_PTR CALLBACK radarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 WindowHandle openRadarWindow(int resourceId, HWND owner, HWND usersList, RadarLogic* logic,
                              std::atomic<WindowHandle>* kindHandle) {
-    PendingRadar pending{logic, kindHandle, usersList, false};
-    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), owner,
-                                     radarProc, reinterpret_cast<LPARAM>(&pending));
-    if (!pending.taken) delete logic;  // the template could not be created
-    if (window == nullptr || !IsWindow(window)) return 0;
-    ShowWindow(window, SW_SHOW);
-    return toHandle(window);
+    return openRecordWindow(resourceId, radarProc,
+                            PendingWindow<RadarLogic>{logic, kindHandle, owner, usersList, false});
 }
