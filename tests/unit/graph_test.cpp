@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "fake_graph.h"
@@ -407,6 +408,127 @@ TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
     EXPECT_NEAR(top->x - L.plotLeft, 538.00 * perPx, 1);
     EXPECT_NEAR(bottom->x - L.plotLeft, 697.00 * perPx, 1);
     EXPECT_LT(series->count, 20);  // a level line, two spikes
+}
+
+// A seeded walk with spikes, and runs of lines without a number ("nan"), some longer than the
+// lowest blocks: line k's value, or "nan".
+std::string seededValue(std::mt19937& random, double& walk) {
+    walk += std::uniform_real_distribution<double>(-1, 1)(random);
+    const int dice = static_cast<int>(random() % 1000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", dice < 3 ? walk + 500 : dice < 6 ? walk - 500 : walk);
+    return dice >= 990 ? "nan" : text;
+}
+
+TEST(GraphLog, ItsBlockSummariesOfAnyRunAreThoseOfItsSamples) {
+    const std::string columns =
+        "KES columns\t1\tflight\r\ndelay\t10\r\n"
+        "column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\traw\r\n";
+    std::mt19937 random(20261224);
+    std::string text;
+    double walk = 0;
+    for (int k = 0; k < 70000; ++k) {
+        // A stretch of 600 lines without a number: whole blocks of two levels are empty.
+        text +=
+            (k >= 41000 && k < 41600 ? std::string("nan") : seededValue(random, walk)) + "   \r\n";
+    }
+    GraphLog log;
+    log.reset(&columns);
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    auto check = [&](std::size_t from, std::size_t to) {
+        GraphLog::Block plain = {INFINITY, -INFINITY, NAN, NAN};
+        for (std::size_t s = from; s < to; ++s) {
+            const double v = log.value(0, s);
+            if (!std::isfinite(v)) continue;
+            if (plain.low == INFINITY) plain.first = v;
+            plain.last = v;
+            plain.low = std::min(plain.low, v);
+            plain.high = std::max(plain.high, v);
+        }
+        const GraphLog::Block b = log.summary(0, from, to);
+        ASSERT_TRUE(same(b.low, plain.low) && same(b.high, plain.high) &&
+                    same(b.first, plain.first) && same(b.last, plain.last))
+            << "samples " << from << " to " << to << " of " << log.sampleCount();
+    };
+    // Read in pieces of any size, and asked after each: blocks still filling are never used.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t piece = std::min<std::size_t>(text.size() - at, 1 + random() % 300000);
+        log.append(std::string_view(text).substr(at, piece));
+        at += piece;
+        const std::size_t n = log.sampleCount();
+        for (int k = 0; k < 300; ++k) {
+            std::size_t a = random() % (n + 1), b = random() % (n + 1);
+            if (k % 3 == 0) b = std::min(n, a + random() % 700);  // a pixel column's worth
+            if (k % 5 == 0) a = a / 512 * 512;                    // on a block's edge
+            check(std::min(a, b), std::max(a, b));
+        }
+        check(0, n);
+    }
+    EXPECT_EQ(log.sampleCount(), 70000u);
+    EXPECT_TRUE(std::isnan(log.summary(0, 41000, 41600).first));
+}
+
+TEST(GraphWindow, ALongLogsCurveIsTheCurveOfItsSamplesGatheredOneByOne) {
+    // The same samples twice: in time order, gathered through the blocks, and with the first two
+    // lines' times swapped (their values alike), which the window gathers a sample at a time.
+    // The pictures are the same, over the whole log and zoomed.
+    const std::string columns =
+        "KES columns\t1\tflight\r\n"
+        "column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\traw\r\n"
+        "column\t2\t-1\tSystem Time\tS\tfixed\t6\traw\r\n";
+    std::mt19937 random(1224);
+    std::vector<std::string> values;
+    double walk = 0;
+    for (int k = 0; k < 120000; ++k)
+        values.push_back(k == 1 ? values[0] : seededValue(random, walk));
+    auto clock = [](int k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d:%d:%d.%d", 10 + k / 360000, k / 6000 % 60,
+                      k / 100 % 60, k % 100 * 10);
+        return std::string(text);
+    };
+    TempDir dir;
+    struct Window {
+        ServerState state;
+        GraphView view{state};
+        std::unique_ptr<FakeGraphWindow> window;
+    } windows[2];
+    for (int w = 0; w < 2; ++w) {
+        const std::string path = dir.file("log" + std::to_string(w));
+        write(path + ".cols", columns);
+        std::string text;
+        for (int k = 0; k < 120000; ++k)
+            text += values[static_cast<std::size_t>(k)] + "   " +
+                    clock(w == 1 && k < 2 ? 1 - k : k) + "   \r\n";
+        write(path, text);
+        windows[w].window = std::make_unique<FakeGraphWindow>(windows[w].view, 700, 400);
+        windows[w].window->dialog().fileChoice = path;
+        windows[w].window->command(IDC_GRAPH_BROWSE);
+        windows[w].window->tick(IDC_GRAPH_COLUMNS, 0);
+    }
+    ASSERT_TRUE(windows[0].view.log().timesInOrder());
+    ASSERT_FALSE(windows[1].view.log().timesInOrder());
+    auto curve = [](Window& w) {
+        const GraphPicture& p = w.view.paint(*w.window);
+        std::vector<std::pair<int, int>> points;
+        for (const GraphLine& l : p.lines)
+            if (l.ink == GraphInk::Series1)
+                for (int k = l.first; k < l.first + l.count; ++k)
+                    points.emplace_back(p.points[static_cast<std::size_t>(k)].x,
+                                        p.points[static_cast<std::size_t>(k)].y);
+        return points;
+    };
+    const std::vector<std::pair<int, int>> whole = curve(windows[0]);
+    EXPECT_GT(whole.size(), 200u);
+    EXPECT_EQ(whole, curve(windows[1]));
+    for (Window& w : windows) {  // a zoom on a stretch whose ends are no block's
+        const GraphLayout& L = w.view.layout();
+        w.view.onMouseDown(*w.window, L.plotLeft + 37, L.plotTop + 5);
+        w.view.onMouseUp(*w.window, L.plotLeft + 141, L.plotTop + 5);
+    }
+    const std::vector<std::pair<int, int>> zoomed = curve(windows[0]);
+    EXPECT_NE(zoomed, whole);
+    EXPECT_EQ(zoomed, curve(windows[1]));
 }
 
 TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage) {
