@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "fake_graph.h"
 #include "fake_main_window.h"
+#include "filling_file.h"
 #include "graph/graph_export.h"
 #include "graph/graph_log.h"
 #include "graph/graph_scale.h"
@@ -374,6 +376,48 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
     EXPECT_EQ(window->saveFilters.back(), std::string("CSV (*.csv)\0*.csv\0\0", 19));
     EXPECT_EQ(exportFlightLog(path, dir.file("none.gpx"), ExportFormat::Gpx, "").outcome,
               ExportResult::Outcome::NoPosition);
+}
+
+TEST_F(GraphFixture, AnExportThatCannotBeWrittenLeavesNoPartAndKeepsTheOldFile) {
+    // A disk that fills after a kilobyte, the file written there before, and none there before.
+    std::vector<std::string> opened;
+    const ExportOpener fills = [&opened](const std::string& at) -> std::unique_ptr<OutputFile> {
+        opened.push_back(at);
+        auto file = createOutputFile(at.c_str());
+        if (!file) return nullptr;
+        return std::make_unique<FillingRealFile>(std::move(file), 1024);
+    };
+    std::string text;
+    for (int k = 0; k < 200; ++k) text += line(k);
+    write(path, text);
+    write(dir.file("old.csv"), "the last debrief\r\n");
+    for (const char* name : {"old.csv", "new.gpx"}) {
+        SCOPED_TRACE(name);
+        const ExportFormat format = name[4] == 'c' ? ExportFormat::Csv : ExportFormat::Gpx;
+        const ExportResult r = exportFlightLog(path, dir.file(name), format, "", fills);
+        EXPECT_EQ(r.outcome, ExportResult::Outcome::CannotWrite);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), dir.file(name) + kExportPartSuffix);  // beside it, not over it
+    }
+    EXPECT_EQ(dir.read("old.csv"), "the last debrief\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Regflt", "Regflt.cols", "old.csv"}));
+    // With room, the same export replaces the old file whole, and leaves no part behind.
+    EXPECT_EQ(exportFlightLog(path, dir.file("old.csv"), ExportFormat::Csv, "").outcome,
+              ExportResult::Outcome::Written);
+    EXPECT_EQ(dir.read("old.csv"), toCsv(readFlightLog(text, &kColumns)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("old.csv") + kExportPartSuffix));
+
+    // Through the window: a file that cannot be written is said so, and nothing is left there.
+    window->saveChoice = dir.file("missing") + "/debrief.csv";
+    window->saveType = 1;
+    window->command(IDC_GRAPH_EXPORT);
+    ASSERT_FALSE(window->dialog().boxes.empty());
+    EXPECT_EQ(window->dialog().boxes.back().text, "Cannot write " + window->saveChoice);
+    EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
 }
 
 TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
