@@ -270,17 +270,13 @@ GraphLog::Block GraphLog::summary(std::size_t field, std::size_t from, std::size
     for (; to > from && to % kGraphFanout != 0;)
         if (--to, std::isfinite(values[to]))
             prepend({values[to], values[to], values[to], values[to]});
-    std::size_t size = kGraphFanout;  // samples in a block of level L
-    for (std::size_t L = 0; from < to; ++L, size *= kGraphFanout) {
+    // Then [i, j) in blocks of level L; the divisions are by a constant, so shifts.
+    std::size_t i = from / kGraphFanout, j = to / kGraphFanout;
+    for (std::size_t L = 0; i < j; ++L, i /= kGraphFanout, j /= kGraphFanout) {
         const std::vector<Block>& blocks = levels[L];
-        const std::size_t next = size * kGraphFanout;
         const bool top = L + 1 >= levels.size() || levels[L + 1].empty();
-        for (; from < to && (top || from % next != 0); from += size)
-            fold(left, blocks[from / size]);
-        for (; to > from && to % next != 0;) {
-            to -= size;
-            prepend(blocks[to / size]);
-        }
+        for (; i < j && (top || i % kGraphFanout != 0); ++i) fold(left, blocks[i]);
+        while (j > i && j % kGraphFanout != 0) prepend(blocks[--j]);
     }
     fold(left, right);
     return left;

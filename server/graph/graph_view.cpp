@@ -573,14 +573,16 @@ void GraphView::build() {
     auto column = [&](double t) { return static_cast<std::size_t>((t - from_) * perPx + 0.5); };
     if (log_.timesInOrder()) {
         // Column x's samples are [bounds_[x], bounds_[x + 1]): the first whose column is x or
-        // more, found by halving; one set for every curve.
+        // more, found by halving; one set for every curve. column(t) < x is asked as the number
+        // it truncates being below x: the same answer, without a conversion for each.
         bounds_.resize(columns + 1);
         std::size_t lo = begin;
         for (std::size_t x = 0; x <= columns; ++x) {
             std::size_t hi = end;
+            const double edge = static_cast<double>(x);
             while (lo < hi) {
                 const std::size_t mid = lo + (hi - lo) / 2;
-                if (column(log_.time(mid)) < x)
+                if ((log_.time(mid) - from_) * perPx + 0.5 < edge)
                     lo = mid + 1;
                 else
                     hi = mid;
