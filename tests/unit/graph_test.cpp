@@ -575,6 +575,44 @@ TEST(GraphWindow, ALongLogsCurveIsTheCurveOfItsSamplesGatheredOneByOne) {
     EXPECT_EQ(zoomed, curve(windows[1]));
 }
 
+TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
+    // Past 20,000 positions the pane takes every k-th: kept from turn to turn as the log grows,
+    // across the steps 1, 2 and 3, it is the pane of the same log opened at the end.
+    TempDir dir;
+    const std::string path = dir.file("Regflt");
+    write(path + ".cols", kColumns);
+    std::string text;
+    for (int k = 0; k < 19000; ++k) text += line(k);
+    write(path, text);
+    ServerState state;
+    GraphView view(state);
+    FakeGraphWindow window(view, 900, 500);
+    window.dialog().fileChoice = path;
+    window.command(IDC_GRAPH_BROWSE);
+    view.paint(window);
+    for (int k = 19000; k < 42002;) {
+        std::string more;
+        for (const int stop = std::min(42002, k + 2999); k < stop; ++k) more += line(k);
+        write(path, more, true);
+        view.onTimer(window);
+        view.paint(window);
+    }
+    ASSERT_EQ(view.log().positions().size(), 42002u);
+    GraphView fresh(state);
+    FakeGraphWindow again(fresh, 900, 500);
+    again.dialog().fileChoice = path;
+    again.command(IDC_GRAPH_BROWSE);
+    const TrackPicture& followed = view.paint(window).trackPicture;
+    const TrackPicture& opened = fresh.paint(again).trackPicture;
+    EXPECT_EQ(followed.samplesUsed, 14002u);  // every third, and the last
+    EXPECT_EQ(opened.samplesUsed, followed.samplesUsed);
+    ASSERT_EQ(opened.points.size(), followed.points.size());
+    for (std::size_t k = 0; k < opened.points.size(); ++k) {
+        EXPECT_EQ(opened.points[k].x, followed.points[k].x) << k;
+        EXPECT_EQ(opened.points[k].y, followed.points[k].y) << k;
+    }
+}
+
 TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage) {
     struct Case {
         std::string name, columns, text, box;
