@@ -611,6 +611,22 @@ TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
         EXPECT_EQ(opened.points[k].x, followed.points[k].x) << k;
         EXPECT_EQ(opened.points[k].y, followed.points[k].y) << k;
     }
+    // A new recording in the file, of the same step: its positions, none of the last one's.
+    text.clear();
+    for (int k = 1000; k < 42000; ++k) text += line(k);
+    write(path, text);
+    view.onTimer(window);
+    ASSERT_EQ(view.log().positions().size(), 41000u);
+    GraphView third(state);
+    FakeGraphWindow once(third, 900, 500);
+    once.dialog().fileChoice = path;
+    once.command(IDC_GRAPH_BROWSE);
+    const TrackPicture& next = view.paint(window).trackPicture;
+    const TrackPicture& whole = third.paint(once).trackPicture;
+    EXPECT_EQ(next.samplesUsed, whole.samplesUsed);
+    EXPECT_EQ(next.start.x, whole.start.x);
+    EXPECT_EQ(next.start.y, whole.start.y);
+    EXPECT_EQ(next.points.size(), whole.points.size());
 }
 
 TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage) {
