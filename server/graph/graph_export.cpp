@@ -26,8 +26,10 @@ std::string baseName(const std::string& path) {
 
 class Writer {
   public:
-    explicit Writer(const std::string& path) : file_(createOutputFile(path.c_str())) {}
+    Writer(const std::string& path, const ExportOpener& open)
+        : file_(open ? open(path) : createOutputFile(path.c_str())) {}
     bool opened() const { return file_ != nullptr; }
+    void close() { file_.reset(); }
     std::string& text() { return text_; }
     // Writes what has gathered once there is a piece of it (or all of it, at the end).
     bool flush(bool all) {
@@ -46,7 +48,8 @@ class Writer {
 }  // namespace
 
 ExportResult exportFlightLog(const std::string& logPath, const std::string& outPath,
-                             ExportFormat format, const std::string& date) {
+                             ExportFormat format, const std::string& date,
+                             const ExportOpener& open) {
     ExportResult result;
     using Outcome = ExportResult::Outcome;
     std::string columnText;
@@ -65,11 +68,23 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
         result.outcome = Outcome::NoPosition;
         return result;
     }
-    Writer out(outPath);
+    const std::string part = outPath + kExportPartSuffix;
+    Writer out(part, open);
     if (!out.opened()) {
         result.outcome = Outcome::CannotWrite;
         return result;
     }
+    // Whatever ends the export before the file is whole takes the part written away.
+    struct PartGuard {
+        const std::string& path;
+        Writer& out;
+        bool keep = false;
+        ~PartGuard() {
+            if (keep) return;
+            out.close();
+            files::removeFile(path);
+        }
+    } guard{part, out};
     std::vector<LogField> fields;
     bool headerDone = false;
     GpxWriter gpx(date);
@@ -147,6 +162,10 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
         appendKmlTail(out.text());
     }
     ok = ok && out.flush(true);
-    if (!ok) result.outcome = Outcome::CannotWrite;
+    out.close();
+    if (ok && files::replaceFile(part, outPath))
+        guard.keep = true;
+    else
+        result.outcome = Outcome::CannotWrite;
     return result;
 }

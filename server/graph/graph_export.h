@@ -2,7 +2,11 @@
 // GPX or KML exactly as `kes-log export` writes it, a line at a time.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/output_file.h"
 
 enum class ExportFormat { Csv, Gpx, Kml };
 
@@ -14,7 +18,15 @@ struct ExportResult {
     int outside = 0;   // positions outside the globe, left out
 };
 
+// Opens a file for Export to write; empty: createOutputFile.
+using ExportOpener = std::function<std::unique_ptr<OutputFile>(const std::string& path)>;
+
 // Reads `logPath` and its column file beside it and writes `outPath`. `date` (YYYY-MM-DD) dates
-// the GPX times; kes-log's default is the day the log was last written.
+// the GPX times; kes-log's default is the day the log was last written. The file is written under
+// a name beside it (kExportPartSuffix added) and put in its place when whole: a write that fails
+// leaves no part of a file, and a file of that name as it was.
 ExportResult exportFlightLog(const std::string& logPath, const std::string& outPath,
-                             ExportFormat format, const std::string& date);
+                             ExportFormat format, const std::string& date,
+                             const ExportOpener& open = {});
+
+inline constexpr const char* kExportPartSuffix = ".part";

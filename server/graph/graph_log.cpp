@@ -39,6 +39,35 @@ bool readClock(std::string_view text, double& seconds) {
     return true;
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr GraphLog::Block kNoBlock = {kInf, -kInf, kNaN, kNaN};
+
+// Block b's numbers after those of a (in time order), into a.
+void fold(GraphLog::Block& a, const GraphLog::Block& b) {
+    if (b.low == kInf) return;  // no number in b
+    if (a.low == kInf) a.first = b.first;
+    a.last = b.last;
+    a.low = std::min(a.low, b.low);
+    a.high = std::max(a.high, b.high);
+}
+
+// Sample `index`'s value n into the lowest level's block, and each block it completes into the
+// level above.
+void addToLevels(std::vector<std::vector<GraphLog::Block>>& levels, std::size_t index, double n) {
+    constexpr std::size_t kFan = GraphLog::kGraphFanout;
+    if (levels.empty()) levels.emplace_back();
+    if (index % kFan == 0) levels[0].push_back(kNoBlock);
+    if (std::isfinite(n)) fold(levels[0].back(), {n, n, n, n});
+    std::size_t done = index + 1;  // samples in; then blocks of each level completed
+    for (std::size_t L = 0; done % kFan == 0; ++L) {
+        done /= kFan;  // level L's complete blocks, the last of them just now
+        if (L + 1 == levels.size()) levels.emplace_back();
+        std::vector<GraphLog::Block>& up = levels[L + 1];
+        if ((done - 1) % kFan == 0) up.push_back(kNoBlock);  // its first part
+        fold(up.back(), levels[L].back());
+    }
+}
+
 }  // namespace
 
 bool GraphLog::quickDecode(std::string_view line) {
@@ -100,7 +129,7 @@ void GraphLog::reset(const std::string* columnText) {
     timeColumn_ = -1;
     times_.clear();
     values_.clear();
-    blocks_.clear();
+    levels_.clear();
     inOrder_ = true;
     dayOffset_ = 0;
     lastClock_ = -1;
@@ -136,7 +165,7 @@ void GraphLog::setUpFields() {
             {f.name, f.column, f.part, reader_->typed(), whole, c.scientific, c.precision});
     }
     values_.assign(fields_.size(), {});
-    blocks_.assign(fields_.size(), {});
+    levels_.assign(fields_.size(), {});
     quick_ = reader_->typed();
     for (const LogColumn& c : columns) quick_ = quick_ && c.type != 'C' && c.type != '-';
     hasTrack_ = trackSourceOf(columns, reader_->typed(), track_);
@@ -209,17 +238,7 @@ void GraphLog::takeLine(std::string_view line) {
         else if (v.kind != LogValue::Kind::Text)
             n = v.number;
         values_[f].push_back(n);
-        std::vector<Block>& blocks = blocks_[f];
-        if ((values_[f].size() - 1) % kGraphBlock == 0)
-            blocks.push_back({std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity(), kNaN, kNaN});
-        Block& b = blocks.back();
-        if (std::isfinite(n)) {
-            if (std::isnan(b.first)) b.first = n;
-            b.last = n;
-            b.low = std::min(b.low, n);
-            b.high = std::max(b.high, n);
-        }
+        addToLevels(levels_[f], values_[f].size() - 1, n);
     }
     if (hasTrack_) {
         TrackPoint p;
@@ -228,6 +247,39 @@ void GraphLog::takeLine(std::string_view line) {
             positions_.push_back(
                 {t, p.latitude, p.longitude, p.hasElevation ? p.elevation * kFeetPerMetre : kNaN});
     }
+}
+
+GraphLog::Block GraphLog::summary(std::size_t field, std::size_t from, std::size_t to) const {
+    // From both ends inwards, a level at a time: single samples up to the first multiple of
+    // kGraphFanout, blocks of the lowest level up to the next multiple of theirs, and so on;
+    // what is left between is a run of whole blocks of the highest level reached.
+    const std::vector<double>& values = values_[field];
+    const std::vector<std::vector<Block>>& levels = levels_[field];
+    Block left = kNoBlock, right = kNoBlock;  // right: the numbers from `to` on, in time order
+    auto prepend = [&right](const Block& b) {
+        if (b.low == kInf) return;
+        if (right.low == kInf) right.last = b.last;
+        right.first = b.first;
+        right.low = std::min(right.low, b.low);
+        right.high = std::max(right.high, b.high);
+    };
+    to = std::min(to, values.size());
+    for (; from < to && from % kGraphFanout != 0; ++from)
+        if (std::isfinite(values[from]))
+            fold(left, {values[from], values[from], values[from], values[from]});
+    for (; to > from && to % kGraphFanout != 0;)
+        if (--to, std::isfinite(values[to]))
+            prepend({values[to], values[to], values[to], values[to]});
+    // Then [i, j) in blocks of level L; the divisions are by a constant, so shifts.
+    std::size_t i = from / kGraphFanout, j = to / kGraphFanout;
+    for (std::size_t L = 0; i < j; ++L, i /= kGraphFanout, j /= kGraphFanout) {
+        const std::vector<Block>& blocks = levels[L];
+        const bool top = L + 1 >= levels.size() || levels[L + 1].empty();
+        for (; i < j && (top || i % kGraphFanout != 0); ++i) fold(left, blocks[i]);
+        while (j > i && j % kGraphFanout != 0) prepend(blocks[--j]);
+    }
+    fold(left, right);
+    return left;
 }
 
 std::size_t GraphLog::nearestSample(double t) const {

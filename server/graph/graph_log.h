@@ -57,18 +57,19 @@ class GraphLog {
     // The sample whose time is nearest `t`; 0 when there is none.
     std::size_t nearestSample(double t) const;
 
-    // The log's positions, taken as kes-log's GPX export takes them, at their samples' times;
-    // the altitude NaN when the log has none.
-    // Each field's values in blocks of kGraphBlock samples: the lowest, highest, first and last
-    // number of each (NaN, and infinities for low and high, in a block without one), so that a
-    // curve of a long log is gathered a block at a time where a block lies within one pixel.
+    // Each field's values summarised in blocks (lowest, highest, first and last number; NaN, and
+    // infinities for low and high, where there is none): blocks of kGraphFanout samples, blocks
+    // of kGraphFanout of those, and so on up, so that any run of samples is summarised from a few
+    // dozen of them, and a curve's pixel column costs as much for an hour as for a minute.
     struct Block {
         double low, high, first, last;
     };
-    static constexpr std::size_t kGraphBlock = 64;
-    // Block b of field f, for the samples [b * kGraphBlock, (b + 1) * kGraphBlock) there are.
-    const Block& block(std::size_t field, std::size_t b) const { return blocks_[field][b]; }
+    static constexpr std::size_t kGraphFanout = 8;
+    // The summary of field f's samples [from, to), to at most sampleCount().
+    Block summary(std::size_t field, std::size_t from, std::size_t to) const;
 
+    // The log's positions, taken as kes-log's GPX export takes them, at their samples' times;
+    // the altitude NaN when the log has none.
     bool hasTrack() const { return hasTrack_; }
     const std::vector<TrackSample>& positions() const { return positions_; }
 
@@ -95,7 +96,9 @@ class GraphLog {
     int timeColumn_ = -1;
     std::vector<double> times_;
     std::vector<std::vector<double>> values_;
-    std::vector<std::vector<Block>> blocks_;
+    // Per field, per level: level L's blocks hold kGraphFanout^(L+1) samples; a block is
+    // complete once its last sample is in, and then folded into the level above.
+    std::vector<std::vector<std::vector<Block>>> levels_;
     bool inOrder_ = true;
     double dayOffset_ = 0;
     double lastClock_ = -1;

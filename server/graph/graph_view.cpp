@@ -143,6 +143,7 @@ void GraphView::reload(GraphPort& port) {
                    files::FileRead::Read;
     if (!haveColumns_) columnText_.clear();
     log_.reset(haveColumns_ ? &columnText_ : nullptr);
+    trackStep_ = 0;  // the Track pane's positions taken again
     std::string bytes;
     std::uint64_t size = 0;
     bool ok = files::readFrom(path_, 0, kTransitionHeadSize, bytes, size);
@@ -569,6 +570,26 @@ void GraphView::build() {
     }
     const std::size_t columns = static_cast<std::size_t>(w) + 1;
     const double perPx = w / (to_ - from_);
+    auto column = [&](double t) { return static_cast<std::size_t>((t - from_) * perPx + 0.5); };
+    if (log_.timesInOrder()) {
+        // Column x's samples are [bounds_[x], bounds_[x + 1]): the first whose column is x or
+        // more, found by halving; one set for every curve. column(t) < x is asked as the number
+        // it truncates being below x: the same answer, without a conversion for each.
+        bounds_.resize(columns + 1);
+        std::size_t lo = begin;
+        for (std::size_t x = 0; x <= columns; ++x) {
+            std::size_t hi = end;
+            const double edge = static_cast<double>(x);
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if ((log_.time(mid) - from_) * perPx + 0.5 < edge)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            bounds_[x] = lo;
+        }
+    }
     for (std::size_t k = 0; k < ticks_.size(); ++k) {
         const Tick& tick = ticks_[k];
         const GraphField& field = log_.fields()[static_cast<std::size_t>(tick.field)];
@@ -579,7 +600,6 @@ void GraphView::build() {
         last_.assign(columns, 0);
         double lo = kInf, hi = -kInf;
         const std::size_t f = static_cast<std::size_t>(tick.field);
-        auto column = [&](double t) { return static_cast<std::size_t>((t - from_) * perPx + 0.5); };
         auto gather = [&](std::size_t x, double low, double high, double first, double last) {
             if (low_[x] == kInf) first_[x] = first;
             last_[x] = last;
@@ -588,24 +608,22 @@ void GraphView::build() {
             lo = std::min(lo, low);
             hi = std::max(hi, high);
         };
-        constexpr std::size_t kBlock = GraphLog::kGraphBlock;
-        for (std::size_t s = begin; s < end;) {
-            // A whole block inside the range and one pixel column: its summary stands for it.
-            if (log_.timesInOrder() && s % kBlock == 0 && s + kBlock <= end) {
-                const std::size_t x = column(log_.time(s));
-                if (x == column(log_.time(s + kBlock - 1)) && x < columns) {
-                    const GraphLog::Block& b = log_.block(f, s / kBlock);
-                    if (b.low != kInf) gather(x, b.low, b.high, b.first, b.last);
-                    s += kBlock;
-                    continue;
-                }
+        if (log_.timesInOrder()) {
+            // Each column's samples summarised from the log's blocks: a few dozen reads a column
+            // however many samples it holds.
+            for (std::size_t x = 0; x < columns; ++x) {
+                const GraphLog::Block b = log_.summary(f, bounds_[x], bounds_[x + 1]);
+                if (b.low != kInf) gather(x, b.low, b.high, b.first, b.last);
             }
-            const double t = log_.time(s);
-            const double v = log_.value(f, s++);
-            if (!(t >= from_ && t <= to_)) continue;
-            const std::size_t x = column(t);
-            if (x >= columns || !std::isfinite(v)) continue;
-            gather(x, v, v, v, v);
+        } else {
+            for (std::size_t s = begin; s < end; ++s) {
+                const double t = log_.time(s);
+                const double v = log_.value(f, s);
+                if (!(t >= from_ && t <= to_)) continue;
+                const std::size_t x = column(t);
+                if (x >= columns || !std::isfinite(v)) continue;
+                gather(x, v, v, v, v);
+            }
         }
         const ValueScale scale = niceScale(lo, hi);
         const double span = scale.high() - scale.low;
@@ -671,15 +689,23 @@ void GraphView::buildTrack() {
                               : std::numeric_limits<double>::quiet_NaN();
     // A long log's track is built from every k-th position (and the last): the pane shows a few
     // thousand points whatever the length, and a build of them all would cost each second's
-    // frame a hundred times as much at the end of an hour.
+    // frame a hundred times as much at the end of an hour. They are kept from frame to frame,
+    // the new ones added; taken again only when the step grows, or the log is read again.
     const std::vector<TrackSample>& all = log_.positions();
     const TrackSample* samples = all.data();
     std::size_t count = all.size();
     if (count > kTrackSamples) {
         const std::size_t step = (count + kTrackSamples - 1) / kTrackSamples;
-        trackSamples_.clear();
-        for (std::size_t k = 0; k < count; k += step) trackSamples_.push_back(all[k]);
-        if ((count - 1) % step != 0) trackSamples_.push_back(all.back());
+        if (step != trackStep_) {
+            trackSamples_.clear();
+            trackStep_ = step;
+            trackNext_ = 0;
+            trackLast_ = false;
+        }
+        if (trackLast_) trackSamples_.pop_back();
+        for (; trackNext_ < count; trackNext_ += step) trackSamples_.push_back(all[trackNext_]);
+        trackLast_ = (count - 1) % step != 0;
+        if (trackLast_) trackSamples_.push_back(all.back());
         samples = trackSamples_.data();
         count = trackSamples_.size();
     }

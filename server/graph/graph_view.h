@@ -107,7 +107,11 @@ class GraphView : public GraphLogic {
     bool rowStale_ = false;  // the open log's row in the list shows fewer lines than it has
     // Per pixel column while a curve is built: the lowest and highest value, the first and last.
     std::vector<double> low_, high_, first_, last_;
+    std::vector<std::size_t> bounds_;        // each pixel column's first sample, in time order
     std::vector<TrackSample> trackSamples_;  // a long log's positions, thinned for the pane
+    std::size_t trackStep_ = 0;              // every trackStep_-th position is in it
+    std::size_t trackNext_ = 0;              // the next one to take
+    bool trackLast_ = false;                 // it ends with the last position, off the step
 };
 
 // The main window's File > "Graph": opens the Graph, or brings the open one to the front.

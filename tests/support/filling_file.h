@@ -43,3 +43,28 @@ struct FillingDisk {
     std::shared_ptr<int> writes = std::make_shared<int>(0);
     std::size_t room;
 };
+
+// A real file on a disk that fills up: the bytes past `room` do not reach it, and the write that
+// reaches the limit comes back short.
+class FillingRealFile : public OutputFile {
+  public:
+    FillingRealFile(std::unique_ptr<OutputFile> file, std::size_t room)
+        : file_(std::move(file)), room_(room) {}
+
+    std::size_t write(const char* bytes, std::size_t length) override {
+        const std::size_t n =
+            file_->write(bytes, std::min(length, room_ - std::min(room_, written_)));
+        written_ += n;
+        return n;
+    }
+    bool truncate(std::uint64_t length) override {
+        if (!file_->truncate(length)) return false;
+        written_ = std::min<std::size_t>(written_, static_cast<std::size_t>(length));
+        return true;
+    }
+
+  private:
+    std::unique_ptr<OutputFile> file_;
+    std::size_t room_;
+    std::size_t written_ = 0;
+};

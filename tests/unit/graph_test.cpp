@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "fake_graph.h"
 #include "fake_main_window.h"
+#include "filling_file.h"
 #include "graph/graph_export.h"
 #include "graph/graph_log.h"
 #include "graph/graph_scale.h"
@@ -375,6 +378,48 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
               ExportResult::Outcome::NoPosition);
 }
 
+TEST_F(GraphFixture, AnExportThatCannotBeWrittenLeavesNoPartAndKeepsTheOldFile) {
+    // A disk that fills after a kilobyte, the file written there before, and none there before.
+    std::vector<std::string> opened;
+    const ExportOpener fills = [&opened](const std::string& at) -> std::unique_ptr<OutputFile> {
+        opened.push_back(at);
+        auto file = createOutputFile(at.c_str());
+        if (!file) return nullptr;
+        return std::make_unique<FillingRealFile>(std::move(file), 1024);
+    };
+    std::string text;
+    for (int k = 0; k < 200; ++k) text += line(k);
+    write(path, text);
+    write(dir.file("old.csv"), "the last debrief\r\n");
+    for (const char* name : {"old.csv", "new.gpx"}) {
+        SCOPED_TRACE(name);
+        const ExportFormat format = name[4] == 'c' ? ExportFormat::Csv : ExportFormat::Gpx;
+        const ExportResult r = exportFlightLog(path, dir.file(name), format, "", fills);
+        EXPECT_EQ(r.outcome, ExportResult::Outcome::CannotWrite);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), dir.file(name) + kExportPartSuffix);  // beside it, not over it
+    }
+    EXPECT_EQ(dir.read("old.csv"), "the last debrief\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Regflt", "Regflt.cols", "old.csv"}));
+    // With room, the same export replaces the old file whole, and leaves no part behind.
+    EXPECT_EQ(exportFlightLog(path, dir.file("old.csv"), ExportFormat::Csv, "").outcome,
+              ExportResult::Outcome::Written);
+    EXPECT_EQ(dir.read("old.csv"), toCsv(readFlightLog(text, &kColumns)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("old.csv") + kExportPartSuffix));
+
+    // Through the window: a file that cannot be written is said so, and nothing is left there.
+    window->saveChoice = dir.file("missing") + "/debrief.csv";
+    window->saveType = 1;
+    window->command(IDC_GRAPH_EXPORT);
+    ASSERT_FALSE(window->dialog().boxes.empty());
+    EXPECT_EQ(window->dialog().boxes.back().text, "Cannot write " + window->saveChoice);
+    EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
+}
+
 TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
     // 100,000 samples of 0 with one spike of 10 and one dip of -10, 500 to a pixel column: their
     // blocks each within one column.
@@ -407,6 +452,181 @@ TEST(GraphWindow, ALongLogsCurveGatheredByBlocksKeepsEverySpike) {
     EXPECT_NEAR(top->x - L.plotLeft, 538.00 * perPx, 1);
     EXPECT_NEAR(bottom->x - L.plotLeft, 697.00 * perPx, 1);
     EXPECT_LT(series->count, 20);  // a level line, two spikes
+}
+
+// A seeded walk with spikes, and runs of lines without a number ("nan"), some longer than the
+// lowest blocks: line k's value, or "nan".
+std::string seededValue(std::mt19937& random, double& walk) {
+    walk += std::uniform_real_distribution<double>(-1, 1)(random);
+    const int dice = static_cast<int>(random() % 1000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", dice < 3 ? walk + 500 : dice < 6 ? walk - 500 : walk);
+    return dice >= 990 ? "nan" : text;
+}
+
+TEST(GraphLog, ItsBlockSummariesOfAnyRunAreThoseOfItsSamples) {
+    const std::string columns =
+        "KES columns\t1\tflight\r\ndelay\t10\r\n"
+        "column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\traw\r\n";
+    std::mt19937 random(20261224);
+    std::string text;
+    double walk = 0;
+    for (int k = 0; k < 70000; ++k) {
+        // A stretch of 600 lines without a number: whole blocks of two levels are empty.
+        text +=
+            (k >= 41000 && k < 41600 ? std::string("nan") : seededValue(random, walk)) + "   \r\n";
+    }
+    GraphLog log;
+    log.reset(&columns);
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    auto check = [&](std::size_t from, std::size_t to) {
+        GraphLog::Block plain = {INFINITY, -INFINITY, NAN, NAN};
+        for (std::size_t s = from; s < to; ++s) {
+            const double v = log.value(0, s);
+            if (!std::isfinite(v)) continue;
+            if (plain.low == INFINITY) plain.first = v;
+            plain.last = v;
+            plain.low = std::min(plain.low, v);
+            plain.high = std::max(plain.high, v);
+        }
+        const GraphLog::Block b = log.summary(0, from, to);
+        ASSERT_TRUE(same(b.low, plain.low) && same(b.high, plain.high) &&
+                    same(b.first, plain.first) && same(b.last, plain.last))
+            << "samples " << from << " to " << to << " of " << log.sampleCount();
+    };
+    // Read in pieces of any size, and asked after each: blocks still filling are never used.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t piece = std::min<std::size_t>(text.size() - at, 1 + random() % 300000);
+        log.append(std::string_view(text).substr(at, piece));
+        at += piece;
+        const std::size_t n = log.sampleCount();
+        for (int k = 0; k < 300; ++k) {
+            std::size_t a = random() % (n + 1), b = random() % (n + 1);
+            if (k % 3 == 0) b = std::min(n, a + random() % 700);  // a pixel column's worth
+            if (k % 5 == 0) a = a / 512 * 512;                    // on a block's edge
+            check(std::min(a, b), std::max(a, b));
+        }
+        check(0, n);
+    }
+    EXPECT_EQ(log.sampleCount(), 70000u);
+    EXPECT_TRUE(std::isnan(log.summary(0, 41000, 41600).first));
+}
+
+TEST(GraphWindow, ALongLogsCurveIsTheCurveOfItsSamplesGatheredOneByOne) {
+    // The same samples twice: in time order, gathered through the blocks, and with the first two
+    // lines' times swapped (their values alike), which the window gathers a sample at a time.
+    // The pictures are the same, over the whole log and zoomed.
+    const std::string columns =
+        "KES columns\t1\tflight\r\n"
+        "column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\traw\r\n"
+        "column\t2\t-1\tSystem Time\tS\tfixed\t6\traw\r\n";
+    std::mt19937 random(1224);
+    std::vector<std::string> values;
+    double walk = 0;
+    for (int k = 0; k < 120000; ++k)
+        values.push_back(k == 1 ? values[0] : seededValue(random, walk));
+    auto clock = [](int k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d:%d:%d.%d", 10 + k / 360000, k / 6000 % 60,
+                      k / 100 % 60, k % 100 * 10);
+        return std::string(text);
+    };
+    TempDir dir;
+    struct Window {
+        ServerState state;
+        GraphView view{state};
+        std::unique_ptr<FakeGraphWindow> window;
+    } windows[2];
+    for (int w = 0; w < 2; ++w) {
+        const std::string path = dir.file("log" + std::to_string(w));
+        write(path + ".cols", columns);
+        std::string text;
+        for (int k = 0; k < 120000; ++k)
+            text += values[static_cast<std::size_t>(k)] + "   " +
+                    clock(w == 1 && k < 2 ? 1 - k : k) + "   \r\n";
+        write(path, text);
+        windows[w].window = std::make_unique<FakeGraphWindow>(windows[w].view, 700, 400);
+        windows[w].window->dialog().fileChoice = path;
+        windows[w].window->command(IDC_GRAPH_BROWSE);
+        windows[w].window->tick(IDC_GRAPH_COLUMNS, 0);
+    }
+    ASSERT_TRUE(windows[0].view.log().timesInOrder());
+    ASSERT_FALSE(windows[1].view.log().timesInOrder());
+    auto curve = [](Window& w) {
+        const GraphPicture& p = w.view.paint(*w.window);
+        std::vector<std::pair<int, int>> points;
+        for (const GraphLine& l : p.lines)
+            if (l.ink == GraphInk::Series1)
+                for (int k = l.first; k < l.first + l.count; ++k)
+                    points.emplace_back(p.points[static_cast<std::size_t>(k)].x,
+                                        p.points[static_cast<std::size_t>(k)].y);
+        return points;
+    };
+    const std::vector<std::pair<int, int>> whole = curve(windows[0]);
+    EXPECT_GT(whole.size(), 200u);
+    EXPECT_EQ(whole, curve(windows[1]));
+    for (Window& w : windows) {  // a zoom on a stretch whose ends are no block's
+        const GraphLayout& L = w.view.layout();
+        w.view.onMouseDown(*w.window, L.plotLeft + 37, L.plotTop + 5);
+        w.view.onMouseUp(*w.window, L.plotLeft + 141, L.plotTop + 5);
+    }
+    const std::vector<std::pair<int, int>> zoomed = curve(windows[0]);
+    EXPECT_NE(zoomed, whole);
+    EXPECT_EQ(zoomed, curve(windows[1]));
+}
+
+TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
+    // Past 20,000 positions the pane takes every k-th: kept from turn to turn as the log grows,
+    // across the steps 1, 2 and 3, it is the pane of the same log opened at the end.
+    TempDir dir;
+    const std::string path = dir.file("Regflt");
+    write(path + ".cols", kColumns);
+    std::string text;
+    for (int k = 0; k < 19000; ++k) text += line(k);
+    write(path, text);
+    ServerState state;
+    GraphView view(state);
+    FakeGraphWindow window(view, 900, 500);
+    window.dialog().fileChoice = path;
+    window.command(IDC_GRAPH_BROWSE);
+    view.paint(window);
+    for (int k = 19000; k < 42002;) {
+        std::string more;
+        for (const int stop = std::min(42002, k + 2999); k < stop; ++k) more += line(k);
+        write(path, more, true);
+        view.onTimer(window);
+        view.paint(window);
+    }
+    ASSERT_EQ(view.log().positions().size(), 42002u);
+    GraphView fresh(state);
+    FakeGraphWindow again(fresh, 900, 500);
+    again.dialog().fileChoice = path;
+    again.command(IDC_GRAPH_BROWSE);
+    const TrackPicture& followed = view.paint(window).trackPicture;
+    const TrackPicture& opened = fresh.paint(again).trackPicture;
+    EXPECT_EQ(followed.samplesUsed, 14002u);  // every third, and the last
+    EXPECT_EQ(opened.samplesUsed, followed.samplesUsed);
+    ASSERT_EQ(opened.points.size(), followed.points.size());
+    for (std::size_t k = 0; k < opened.points.size(); ++k) {
+        EXPECT_EQ(opened.points[k].x, followed.points[k].x) << k;
+        EXPECT_EQ(opened.points[k].y, followed.points[k].y) << k;
+    }
+    // A new recording in the file, of the same step: its positions, none of the last one's.
+    text.clear();
+    for (int k = 1000; k < 42000; ++k) text += line(k);
+    write(path, text);
+    view.onTimer(window);
+    ASSERT_EQ(view.log().positions().size(), 41000u);
+    GraphView third(state);
+    FakeGraphWindow once(third, 900, 500);
+    once.dialog().fileChoice = path;
+    once.command(IDC_GRAPH_BROWSE);
+    const TrackPicture& next = view.paint(window).trackPicture;
+    const TrackPicture& whole = third.paint(once).trackPicture;
+    EXPECT_EQ(next.samplesUsed, whole.samplesUsed);
+    EXPECT_EQ(next.start.x, whole.start.x);
+    EXPECT_EQ(next.start.y, whole.start.y);
+    EXPECT_EQ(next.points.size(), whole.points.size());
 }
 
 TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage) {
