@@ -72,7 +72,7 @@ class Win32BoardPort : public BoardPort {
         rows_ = count;
         cells_.resize(static_cast<std::size_t>(count) * columns_ * kCellChars, '\0');
         alerts_.resize(static_cast<std::size_t>(count), false);
-        SendMessageA(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+        SendMessageA(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOSCROLL);
     }
     void setCellText(int row, int column, const char* text) override {
         char* cell = cellAt(row, column);
@@ -108,7 +108,7 @@ class Win32BoardPort : public BoardPort {
         pending_ = nullptr;
     }
     bool rowInView(int row) override {
-        const int top = static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0));
+        const int top = topRow();
         const int rows = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
         return row >= top && row < top + rows;
     }
@@ -123,10 +123,21 @@ class Win32BoardPort : public BoardPort {
             }
             return;
         }
+        const int top = topRow();
         // One row at a time (LVS_SINGLESEL): the one selected before lets go of it.
         setState(row, kBoth, kBoth);
         SendMessageA(list_, LVM_SETSELECTIONMARK, 0, row);
-        if (scrollIntoView) SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        if (scrollIntoView) {
+            SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+            return;
+        }
+        // Wine's list scrolls to the row that takes the focus; it goes back to where it was.
+        const int moved = topRow() - top;
+        RECT r = {};
+        r.left = LVIR_BOUNDS;
+        if (moved != 0 && SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                                       reinterpret_cast<LPARAM>(&r)))
+            SendMessageA(list_, LVM_SCROLL, 0, -moved * (r.bottom - r.top));
     }
     void startTimer(int periodMs) override {
         SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
@@ -162,6 +173,7 @@ class Win32BoardPort : public BoardPort {
         DeleteObject(part);
     }
 
+    int topRow() const { return static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0)); }
     void setState(int row, UINT state, UINT mask) {
         LVITEMA item = {};
         item.state = state;
