@@ -72,6 +72,7 @@ class Win32BoardPort : public BoardPort {
         rows_ = count;
         cells_.resize(static_cast<std::size_t>(count) * columns_ * kCellChars, '\0');
         alerts_.resize(static_cast<std::size_t>(count), false);
+        // The scroll stays: Wine's list would bring the focused row into view.
         SendMessageA(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOSCROLL);
     }
     void setCellText(int row, int column, const char* text) override {
