@@ -1,5 +1,5 @@
-// The Board window's logic: the rows from the slot table, the cells that changed, the sorting and
-// the double click that opens a user's User Manager.
+// The Board window's logic: the rows from the slot table, the cells that changed, the sorting, the
+// selection that follows its user and the double click that opens a user's User Manager.
 #include "board/board_view.h"
 
 #include <algorithm>
@@ -50,6 +50,13 @@ void BoardView::refresh(BoardPort& port) {
     for (std::size_t k = 0; k < users_.size(); ++k) formatBoardRow(users_[k], now, rows_[k]);
     sortBoardRows(rows_, sortColumn_, descending_);
 
+    // The list's selection is a row number: it is moved only when its user's row moved.
+    const int selected = selectedUsersRow();
+    if (selected < 0) selectedUserSlot_ = -1;  // no user selected, or it left
+    const bool moveSelection = selected != selectedRow_;
+    // Asked before the row count changes, which may scroll the list.
+    const bool selectionInView = moveSelection && selectedRow_ >= 0 && port.rowInView(selectedRow_);
+
     const std::size_t count = rows_.size();
     // Many changes are drawn in one paint of the list rather than a repaint of each cell.
     const bool batch = count != shown_.size() || changedCells(kBoardBatchCells) >= kBoardBatchCells;
@@ -58,6 +65,12 @@ void BoardView::refresh(BoardPort& port) {
         port.setRowCount(static_cast<int>(count));
         // New rows start empty and in the list's own colour, as the list made them.
         shown_.resize(count, Shown{{}, false});
+    }
+    // Before the cells: a scroll moves the rows already drawn, and the changed cells are then
+    // drawn where they have gone.
+    if (moveSelection) {
+        port.selectRow(selected, selectionInView);
+        selectedRow_ = selected;
     }
     for (std::size_t r = 0; r < count; ++r) {
         const BoardRow& row = rows_[r];
@@ -82,6 +95,28 @@ int BoardView::changedCells(int atMost) const {
         for (int c = 0; c < kBoardColumnCount; ++c)
             if (std::strcmp(shown_[r].text[c], rows_[r].text[c]) != 0) ++changed;
     return changed;
+}
+
+int BoardView::selectedUsersRow() const {
+    if (selectedUserSlot_ < 0) return -1;
+    auto same = [this](const BoardRow& row) {
+        return row.slot == selectedUserSlot_ && row.serial == selectedUserSerial_;
+    };
+    // Most refreshes leave it where it was.
+    if (selectedRow_ >= 0 && selectedRow_ < static_cast<int>(rows_.size()) &&
+        same(rows_[static_cast<std::size_t>(selectedRow_)]))
+        return selectedRow_;
+    const auto at = std::find_if(rows_.begin(), rows_.end(), same);
+    return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
+}
+
+void BoardView::onSelectionChange(int row) {
+    // rows_ is what the list shows, row for row.
+    selectedRow_ = row;
+    selectedUserSlot_ = -1;
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    selectedUserSlot_ = rows_[static_cast<std::size_t>(row)].slot;
+    selectedUserSerial_ = rows_[static_cast<std::size_t>(row)].serial;
 }
 
 void BoardView::onDoubleClick(BoardPort& port, int row) {

@@ -1,5 +1,6 @@
 // The Board window's logic: one row per admitted user, refreshed once a second, sorted by the
-// column whose heading was clicked; a double click opens the row's User Manager.
+// column whose heading was clicked, the selection staying with its user as the rows move; a double
+// click opens the row's User Manager.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,12 @@ class BoardView : public BoardLogic {
     void onTimer(BoardPort& port) override { refresh(port); }
     void onColumnClick(BoardPort& port, int column) override;
     void onDoubleClick(BoardPort& port, int row) override;
+    void onSelectionChange(int row) override;
     void onDestroy() override;
 
     // Builds the rows anew and sets the cells whose text changed, and the rows whose alert
-    // colour did; a refresh that changes nothing sets nothing.
+    // colour did; the selection moves to its user's new row, or goes with a user that left. A
+    // refresh that changes nothing sets nothing.
     void refresh(BoardPort& port);
 
     const std::vector<BoardRow>& rows() const { return rows_; }
@@ -39,6 +42,8 @@ class BoardView : public BoardLogic {
   private:
     // How many cells the rows change, counted up to atMost (rows beyond the shown ones left out).
     int changedCells(int atMost) const;
+    // The selected user's row in rows_, or -1 when no user is selected or it has left.
+    int selectedUsersRow() const;
 
     struct Shown {
         char text[kBoardColumnCount][kDisplayTextSize];
@@ -52,6 +57,11 @@ class BoardView : public BoardLogic {
     std::vector<Shown> shown_;  // what the list shows, row by row
     int sortColumn_ = -1;       // slot order until a heading is clicked
     bool descending_ = false;
+    // The user the operator selected (slot and serial, slot -1 for none), and the row the list
+    // shows selected.
+    int selectedUserSlot_ = -1;
+    std::uint32_t selectedUserSerial_ = 0;
+    int selectedRow_ = -1;
 };
 
 // The "File" menu's "Board": opens the Board, or brings the open one to the front.

@@ -48,6 +48,12 @@ class BoardPort : public DialogOwner {
     // Held, the changes that follow are not drawn one by one; let go, the cells they changed are
     // drawn in one paint.
     virtual void holdRedraw(bool hold) = 0;
+    // Whether the row is in the list's visible part.
+    virtual bool rowInView(int row) = 0;
+    // Selects the row and gives it the focus, or (-1) clears the selection and the focus; with
+    // `scrollIntoView` the list scrolls until the row is seen. Not told back through
+    // onSelectionChange.
+    virtual void selectRow(int row, bool scrollIntoView) = 0;
     // Calls onTimer every periodMs from now on, while the window exists.
     virtual void startTimer(int periodMs) = 0;
 
@@ -78,6 +84,8 @@ class BoardLogic {
     virtual void onColumnClick(BoardPort& port, int column) = 0;
     // A double click on a row of the list.
     virtual void onDoubleClick(BoardPort& port, int row) = 0;
+    // The operator moved the list's selection (a click, a key): the row now selected, -1 for none.
+    virtual void onSelectionChange(int row) = 0;
 
     // WM_DESTROY.
     virtual void onDestroy() = 0;

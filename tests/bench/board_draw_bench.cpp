@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
         void setCellText(int, int, const char*) override {}
         void setRowAlert(int, bool) override {}
         void holdRedraw(bool) override {}
+        bool rowInView(int) override { return false; }
+        void selectRow(int, bool) override {}
         void startTimer(int) override {}
         void selectUsersListRow(int) override {}
         void pressUserManager() override {}

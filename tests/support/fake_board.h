@@ -1,6 +1,6 @@
-// A Board window in memory: its columns, its cells and alerted rows, every cell set counted, and
-// what it asked of the main window (the users list row, the User Manager button, front, close)
-// and the dialogs it opened.
+// A Board window in memory: its columns, its cells and alerted rows, every cell set counted, the
+// list's selection, focus and scroll as a list view keeps them, what it asked of the main window
+// (the users list row, the User Manager button, front, close) and the dialogs it opened.
 #pragma once
 
 #include <string>
@@ -23,6 +23,9 @@ class FakeBoardWindow : public BoardPort {
     void setRowCount(int count) override {
         cells.resize(static_cast<std::size_t>(count), std::vector<std::string>(headings.size()));
         alerts.resize(static_cast<std::size_t>(count), false);
+        // The list lets go of rows that are no more.
+        if (selectedRow >= count) selectedRow = -1;
+        if (focusedRow >= count) focusedRow = -1;
     }
     void setCellText(int row, int column, const char* text) override {
         cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)) = text;
@@ -34,6 +37,14 @@ class FakeBoardWindow : public BoardPort {
     void holdRedraw(bool hold) override {
         if (hold) ++holds;
         held = hold;
+    }
+    bool rowInView(int row) override { return row >= topRow && row < topRow + rowsInView; }
+    void selectRow(int row, bool scrollIntoView) override {
+        ++selectionsSet;
+        selectedRow = row;
+        focusedRow = row;
+        if (!scrollIntoView || row < 0 || rowInView(row)) return;
+        topRow = row < topRow ? row : row - rowsInView + 1;
     }
     void startTimer(int periodMs) override { timerMs = periodMs; }
     void selectUsersListRow(int row) override { usersListRow = row; }
@@ -53,6 +64,17 @@ class FakeBoardWindow : public BoardPort {
         return fakeRunModalDialog(opened, 0xB00, resourceId, logic);
     }
 
+    // The operator's click on a row (-1: below the rows): the list selects it and tells the logic.
+    void click(int row) {
+        selectedRow = row;
+        if (row >= 0) focusedRow = row;
+        logic_.onSelectionChange(row);
+    }
+    // The call-sign of the selected row, "" for none.
+    std::string selectedCallsign() const {
+        return selectedRow < 0 ? "" : cells.at(static_cast<std::size_t>(selectedRow)).at(0);
+    }
+
     // The texts of one column, top to bottom.
     std::vector<std::string> column(int c) const {
         std::vector<std::string> texts;
@@ -67,6 +89,11 @@ class FakeBoardWindow : public BoardPort {
     int holds = 0;  // refreshes drawn in one piece
     bool held = false;
     int timerMs = 0;
+    int selectedRow = -1;
+    int focusedRow = -1;
+    int topRow = 0;         // the first row in view
+    int rowsInView = 100;   // how many rows the list shows
+    int selectionsSet = 0;  // calls of selectRow
     int usersListRow = -1;
     int userManagerPresses = 0;
     std::vector<WindowHandle> front;

@@ -1,5 +1,6 @@
 // The Board: the texts of a user's row, the order a heading sorts the rows in, and the window's
-// logic through a fake list: only changed cells set, the alert colour, sorting, the double click.
+// logic through a fake list: only changed cells set, the alert colour, sorting, the selection that
+// follows its user, the double click.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -305,6 +306,90 @@ TEST_F(BoardViewTest, AHeadingSortsTheRowsAndAgainTurnsThemRound) {
     EXPECT_FALSE(view.descending());
     EXPECT_EQ(window.column(kBoardCallsign),
               (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE"}));
+}
+
+TEST_F(BoardViewTest, TheSelectionStaysWithItsUserAsTheRowsMoveAndGoesWhenTheUserLeaves) {
+    Flight f;
+    f.altitudeFt = 5000;
+    snapshot(0, f);
+    f.altitudeFt = 9000;
+    snapshot(2, f);
+    FakeBoardWindow window(view);
+    view.onColumnClick(window, kBoardAltitude);  // ALPHA, CHARLIE, BRAVO
+    window.click(0);
+    ASSERT_EQ(window.selectedCallsign(), "ALPHA");
+
+    // A refresh that reorders: ALPHA climbs above CHARLIE.
+    f.altitudeFt = 12000;
+    snapshot(0, f);
+    view.refresh(window);
+    EXPECT_EQ(window.column(kBoardCallsign),
+              (std::vector<std::string>{"CHARLIE", "ALPHA", "BRAVO"}));
+    EXPECT_EQ(window.selectedCallsign(), "ALPHA");
+    EXPECT_EQ(window.focusedRow, window.selectedRow);
+
+    // A heading that reorders; a double click on the selected row then opens ALPHA's.
+    view.onColumnClick(window, kBoardCallsign);  // ALPHA, BRAVO, CHARLIE
+    view.onColumnClick(window, kBoardCallsign);  // CHARLIE, BRAVO, ALPHA
+    EXPECT_EQ(window.selectedRow, 2);
+    EXPECT_EQ(window.focusedRow, 2);
+    view.onDoubleClick(window, window.selectedRow);
+    EXPECT_EQ(window.usersListRow, 0);
+
+    // Another row picked; its user leaves with rows below it: no row is selected.
+    window.click(1);
+    view.onColumnClick(window, kBoardCallsign);  // ALPHA, BRAVO, CHARLIE
+    ASSERT_EQ(window.selectedCallsign(), "BRAVO");
+    releaseSlot(state.slots, gui, 1, ReleaseWay::Delete);
+    view.refresh(window);
+    EXPECT_EQ(window.column(kBoardCallsign), (std::vector<std::string>{"ALPHA", "CHARLIE"}));
+    EXPECT_EQ(window.selectedRow, -1);
+    EXPECT_EQ(window.focusedRow, -1);
+    // Nor does the selection come back with a new user in the same slot.
+    user(1, "BRAVO", 1, false);
+    view.onColumnClick(window, kBoardCallsign);
+    EXPECT_EQ(window.selectedRow, -1);
+
+    // A click below the rows clears the selection; the rows' moves then leave it cleared.
+    window.click(0);
+    window.click(-1);
+    view.onColumnClick(window, kBoardCallsign);
+    EXPECT_EQ(window.selectedRow, -1);
+}
+
+TEST_F(BoardViewTest, AMovedSelectionStaysInViewIfItWasAndAnUnmovedOneCostsNothing) {
+    Flight f;
+    f.altitudeFt = 9000;
+    snapshot(0, f);
+    f.altitudeFt = 5000;
+    snapshot(2, f);
+    FakeBoardWindow window(view);
+    window.rowsInView = 1;
+    view.onColumnClick(window, kBoardCallsign);  // ALPHA, BRAVO, CHARLIE
+    window.click(0);
+    view.onColumnClick(window, kBoardCallsign);  // CHARLIE, BRAVO, ALPHA
+    EXPECT_EQ(window.selectedRow, 2);
+    EXPECT_EQ(window.topRow, 2);  // in view before, so scrolled to
+
+    // Scrolled away from it, the list stays where the operator put it.
+    window.topRow = 0;
+    view.onColumnClick(window, kBoardAltitude);  // CHARLIE, ALPHA, BRAVO
+    EXPECT_EQ(window.selectedRow, 1);
+    EXPECT_EQ(window.topRow, 0);
+
+    // BRAVO, without data, stays last whatever the others do: its row is never set again.
+    window.click(2);
+    const int selections = window.selectionsSet;
+    view.refresh(window);
+    f.altitudeFt = 1000;
+    snapshot(0, f);
+    window.cellsSet = 0;
+    view.refresh(window);  // ALPHA, CHARLIE, BRAVO
+    EXPECT_EQ(window.column(kBoardCallsign),
+              (std::vector<std::string>{"ALPHA", "CHARLIE", "BRAVO"}));
+    EXPECT_EQ(window.selectionsSet, selections);
+    EXPECT_EQ(window.selectedCallsign(), "BRAVO");
+    EXPECT_EQ(window.cellsSet, 2 * 3);  // call-sign, altitude and height of the two that swapped
 }
 
 TEST_F(BoardViewTest, ADoubleClickSelectsTheUserAndOpensItsUserManager) {

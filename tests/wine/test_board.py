@@ -2,8 +2,9 @@
 between the pilots and the server keeps each pilot's "navi" bodies, the Board's five rows must
 show what those bodies say, the stalling pilot's row turns to alert (text and colour) within 2 s
 of its first stalling body and back within 2 s of its first normal one, alerts.log holds both
-lines, a click on a heading sorts the rows (again: the other way), a double click selects the
-user in the users list and opens its User Manager, and the Board asks nothing once closed."""
+lines, a click on a heading sorts the rows (again: the other way), a selected row stays with its
+pilot when a sort moves it, a double click on it then selects that user in the users list and
+opens its User Manager, and the Board asks nothing once closed."""
 
 import math
 import os
@@ -144,6 +145,16 @@ class BoardTest(kesrig.KesTestCase):
         wait_for(lambda: [r[CALLSIGN] for r in self.cells(board)] == calls[::-1], 5,
                  "sorted by call-sign, the other way")
 
+        # A selected row keeps its user through a sort that moves it, the focus with it.
+        self.ui.click_row(board, LIST, calls[::-1].index("KES4"))
+        wait_for(lambda: self.ui.selected_row(board, LIST) == (1, 1), 5, "KES4's row selected")
+        self.ui.click_heading(board, LIST, CALLSIGN)
+        wait_for(lambda: [r[CALLSIGN] for r in self.cells(board)] == calls, 5,
+                 "sorted by call-sign again")
+        wait_for(lambda: self.ui.selected_row(board, LIST) == (3, 3), 5,
+                 "the selection on KES4's new row")
+        self.assertEqual(self.cells(board)[3][CALLSIGN], "KES4")
+
         # The stall: its row turns to alert within 2 s of the first stalling body, and back.
         stalling = f"KES{STALLING}"
         wait_for(lambda: any(s for _, s in tap.changes(stalling)), STALL_FROM + 15,
@@ -166,9 +177,11 @@ class BoardTest(kesrig.KesTestCase):
         self.assertRegex(lines, re.compile(stamp + rb"start   [\d.]+ kt\r\n(.*\r\n)*" +
                                            stamp + rb"end   [\d.]+ kt\r\n"))
 
-        # A double click selects the user in the users list and opens its User Manager.
-        order = [r[CALLSIGN] for r in self.cells(board)]
-        self.ui.double_click_row(board, LIST, order.index("KES4"))
+        # A double click on the selected row, moved by the sort, selects its user in the users
+        # list and opens its User Manager.
+        row, _ = self.ui.selected_row(board, LIST)
+        self.assertEqual(self.cells(board)[row][CALLSIGN], "KES4")
+        self.ui.double_click_row(board, LIST, row)
         wait_for(lambda: self.ui.call("selected", server.main, "LISTBOX") == ["3"], 5,
                  "KES4's row selected")
         panel = self.rig.wait_window("User Manager", "#32770", server.winpid)

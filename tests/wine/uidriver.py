@@ -188,6 +188,15 @@ class UiDriver:
         """A double click on a list view's row, posted."""
         self.call("dblclick", hwnd, control, row)
 
+    def click_row(self, hwnd, control, row):
+        """A left click on a list view's row, posted."""
+        self.call("clickrow", hwnd, control, row)
+
+    def selected_row(self, hwnd, control):
+        """A list view's selected row and its row with the focus, each -1 for none."""
+        selected, focused = self.call("selectedrow", hwnd, control)
+        return int(selected), int(focused)
+
     def quit(self):
         """Asks the driver to end; wait_ended() reaps it."""
         try:

@@ -763,22 +763,45 @@ void cmdHover(const Fields& f) {
     answer({"ok"});
 }
 
-// A double click (posted: down, up, double click, up) on a row of a list view, in its first cell.
-void cmdDoubleClick(const Fields& f) {
+// A left click (posted: down, up, and with `twice` a double click and up again) in the first cell
+// of a list view's row: "ok", or a fail.
+void clickRow(const Fields& f, const char* usage, bool twice) {
     HWND ctl = nullptr;
     long row = 0;
-    if (!needArgs(f, 3, "dblclick HWND CONTROL ROW") || !controlArg(f, 1, ctl)) return;
+    if (!needArgs(f, 3, usage) || !controlArg(f, 1, ctl)) return;
     if (!parseNumber(f[3], row)) return fail("bad row " + f[3]);
     RECT r;
     if (!remoteRect(ctl, LVM_GETITEMRECT, static_cast<WPARAM>(row), LVIR_LABEL, r))
         return fail("no row " + f[3]);
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    if (!PostMessageA(ctl, WM_LBUTTONDOWN, MK_LBUTTON, at) ||
-        !PostMessageA(ctl, WM_LBUTTONUP, 0, at) ||
-        !PostMessageA(ctl, WM_LBUTTONDBLCLK, MK_LBUTTON, at) ||
-        !PostMessageA(ctl, WM_LBUTTONUP, 0, at))
-        return fail("post failed");
+    bool ok =
+        PostMessageA(ctl, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(ctl, WM_LBUTTONUP, 0, at);
+    if (twice)
+        ok = ok && PostMessageA(ctl, WM_LBUTTONDBLCLK, MK_LBUTTON, at) &&
+             PostMessageA(ctl, WM_LBUTTONUP, 0, at);
+    if (!ok) return fail("post failed");
     answer({"ok"});
+}
+
+void cmdClickRow(const Fields& f) {
+    clickRow(f, "clickrow HWND CONTROL ROW", false);
+}
+
+void cmdDoubleClick(const Fields& f) {
+    clickRow(f, "dblclick HWND CONTROL ROW", true);
+}
+
+// A list view's selected row and the row with the focus, each -1 for none.
+void cmdSelectedRow(const Fields& f) {
+    HWND ctl = nullptr;
+    if (!needArgs(f, 2, "selectedrow HWND CONTROL") || !controlArg(f, 1, ctl)) return;
+    DWORD_PTR selected = 0, focused = 0;
+    if (!sendTimed(ctl, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, kSendTimeoutMs,
+                   &selected) ||
+        !sendTimed(ctl, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED, kSendTimeoutMs,
+                   &focused))
+        return fail("timeout");
+    answer({"ok", number(static_cast<int>(selected)), number(static_cast<int>(focused))});
 }
 
 // A drag with the left button along the row Y from X1 to X2 in client points: down, a move held
@@ -845,6 +868,8 @@ const Command kCommands[] = {
     {"cells", cmdCells},
     {"heading", cmdHeading},
     {"dblclick", cmdDoubleClick},
+    {"clickrow", cmdClickRow},
+    {"selectedrow", cmdSelectedRow},
     {"tick", cmdTick},
     {"ticks", cmdTicks},
     {"hover", cmdHover},

@@ -1,6 +1,6 @@
 // The Board's Win32 host: routes the window's messages and the list view's notifications to its
 // logic, keeps the list view filling the window, holds the cells' texts and draws the rows (the
-// alerted ones in the alert colour).
+// alerted ones in the alert colour), and moves the list's selection where the logic says.
 #include "platform/win32/board_host.h"
 
 #include <commctrl.h>
@@ -73,7 +73,8 @@ class Win32BoardPort : public BoardPort {
         rows_ = count;
         cells_.resize(static_cast<std::size_t>(count) * columns_ * kCellChars, '\0');
         alerts_.resize(static_cast<std::size_t>(count), false);
-        SendMessageA(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+        // The scroll stays: Wine's list would bring the focused row into view.
+        SendMessageA(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOSCROLL);
     }
     void setCellText(int row, int column, const char* text) override {
         char* cell = cellAt(row, column);
@@ -108,6 +109,38 @@ class Win32BoardPort : public BoardPort {
         DeleteObject(pending_);
         pending_ = nullptr;
     }
+    bool rowInView(int row) override {
+        const int top = topRow();
+        const int rows = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+        return row >= top && row < top + rows;
+    }
+    void selectRow(int row, bool scrollIntoView) override {
+        constexpr UINT kBoth = LVIS_SELECTED | LVIS_FOCUSED;
+        if (row < 0) {
+            // Only the rows that hold either: the list would otherwise visit every row.
+            for (UINT which : {LVNI_SELECTED, LVNI_FOCUSED}) {
+                const int at = static_cast<int>(
+                    SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), which));
+                if (at >= 0) setState(at, 0, kBoth);
+            }
+            return;
+        }
+        const int top = topRow();
+        // One row at a time (LVS_SINGLESEL): the one selected before lets go of it.
+        setState(row, kBoth, kBoth);
+        SendMessageA(list_, LVM_SETSELECTIONMARK, 0, row);
+        if (scrollIntoView) {
+            SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+            return;
+        }
+        // Wine's list scrolls to the row that takes the focus; it goes back to where it was.
+        const int moved = topRow() - top;
+        RECT r = {};
+        r.left = LVIR_BOUNDS;
+        if (moved != 0 && SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                                       reinterpret_cast<LPARAM>(&r)))
+            SendMessageA(list_, LVM_SCROLL, 0, -moved * (r.bottom - r.top));
+    }
     void startTimer(int periodMs) override {
         SetTimer(hwnd_, kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
     }
@@ -140,6 +173,15 @@ class Win32BoardPort : public BoardPort {
         HRGN part = CreateRectRgnIndirect(&r);
         CombineRgn(pending_, pending_, part, RGN_OR);
         DeleteObject(part);
+    }
+
+    int topRow() const { return static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0)); }
+    void setState(int row, UINT state, UINT mask) {
+        LVITEMA item = {};
+        item.state = state;
+        item.stateMask = mask;
+        SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
     }
 
     int textWidth(const char* text) const {
@@ -240,6 +282,16 @@ void drawRow(Win32BoardPort& port, const DRAWITEMSTRUCT& d) {
     if ((d.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &d.rcItem);
 }
 
+// The selection changed. The changes the logic makes itself (its selectRow, a row count that
+// drops the selected row) come while one of its handlers runs, and are not told back to it; the
+// rest are the operator's: a click, a key.
+void selectionChanged(BoardRecord* record, UINT oldState, UINT newState) {
+    if (record->running > 0 || ((oldState ^ newState) & LVIS_SELECTED) == 0) return;
+    const int row = static_cast<int>(
+        SendMessageA(record->port.list(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    run(record, [row](BoardLogic& logic, BoardPort&) { logic.onSelectionChange(row); });
+}
+
 INT_PTR onNotify(BoardRecord* record, NMHDR* header) {
     if (header->idFrom != IDC_BOARD_LIST) return FALSE;
     switch (header->code) {
@@ -264,6 +316,17 @@ INT_PTR onNotify(BoardRecord* record, NMHDR* header) {
             run(record,
                 [&](BoardLogic& logic, BoardPort& port) { logic.onColumnClick(port, column); });
             return TRUE;
+        }
+        case LVN_ITEMCHANGED: {
+            const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+            if ((change->uChanged & LVIF_STATE) != 0)
+                selectionChanged(record, change->uOldState, change->uNewState);
+            return FALSE;
+        }
+        case LVN_ODSTATECHANGED: {
+            const auto* change = reinterpret_cast<NMLVODSTATECHANGE*>(header);
+            selectionChanged(record, change->uOldState, change->uNewState);
+            return FALSE;
         }
         case NM_DBLCLK: {
             // The row under the double click (comctl32 4.71 and later, which Windows 98 has).
