@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "known_log_list.h"
 #include "recorder/column_file.h"
 #include "recorder/flight_log.h"
 #include "shell/slots/slot_table.h"
@@ -32,31 +33,6 @@ using wire::f64;
 using wire::i32;
 
 int gLines = 360000;
-
-// The ten values: a position, its altitude, the client's clock, a counter, a station's name, a
-// frequency read as BCD, the minute, the airspeed in scientific notation, Oriented Position.
-struct Var {
-    int id, code;
-    VarFormat format;
-};
-const Var kList[] = {
-    {71, kValueN, {1, 6, 1, 1}},  // PLANE_LATITUDE, degrees
-    {72, kValueN, {1, 6, 1, 1}},  // PLANE_LONGITUDE, degrees
-    {73, kValueN, {1, 2, 1, 1}},  // PLANE_ALTITUDE, feet
-    {kSystemTimeId, kSpecialTypeByte, {}},
-    {1, kValueB, {}},             // TICK18
-    {19, kValueC, {}},            // ADF_IDENTITY
-    {23, kValueD, {1, 2, 1, 1}},  // COM_FREQUENCY, read as BCD
-    {4, kValueD, {}},             // CLOCK_MINUTE, unsigned
-    {61, kValueN, {1, 3, 0, 0}},  // AIRSPEED, scientific
-    {kOrientedPositionId, kSpecialTypeByte, {}},
-};
-
-std::string text16(const char* s) {
-    std::string t = s;
-    t.resize(16, '\0');
-    return t;
-}
 
 // Sample k, 10 ms after sample k - 1: a climbing circle near 45.5 N 7.1 E from 14:00.
 std::string sample(int k) {
@@ -75,7 +51,7 @@ struct Log {
         auto s = std::make_unique<UserSlot>();
         RecordingRequest& r = s->recordingRequest;
         int k = 0;
-        for (const Var& v : kList) {
+        for (const KnownLogVar& v : kKnownLogList) {
             r.setVar(k, static_cast<std::int16_t>(v.id), static_cast<std::uint8_t>(v.code));
             s->recordFormats[k] = v.format;
             ++k;

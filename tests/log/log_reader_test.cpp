@@ -10,10 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "recorder/log_export.h"
+#include "known_log_list.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
 #include "recorder/flight_log.h"
+#include "recorder/log_export.h"
 #include "recorder/variable_catalogue.h"
 #include "shell/slots/slot_table.h"
 #include "temp_dir.h"
@@ -25,29 +26,6 @@ namespace {
 using wire::f64;
 using wire::i32;
 
-// The list of the known log: the rows' identifiers and codes, in line order.
-struct Var {
-    int id, code;
-    VarFormat format;
-};
-const Var kKnownList[] = {
-    {71, kValueN, {1, 6, 1, 1}},  // PLANE_LATITUDE, degrees
-    {72, kValueN, {1, 6, 1, 1}},  // PLANE_LONGITUDE, degrees
-    {73, kValueN, {1, 2, 1, 1}},  // PLANE_ALTITUDE, feet
-    {kSystemTimeId, kSpecialTypeByte, {}},
-    {1, kValueB, {}},             // TICK18
-    {19, kValueC, {}},            // ADF_IDENTITY
-    {23, kValueD, {1, 2, 1, 1}},  // COM_FREQUENCY, read as BCD
-    {4, kValueD, {}},             // CLOCK_MINUTE, unsigned
-    {61, kValueN, {1, 3, 0, 0}},  // AIRSPEED, scientific
-    {kOrientedPositionId, kSpecialTypeByte, {}},
-};
-
-std::string text16(const std::string& s) {
-    std::string t = s;
-    t.resize(16, '\0');
-    return t;
-}
 constexpr int kKnownLines = 4;
 // The client's clock of each sample, hours 14, minutes 59.
 constexpr int kSeconds[kKnownLines] = {58, 58, 59, 59};
@@ -71,7 +49,7 @@ std::unique_ptr<UserSlot> knownSlot() {
     auto s = std::make_unique<UserSlot>();
     RecordingRequest& r = s->recordingRequest;
     int k = 0;
-    for (const Var& v : kKnownList) {
+    for (const KnownLogVar& v : kKnownLogList) {
         r.setVar(k, static_cast<std::int16_t>(v.id), static_cast<std::uint8_t>(v.code));
         s->recordFormats[k] = v.format;
         ++k;
@@ -128,7 +106,7 @@ TEST(LogReader, KnownLogDecodesToTheValuesSent) {
     EXPECT_TRUE(log.bad.empty()) << log.bad[0].error;
     EXPECT_EQ(log.delayMs, 250);
     ASSERT_EQ(log.rows.size(), static_cast<std::size_t>(kKnownLines));
-    ASSERT_EQ(log.columns.size(), std::size(kKnownList));
+    ASSERT_EQ(log.columns.size(), std::size(kKnownLogList));
     EXPECT_EQ(log.columns[0].name, "PLANE_LATITUDE");
     EXPECT_EQ(log.columns[9].reference.heading, 30);
     for (int k = 0; k < kKnownLines; ++k) {

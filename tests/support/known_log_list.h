@@ -1,0 +1,35 @@
+// The recording list of the known flight log that the log tools' tests and the export's bench
+// write through the server's own writers: one value of each kind, in line order.
+#pragma once
+
+#include <string>
+
+#include "shell/slots/var_format.h"
+#include "wire/value_types.h"
+
+struct KnownLogVar {
+    int id, code;
+    VarFormat format;
+};
+
+// A position, its altitude, the client's clock, a counter, a station's name, a frequency read as
+// BCD, the minute, the airspeed in scientific notation, Oriented Position.
+inline const KnownLogVar kKnownLogList[] = {
+    {71, kValueN, {1, 6, 1, 1}},  // PLANE_LATITUDE, degrees
+    {72, kValueN, {1, 6, 1, 1}},  // PLANE_LONGITUDE, degrees
+    {73, kValueN, {1, 2, 1, 1}},  // PLANE_ALTITUDE, feet
+    {kSystemTimeId, kSpecialTypeByte, {}},
+    {1, kValueB, {}},             // TICK18
+    {19, kValueC, {}},            // ADF_IDENTITY
+    {23, kValueD, {1, 2, 1, 1}},  // COM_FREQUENCY, read as BCD
+    {4, kValueD, {}},             // CLOCK_MINUTE, unsigned
+    {61, kValueN, {1, 3, 0, 0}},  // AIRSPEED, scientific
+    {kOrientedPositionId, kSpecialTypeByte, {}},
+};
+
+// A C-type value of a sample: the text padded with NULs to its 16 bytes.
+inline std::string text16(const std::string& s) {
+    std::string t = s;
+    t.resize(16, '\0');
+    return t;
+}
