@@ -48,18 +48,7 @@ std::string sample(int k) {
 
 struct Log {
     Log() {
-        auto s = std::make_unique<UserSlot>();
-        RecordingRequest& r = s->recordingRequest;
-        int k = 0;
-        for (const KnownLogVar& v : kKnownLogList) {
-            r.setVar(k, static_cast<std::int16_t>(v.id), static_cast<std::uint8_t>(v.code));
-            s->recordFormats[k] = v.format;
-            ++k;
-        }
-        s->recordVarCount = k;
-        r.setVarCount(k);
-        r.setDelayMs(10);
-        s->referencePosition = {45.5, 7.125, 300, 30};
+        auto s = knownSlot(10);
         path = dir.file("Regflt");
         if (!s->flightLogFile.open(path.c_str()) || !writeFlightColumns(path, *s)) std::abort();
         for (int n = 0; n < gLines; ++n) {

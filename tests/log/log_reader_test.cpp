@@ -44,26 +44,9 @@ std::string knownSample(int k) {
            f64(300 + 3 * k);
 }
 
-// A slot with the known list, as Register leaves it.
-std::unique_ptr<UserSlot> knownSlot() {
-    auto s = std::make_unique<UserSlot>();
-    RecordingRequest& r = s->recordingRequest;
-    int k = 0;
-    for (const KnownLogVar& v : kKnownLogList) {
-        r.setVar(k, static_cast<std::int16_t>(v.id), static_cast<std::uint8_t>(v.code));
-        s->recordFormats[k] = v.format;
-        ++k;
-    }
-    s->recordVarCount = k;
-    r.setVarCount(k);
-    r.setDelayMs(250);
-    s->referencePosition = {45.5, 7.125, 300, 30};
-    return s;
-}
-
 // Writes the known log and its column file into the folder through the server's writers.
 std::string writeKnownLog(const TempDir& dir) {
-    auto s = knownSlot();
+    auto s = knownSlot(250);
     const std::string path = dir.file("Regflt");
     EXPECT_TRUE(s->flightLogFile.open(path.c_str()));
     EXPECT_TRUE(writeFlightColumns(path, *s));

@@ -2,8 +2,10 @@
 // write through the server's own writers: one value of each kind, in line order.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "shell/slots/slot_table.h"
 #include "shell/slots/var_format.h"
 #include "wire/value_types.h"
 
@@ -32,4 +34,21 @@ inline std::string text16(const std::string& s) {
     std::string t = s;
     t.resize(16, '\0');
     return t;
+}
+
+// A slot with the known list, as Register leaves it, at `delayMs` between samples.
+inline std::unique_ptr<UserSlot> knownSlot(int delayMs) {
+    auto s = std::make_unique<UserSlot>();
+    RecordingRequest& r = s->recordingRequest;
+    int k = 0;
+    for (const KnownLogVar& v : kKnownLogList) {
+        r.setVar(k, static_cast<std::int16_t>(v.id), static_cast<std::uint8_t>(v.code));
+        s->recordFormats[k] = v.format;
+        ++k;
+    }
+    s->recordVarCount = k;
+    r.setVarCount(k);
+    r.setDelayMs(delayMs);
+    s->referencePosition = {45.5, 7.125, 300, 30};
+    return s;
 }

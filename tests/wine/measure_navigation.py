@@ -67,6 +67,16 @@ class Measure:
         self.smoke = smoke
         self.cpu_seconds = SMOKE_CPU_SECONDS if smoke else CPU_SECONDS
 
+    def start_class(self, pilots):
+        """A server of pilots + 1 slots and kes-pilot flying `pilots` pilots, all in the users
+        list: the server and the pid of its KES-Server.exe process."""
+        rig = self.rig
+        server = rig.start_ready_server(str(pilots + 1))
+        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
+        rig.start_pilot(server, "KES", "--pilots", pilots)
+        wait_for(lambda: len(rig.rows(server)) == pilots, 60, f"{pilots} users in the list")
+        return server, pid
+
     def run(self, samples):
         kestrace.traced(self.rig)
         server = self.rig.start_ready_server("4")

@@ -18,7 +18,6 @@ import time
 import kesrig
 import measure_navigation
 import winehost
-from waits import wait_for
 
 PILOTS = 63
 CPU_SECONDS = 20.0
@@ -30,10 +29,7 @@ class Measure(measure_navigation.Measure):
         rig = self.rig
         pilots = SMOKE_PILOTS if self.smoke else PILOTS
         seconds = self.cpu_seconds if self.smoke else CPU_SECONDS
-        server = rig.start_ready_server(str(pilots + 1))
-        pid = wait_for(server.linux_pid, 10, "the process running KES-Server.exe")
-        rig.start_pilot(server, "KES", "--pilots", pilots)
-        wait_for(lambda: len(rig.rows(server)) == pilots, 60, f"{pilots} users in the list")
+        server, pid = self.start_class(pilots)
         closed = measure_navigation.wine_cpu(server, pid, seconds)
         self.ui.command(server.main, kesrig.RADAR_BUTTON)
         radar = rig.wait_window("Radar", "#32770", server.winpid)

@@ -5,6 +5,9 @@
 #include <new>
 
 #include "dialog/win32/dialog_host.h"
+// After <windows.h>, which it needs: GET_X_LPARAM and GET_Y_LPARAM.
+#include <windowsx.h>
+
 #include "dialog/win32/dialog_port_win32.h"
 #include "graph/graph_picture.h"
 #include "platform/win32/gdi_inks.h"
@@ -165,13 +168,6 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     return TRUE;
 }
 
-int xOf(LPARAM lParam) {
-    return static_cast<short>(LOWORD(lParam));
-}
-int yOf(LPARAM lParam) {
-    return static_cast<short>(HIWORD(lParam));
-}
-
 INT_PTR CALLBACK graphProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
     if (message == WM_GETMINMAXINFO) {
@@ -180,7 +176,7 @@ INT_PTR CALLBACK graphProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
     auto* record = recordOf<GraphRecord>(hwnd);
     if (record == nullptr) return FALSE;  // before WM_INITDIALOG or after WM_DESTROY
-    const int x = xOf(lParam), y = yOf(lParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
         case WM_COMMAND: {
             bool handled = false;

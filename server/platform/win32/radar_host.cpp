@@ -3,6 +3,9 @@
 #include "platform/win32/radar_host.h"
 
 #include "dialog/win32/dialog_host.h"
+// After <windows.h>, which it needs: GET_X_LPARAM and GET_Y_LPARAM.
+#include <windowsx.h>
+
 #include "platform/win32/gdi_inks.h"
 #include "platform/win32/memory_bitmap.h"
 #include "platform/win32/window_record.h"
@@ -124,13 +127,6 @@ INT_PTR onInitDialog(HWND hwnd, LPARAM lParam) {
     return TRUE;
 }
 
-int xOf(LPARAM lParam) {
-    return static_cast<short>(LOWORD(lParam));
-}
-int yOf(LPARAM lParam) {
-    return static_cast<short>(HIWORD(lParam));
-}
-
 INT_PTR CALLBACK radarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return onInitDialog(hwnd, lParam);
     if (message == WM_GETMINMAXINFO) {
@@ -165,23 +161,23 @@ INT_PTR CALLBACK radarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_LBUTTONDOWN:
             SetCapture(hwnd);
             run(record, [&](RadarLogic& logic, RadarPort& port) {
-                logic.onMouseDown(port, xOf(lParam), yOf(lParam));
+                logic.onMouseDown(port, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             });
             return TRUE;
         case WM_MOUSEMOVE:
             if ((wParam & MK_LBUTTON) == 0) return FALSE;
             run(record, [&](RadarLogic& logic, RadarPort& port) {
-                logic.onMouseDrag(port, xOf(lParam), yOf(lParam));
+                logic.onMouseDrag(port, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             });
             return TRUE;
         case WM_LBUTTONUP:
             ReleaseCapture();
             run(record, [&](RadarLogic& logic, RadarPort& port) {
-                logic.onMouseUp(port, xOf(lParam), yOf(lParam));
+                logic.onMouseUp(port, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             });
             return TRUE;
         case WM_MOUSEWHEEL: {
-            POINT at = {xOf(lParam), yOf(lParam)};  // screen coordinates
+            POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
             ScreenToClient(hwnd, &at);
             run(record, [&](RadarLogic& logic, RadarPort& port) {
                 logic.onWheel(port, GET_WHEEL_DELTA_WPARAM(wParam), at.x, at.y);
