@@ -13,8 +13,12 @@ class IntakeHandlers {
   public:
     virtual ~IntakeHandlers() = default;
 
-    // "navi", "radi", "elec", "gpsd": the body, of the kind's fixed length.
-    virtual void snapshot(int slot, SnapshotKind kind, const unsigned char* body) = 0;
+    // "navi", "radi", "elec", "gpsd": where the body, of the kind's fixed length, is to be put.
+    // The framing copies it there, piece by piece when it comes in several blocks, and nothing
+    // else may touch that place between the pieces.
+    virtual unsigned char* snapshotPlace(int slot, SnapshotKind kind) = 0;
+    // The body of the kind is whole in its place.
+    virtual void snapshot(int slot, SnapshotKind kind) = 0;
     // "cont": the body as one little-endian word.
     virtual void acknowledgement(int slot, std::uint32_t value) = 0;
     // "regs", "rege", and "regd" with its body of recordSampleSize bytes.

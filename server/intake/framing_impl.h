@@ -20,7 +20,19 @@ constexpr std::uint32_t tagOf(const char (&t)[5]) {
 constexpr std::uint32_t kTran = tagOf("tran");
 
 // The kinds of section, found from the four tag bytes through a small perfect hash.
-enum class Kind : std::uint8_t { None, Quit, Regs, Rege, Regd, Navi, Radi, Elec, Gpsd, Cont, Tran };
+// The four snapshot kinds in SnapshotKind's order.
+enum class Kind : std::uint8_t { None, Quit, Regs, Rege, Regd, Radi, Elec, Gpsd, Navi, Cont, Tran };
+
+constexpr bool isSnapshot(Kind k) {
+    return static_cast<unsigned>(k) - static_cast<unsigned>(Kind::Radi) < kSnapshotKindCount;
+}
+constexpr SnapshotKind snapshotKindOf(Kind k) {
+    return static_cast<SnapshotKind>(static_cast<int>(k) - static_cast<int>(Kind::Radi));
+}
+static_assert(snapshotKindOf(Kind::Radi) == SnapshotKind::Radio &&
+              snapshotKindOf(Kind::Elec) == SnapshotKind::Electrics &&
+              snapshotKindOf(Kind::Gpsd) == SnapshotKind::Gps &&
+              snapshotKindOf(Kind::Navi) == SnapshotKind::Navigation);
 
 struct TagEntry {
     std::uint32_t tag;
@@ -86,7 +98,8 @@ inline int tranLength(const SectionSizes& sizes, const unsigned char* header) {
     return validSampleSize(size) ? kTranHeaderSize + size : -1;
 }
 
-// Hands a complete section (tag first) to its handler; false when it was "quit".
+// Hands a complete section (tag first) to its handler, a snapshot's body being in its place
+// already; false when it was "quit".
 template <class H>
 bool dispatch(int slot, Kind kind, const unsigned char* section, int length, H& h) {
     switch (kind) {
@@ -102,17 +115,11 @@ bool dispatch(int slot, Kind kind, const unsigned char* section, int length, H& 
         case Kind::Regd:
             h.sample(slot, section + 4, length - 4);
             break;
-        case Kind::Navi:
-            h.snapshot(slot, SnapshotKind::Navigation, section + 4);
-            break;
         case Kind::Radi:
-            h.snapshot(slot, SnapshotKind::Radio, section + 4);
-            break;
         case Kind::Elec:
-            h.snapshot(slot, SnapshotKind::Electrics, section + 4);
-            break;
         case Kind::Gpsd:
-            h.snapshot(slot, SnapshotKind::Gps, section + 4);
+        case Kind::Navi:
+            h.snapshot(slot, snapshotKindOf(kind));
             break;
         case Kind::Cont:
             h.acknowledgement(slot, le::getU32(section + 4));
@@ -126,6 +133,14 @@ bool dispatch(int slot, Kind kind, const unsigned char* section, int length, H& 
     return true;
 }
 
+// Copies a snapshot body that lies whole in the block into its place, a copy of constant length,
+// and hands it on.
+template <SnapshotKind K, int N, class H>
+void placeWhole(int slot, const unsigned char* section, H& h) {
+    std::memcpy(h.snapshotPlace(slot, K), section + 4, N);
+    h.snapshot(slot, K);
+}
+
 // Handles the snapshot, "cont" or "regd" section of the kind at `at` when its whole length lies in
 // the n bytes there, and returns that length; when the n bytes end inside it, returns minus its
 // length, having done nothing; 0, having done nothing, for every other kind (and a "regd" of a
@@ -136,19 +151,19 @@ int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const Sect
     switch (kind) {
         case Kind::Navi:
             if (n < 4 + kNavBodySize) return -(4 + kNavBodySize);
-            h.snapshot(slot, SnapshotKind::Navigation, at + 4);
+            placeWhole<SnapshotKind::Navigation, kNavBodySize>(slot, at, h);
             return 4 + kNavBodySize;
         case Kind::Radi:
             if (n < 4 + kRadioBodySize) return -(4 + kRadioBodySize);
-            h.snapshot(slot, SnapshotKind::Radio, at + 4);
+            placeWhole<SnapshotKind::Radio, kRadioBodySize>(slot, at, h);
             return 4 + kRadioBodySize;
         case Kind::Elec:
             if (n < 4 + kElecBodySize) return -(4 + kElecBodySize);
-            h.snapshot(slot, SnapshotKind::Electrics, at + 4);
+            placeWhole<SnapshotKind::Electrics, kElecBodySize>(slot, at, h);
             return 4 + kElecBodySize;
         case Kind::Gpsd:
             if (n < 4 + kGpsBodySize) return -(4 + kGpsBodySize);
-            h.snapshot(slot, SnapshotKind::Gps, at + 4);
+            placeWhole<SnapshotKind::Gps, kGpsBodySize>(slot, at, h);
             return 4 + kGpsBodySize;
         case Kind::Cont:
             if (n < 8) return -8;
@@ -166,76 +181,86 @@ int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const Sect
     }
 }
 
-// Copies n bytes in moves of 32, the last one ending at the n-th byte (overlapping the one before
-// it), a shorter count in a few overlapping moves: for the usual counts the loop's end is the one
-// branch that the count decides, where a library copy chooses among sizes.
-inline void copyPending(unsigned char* to, const unsigned char* from, int n) {
-    if (n > 32) {
-        for (int k = 0; k < n - 32; k += 32) std::memcpy(to + k, from + k, 32);
-        std::memcpy(to + n - 32, from + n - 32, 32);
-    } else if (n >= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-        if (n > 8) std::memcpy(to + 4, from + 4, 4);
-        if (n > 12) std::memcpy(to + 8, from + 8, 4);
-    } else {
-        for (int k = 0; k < n; ++k) to[k] = from[k];
-    }
-}
-
 inline void append(FramingState& f, const unsigned char* bytes, int n) {
-    copyPending(f.pendingBuf + f.pendingHave, bytes, n);
+    std::memcpy(f.pendingBuf + f.pendingHave, bytes, static_cast<std::size_t>(n));
     f.pendingHave += n;
 }
 
-// Appends what the block holds, from p on, of the pendingNeed bytes still missing; true (with p
-// past them) when they are all there, false when the block ended first.
-inline bool fillPending(FramingState& f, const unsigned char* block, int& p, int length) {
+// Copies what the block holds, from p on, of the pendingNeed bytes still missing to `to`, which
+// moves on past them; true (with p past them) when they are all there, false when the block
+// ended first.
+inline bool fillPending(FramingState& f, unsigned char*& to, const unsigned char* block, int& p,
+                        int length) {
     const int m = length - p;
     if (m < f.pendingNeed) {
-        append(f, block + p, m);
+        std::memcpy(to, block + p, static_cast<std::size_t>(m));
+        to += m;
+        f.pendingHave += m;
         f.pendingNeed -= m;
         return false;
     }
-    append(f, block + p, f.pendingNeed);
+    std::memcpy(to, block + p, static_cast<std::size_t>(f.pendingNeed));
+    to += f.pendingNeed;
+    f.pendingHave += f.pendingNeed;
     p += f.pendingNeed;
     f.pendingNeed = 0;
     return true;
 }
 
-// Keeps the n bytes at the end of the block as the start of a section pending in `phase`, of
-// which `need` bytes are still missing; `kind` is the section's when its body is pending.
+// Goes on in BodyPending with `need` bytes of the body missing, behind the `have` bytes held
+// (tag included): a snapshot's body into its place, any other into pendingBuf.
+template <class H>
+void pendBody(FramingState& f, int slot, H& h, int have, int need, Kind kind) {
+    f.pendingAt = isSnapshot(kind) ? h.snapshotPlace(slot, snapshotKindOf(kind)) + (have - 4)
+                                   : f.pendingBuf + have;
+    f.pendingHave = have;
+    f.pendingNeed = need;
+    f.phase = FramingPhase::BodyPending;
+    f.pendingKind = static_cast<std::uint8_t>(kind);
+}
+
+// Keeps the n bytes at the end of the block as the start of a tag or "tran" header pending in
+// `phase`, of which `need` bytes are still missing.
 // Not inlined: inlined where the scan knows a bound of n, the copy became a string instruction,
 // whose start-up costs more than a short tail's moves.
 [[gnu::noinline]] inline void keepPending(FramingState& f, const unsigned char* bytes, int n,
-                                          FramingPhase phase, int need, Kind kind = Kind::None) {
-    copyPending(f.pendingBuf, bytes, n);
+                                          FramingPhase phase, int need) {
+    std::memcpy(f.pendingBuf, bytes, static_cast<std::size_t>(n));
     f.pendingHave = n;
     f.pendingNeed = need;
     f.phase = phase;
-    f.pendingKind = static_cast<std::uint8_t>(kind);
+    f.pendingKind = static_cast<std::uint8_t>(Kind::None);
+}
+
+// Keeps the n bytes of a section of `kind` that the block's end cuts, its tag and some of its
+// body, of which `need` bytes are still missing: a snapshot's body goes straight into its place.
+// Not inlined, as keepPending.
+template <class H>
+[[gnu::noinline]] void keepBody(FramingState& f, int slot, H& h, const unsigned char* section,
+                                int n, int need, Kind kind) {
+    pendBody(f, slot, h, n, need, kind);
+    if (isSnapshot(kind))
+        std::memcpy(f.pendingAt - (n - 4), section + 4, static_cast<std::size_t>(n - 4));
+    else
+        std::memcpy(f.pendingBuf, section, static_cast<std::size_t>(n));
 }
 
 // Goes on with a pending tag or "tran" header from the start of the block, p past what it took.
 // False when the block ended first (all of it kept as pending); true when the framing goes on,
 // with a body pending or, for bytes that were no tag or named no zone, idle.
 template <class H>
-bool continueHead(FramingState& f, const SectionSizes& sizes, const unsigned char* block, int& p,
-                  int length, H& h, std::atomic<std::int32_t>& commErrorBytes) {
+bool continueHead(FramingState& f, const SectionSizes& sizes, int slot, const unsigned char* block,
+                  int& p, int length, H& h, std::atomic<std::int32_t>& commErrorBytes) {
     if (f.phase == FramingPhase::TagPending) {
-        if (!fillPending(f, block, p, length)) return false;
+        unsigned char* to = f.pendingBuf + f.pendingHave;
+        if (!fillPending(f, to, block, p, length)) return false;
         const TagEntry& e = entryOf(f.pendingBuf);
         const int body = bodyLength(sizes, e);
         if (e.kind == Kind::Tran) {
             f.phase = FramingPhase::TranHeaderPending;
             f.pendingNeed = 0;
         } else if (body >= 0) {
-            f.phase = FramingPhase::BodyPending;
-            f.pendingNeed = body;
-            f.pendingKind = static_cast<std::uint8_t>(e.kind);
+            pendBody(f, slot, h, 4, body, e.kind);
         } else {
             // No tag: the pending bytes are dropped and the whole block is scanned afresh.
             h.badCommand();
@@ -258,9 +283,7 @@ bool continueHead(FramingState& f, const SectionSizes& sizes, const unsigned cha
             commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
             resetFraming(f);
         } else {
-            f.phase = FramingPhase::BodyPending;
-            f.pendingNeed = total - kTranHeaderSize;
-            f.pendingKind = static_cast<std::uint8_t>(Kind::Tran);
+            pendBody(f, slot, h, kTranHeaderSize, total - kTranHeaderSize, Kind::Tran);
         }
     }
     return true;
@@ -277,10 +300,10 @@ bool frameBlockWith(FramingState& f, const SectionSizes& sizes, int slot,
     // nearly always a body.
     if (f.phase != FramingPhase::Idle) {
         if (f.phase != FramingPhase::BodyPending &&
-            !continueHead(f, sizes, block, p, length, h, commErrorBytes))
+            !continueHead(f, sizes, slot, block, p, length, h, commErrorBytes))
             return true;
         if (f.phase == FramingPhase::BodyPending) {
-            if (!fillPending(f, block, p, length)) return true;
+            if (!fillPending(f, f.pendingAt, block, p, length)) return true;
             const int total = f.pendingHave;
             const auto kind = static_cast<Kind>(f.pendingKind);
             resetFraming(f);
@@ -306,7 +329,7 @@ bool frameBlockWith(FramingState& f, const SectionSizes& sizes, int slot,
             continue;
         }
         if (whole < 0) {
-            keepPending(f, at, n, FramingPhase::BodyPending, -whole - n, e.kind);
+            keepBody(f, slot, h, at, n, -whole - n, e.kind);
             return true;
         }
         int total;
@@ -331,7 +354,7 @@ bool frameBlockWith(FramingState& f, const SectionSizes& sizes, int slot,
             total = 4 + body;
         }
         if (n < total) {
-            keepPending(f, at, n, FramingPhase::BodyPending, total - n, e.kind);
+            keepBody(f, slot, h, at, n, total - n, e.kind);
             return true;
         }
         if (!dispatch(slot, e.kind, at, total, h)) return false;

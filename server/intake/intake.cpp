@@ -19,9 +19,14 @@ class ServerIntake final : public IntakeHandlers {
   public:
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
-    void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
+    // The body goes straight into the user's area: the views read an area only while the
+    // connection thread waits in snapshotStored's send, so no one sees it half written.
+    unsigned char* snapshotPlace(int slot, SnapshotKind kind) override {
+        return snapshotArea(state_.slots.slot(slot).snapshots, instrumentKind(kind));
+    }
+    void snapshot(int slot, SnapshotKind kind) override {
         if (trace::on()) trace::framed(slot, trace::tagWord(instrumentKind(kind).replyTag));
-        storeSnapshot(state_, slot, kind, body, arrival_);
+        snapshotStored(state_, slot, kind, arrival_);
     }
     // A transition notice changes the slot's mirror of the client before the Transition
     // window, if open, shows it. An impossible zone count is the client's error: said once

@@ -1,9 +1,7 @@
 // The snapshot store and the acknowledgement router.
 #include "intake/snapshots.h"
 
-#include <array>
 #include <cstring>
-#include <utility>
 
 #include "alerts/alerts.h"
 #include "base/trace.h"
@@ -12,52 +10,32 @@
 #include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
 
-namespace {
-
-// The copy of a body of kInstrumentKinds[I] into its area has the row's size as a constant, so
-// that it compiles to a few vector moves.
-template <std::size_t I>
-void copyBody(SnapshotAreas& areas, const unsigned char* body) {
-    constexpr const InstrumentKind& kind = kInstrumentKinds[I];
-    std::memcpy(snapshotArea(areas, kind), body, static_cast<std::size_t>(kind.bodySize));
-}
-
-using CopyBody = void (*)(SnapshotAreas&, const unsigned char*);
-
-template <std::size_t... I>
-constexpr std::array<CopyBody, sizeof...(I)> copiesOf(std::index_sequence<I...>) {
-    return {&copyBody<I>...};
-}
-
-// Indexed by SnapshotKind, like the table.
-constexpr std::array<CopyBody, kSnapshotKindCount> kCopyBody =
-    copiesOf(std::make_index_sequence<kSnapshotKindCount>());
-
-}  // namespace
-
 std::int64_t ArrivalTime::read() {
     ms_ = threads::monotonicMs();
     read_ = true;
     return ms_;
 }
 
-void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body,
-                   ArrivalTime& arrival) {
+void snapshotStored(ServerState& state, int slot, SnapshotKind kind, ArrivalTime& arrival) {
     UserSlot& s = state.slots.slot(slot);
+    const InstrumentKind& k = instrumentKind(kind);
     // A "navi" body also moves the Radar's track and is judged for the alerts.
     if (kind == SnapshotKind::Navigation) {
+        const unsigned char* body = snapshotArea(s.snapshots, k);
         s.track.addNavi(body, arrival.ms());
         evaluateAlerts(state.alerts, s, body);
     }
-    kCopyBody[static_cast<std::size_t>(kind)](s.snapshots, body);
     if (trace::on()) trace::reached(trace::Stage::Stored);
-    const WindowHandle window = s.windows[instrumentKind(kind).entry].load();
+    const WindowHandle window = s.windows[k.entry].load();
     if (window != 0) state.gui->snapshotReady(window);
 }
 
 void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
+    const InstrumentKind& k = instrumentKind(kind);
+    std::memcpy(snapshotArea(state.slots.slot(slot).snapshots, k), body,
+                static_cast<std::size_t>(k.bodySize));
     ArrivalTime now;
-    storeSnapshot(state, slot, kind, body, now);
+    snapshotStored(state, slot, kind, now);
 }
 
 void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {
