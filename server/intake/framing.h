@@ -13,12 +13,8 @@ class IntakeHandlers {
   public:
     virtual ~IntakeHandlers() = default;
 
-    // "navi", "radi", "elec", "gpsd": where the body, of the kind's fixed length, is to be put.
-    // The framing copies it there, piece by piece when it comes in several blocks, and nothing
-    // else may touch that place between the pieces.
-    virtual unsigned char* snapshotPlace(int slot, SnapshotKind kind) = 0;
-    // The body of the kind is whole in its place.
-    virtual void snapshot(int slot, SnapshotKind kind) = 0;
+    // "navi", "radi", "elec", "gpsd": the body, of the kind's fixed length.
+    virtual void snapshot(int slot, SnapshotKind kind, const unsigned char* body) = 0;
     // "cont": the body as one little-endian word.
     virtual void acknowledgement(int slot, std::uint32_t value) = 0;
     // "regs", "rege", and "regd" with its body of recordSampleSize bytes.
@@ -41,12 +37,17 @@ struct SectionSizes {
     const ZoneFormat* zoneFormats;  // kMaxZones entries
 };
 
-// Frames one received block of slot `slotIndex`'s stream, whose state is `framing`. Bytes that
-// start no section are skipped and counted in commErrorBytes. Returns false when "quit" released
-// the slot (`framing` may then be gone with it). Allocates nothing.
+// Frames the `count` bytes just received into the room (receiveRoom), next in the stream. Bytes
+// that start no section are skipped and counted in commErrorBytes. Returns false when "quit"
+// released the slot
+// (`framing` may then be gone with it). Allocates nothing.
+bool frameReceived(FramingState& framing, const SectionSizes& sizes, int slotIndex, int count,
+                   IntakeHandlers& handlers, std::atomic<std::int32_t>& commErrorBytes);
+
+// The same for `length` bytes that lie elsewhere: copied into the room first.
 bool frameBlock(FramingState& framing, const SectionSizes& sizes, int slotIndex,
                 const unsigned char* block, int length, IntakeHandlers& handlers,
                 std::atomic<std::int32_t>& commErrorBytes);
 
-// Puts the framing into its initial state, nothing pending: for a new connection's stream.
+// Puts the framing into its initial state, nothing unframed: for a new connection's stream.
 void resetFraming(FramingState& framing);

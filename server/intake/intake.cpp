@@ -19,14 +19,9 @@ class ServerIntake final : public IntakeHandlers {
   public:
     explicit ServerIntake(ServerState& state) : state_(state) {}
 
-    // The body goes straight into the user's area: the views read an area only while the
-    // connection thread waits in snapshotStored's send, so no one sees it half written.
-    unsigned char* snapshotPlace(int slot, SnapshotKind kind) override {
-        return snapshotArea(state_.slots.slot(slot).snapshots, instrumentKind(kind));
-    }
-    void snapshot(int slot, SnapshotKind kind) override {
+    void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
         if (trace::on()) trace::framed(slot, trace::tagWord(instrumentKind(kind).replyTag));
-        snapshotStored(state_, slot, kind, arrival_);
+        storeSnapshot(state_, slot, kind, body, arrival_);
     }
     // A transition notice changes the slot's mirror of the client before the Transition
     // window, if open, shows it. An impossible zone count is the client's error: said once
@@ -77,9 +72,16 @@ class ServerIntake final : public IntakeHandlers {
 
 }  // namespace
 
+void intakeReceive(ServerState& state, int i, int count) {
+    ServerIntake handlers(state);
+    UserSlot& s = state.slots.slot(i);
+    const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
+    framing_impl::frameReceivedWith(s.framing, sizes, i, count, handlers, state.commErrorBytes);
+}
+
 void intakeReceive(ServerState& state, int i, const unsigned char* bytes, int count) {
     ServerIntake handlers(state);
     UserSlot& s = state.slots.slot(i);
     const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
-    framing_impl::frameBlockWith(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
+    framing_impl::frameBytesWith(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
 }

@@ -16,26 +16,26 @@ std::int64_t ArrivalTime::read() {
     return ms_;
 }
 
-void snapshotStored(ServerState& state, int slot, SnapshotKind kind, ArrivalTime& arrival) {
+void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body,
+                   ArrivalTime& arrival) {
     UserSlot& s = state.slots.slot(slot);
-    const InstrumentKind& k = instrumentKind(kind);
     // A "navi" body also moves the Radar's track and is judged for the alerts.
     if (kind == SnapshotKind::Navigation) {
-        const unsigned char* body = snapshotArea(s.snapshots, k);
         s.track.addNavi(body, arrival.ms());
         evaluateAlerts(state.alerts, s, body);
     }
+    // The library's copy: a copy of the body's constant length compiles to a string move here,
+    // whose start-up costs more than the copy.
+    const InstrumentKind& k = instrumentKind(kind);
+    std::memcpy(snapshotArea(s.snapshots, k), body, static_cast<std::size_t>(k.bodySize));
     if (trace::on()) trace::reached(trace::Stage::Stored);
     const WindowHandle window = s.windows[k.entry].load();
     if (window != 0) state.gui->snapshotReady(window);
 }
 
 void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body) {
-    const InstrumentKind& k = instrumentKind(kind);
-    std::memcpy(snapshotArea(state.slots.slot(slot).snapshots, k), body,
-                static_cast<std::size_t>(k.bodySize));
     ArrivalTime now;
-    snapshotStored(state, slot, kind, now);
+    storeSnapshot(state, slot, kind, body, now);
 }
 
 void routeAcknowledgement(ServerState& state, int slot, std::uint32_t value) {

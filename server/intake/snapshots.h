@@ -19,11 +19,12 @@ class ArrivalTime {
     std::int64_t ms_ = 0;
 };
 
-// Slot's area of the kind holds a new body: tells that user's view of the kind (when open) with
-// WM_SNAPSHOT_READY and waits until it has been handled. Another user's view is never told. A
-// "navi" body also moves the user's Radar track, at the block's arrival time.
-void snapshotStored(ServerState& state, int slot, SnapshotKind kind, ArrivalTime& arrival);
-// Copies a body that arrived now into slot's area of its kind, then the same.
+// Copies the body into slot's area of its kind, then tells that user's view of the kind (when
+// open) with WM_SNAPSHOT_READY and waits until it has been handled. Another user's view is never
+// told. A "navi" body also moves the user's Radar track, at the block's arrival time.
+void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body,
+                   ArrivalTime& arrival);
+// The same for a body that arrived now.
 void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body);
 
 // Routes a "cont" value to the sending slot's Engine controls (ackCode 0-1024) or Transition

@@ -9,12 +9,7 @@
 
 class RecordingIntake : public IntakeHandlers {
   public:
-    // One place for each kind, as a user's areas: each framing test frames one stream.
-    unsigned char* snapshotPlace(int, SnapshotKind kind) override {
-        return places[static_cast<int>(kind)];
-    }
-    void snapshot(int slot, SnapshotKind kind) override {
-        const unsigned char* body = snapshotPlace(slot, kind);
+    void snapshot(int slot, SnapshotKind kind, const unsigned char* body) override {
         switch (kind) {
             case SnapshotKind::Navigation:
                 return add(slot, "navi", body, kNavBodySize);
@@ -45,8 +40,6 @@ class RecordingIntake : public IntakeHandlers {
     std::vector<std::string> calls;
 
   private:
-    unsigned char places[kSnapshotKindCount][kNavBodySize] = {};
-
     static std::string prefix(int slot) { return slot == 0 ? "" : std::to_string(slot) + ":"; }
 
     // The tag, the length and a checksum of the bytes: enough to tell any two sections apart.
