@@ -37,12 +37,17 @@ struct SectionSizes {
     const ZoneFormat* zoneFormats;  // kMaxZones entries
 };
 
-// Frames one received block of slot `slotIndex`'s stream, whose state is `framing`. Bytes that
-// start no section are skipped and counted in commErrorBytes. Returns false when "quit" released
-// the slot (`framing` may then be gone with it). Allocates nothing.
+// Frames the `count` bytes just received into the room (receiveRoom), next in the stream. Bytes
+// that start no section are skipped and counted in commErrorBytes. Returns false when "quit"
+// released the slot
+// (`framing` may then be gone with it). Allocates nothing.
+bool frameReceived(FramingState& framing, const SectionSizes& sizes, int slotIndex, int count,
+                   IntakeHandlers& handlers, std::atomic<std::int32_t>& commErrorBytes);
+
+// The same for `length` bytes that lie elsewhere: copied into the room first.
 bool frameBlock(FramingState& framing, const SectionSizes& sizes, int slotIndex,
                 const unsigned char* block, int length, IntakeHandlers& handlers,
                 std::atomic<std::int32_t>& commErrorBytes);
 
-// Puts the framing into its initial state, nothing pending: for a new connection's stream.
+// Puts the framing into its initial state, nothing unframed: for a new connection's stream.
 void resetFraming(FramingState& framing);

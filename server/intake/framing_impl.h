@@ -1,8 +1,9 @@
-// The framing state machine as a template over its handlers: framing.cpp makes it for the
-// IntakeHandlers interface, and the intake for the server's own handlers, whose calls are then
-// direct. Included by those two alone.
+// The framing as a template over its handlers: framing.cpp makes it for the IntakeHandlers
+// interface, and the intake for the server's own handlers, whose calls are then direct.
+// Included by those two alone.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/little_endian.h"
@@ -166,155 +167,80 @@ int wholeSection(int slot, Kind kind, const unsigned char* at, int n, const Sect
     }
 }
 
-// Copies n bytes in moves of 32, the last one ending at the n-th byte (overlapping the one before
-// it), a shorter count in a few overlapping moves: for the usual counts the loop's end is the one
-// branch that the count decides, where a library copy chooses among sizes.
-inline void copyPending(unsigned char* to, const unsigned char* from, int n) {
-    if (n > 32) {
-        for (int k = 0; k < n - 32; k += 32) std::memcpy(to + k, from + k, 32);
-        std::memcpy(to + n - 32, from + n - 32, 32);
-    } else if (n >= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-        if (n > 8) std::memcpy(to + 4, from + 4, 4);
-        if (n > 12) std::memcpy(to + 8, from + 8, 4);
+// After framing: the unframed rest starts at p. Nothing left puts the next receive at the area's
+// start; a rest that ends past kMoveBackAt moves back there, just so far in that the next
+// receive starts on a cache line (a long one is copied in faster).
+inline void keepRest(FramingState& f, int p) {
+    if (p == f.end) {
+        f.start = f.end = 0;
+    } else if (f.end > kMoveBackAt) {
+        const int rest = f.end - p;
+        const auto after = reinterpret_cast<std::uintptr_t>(f.area) + static_cast<unsigned>(rest);
+        const int at = static_cast<int>((kReceiveAlign - after % kReceiveAlign) % kReceiveAlign);
+        std::memmove(f.area + at, f.area + p, static_cast<std::size_t>(rest));
+        f.start = at;
+        f.end = at + rest;
     } else {
-        for (int k = 0; k < n; ++k) to[k] = from[k];
+        f.start = p;
     }
 }
 
-inline void append(FramingState& f, const unsigned char* bytes, int n) {
-    copyPending(f.pendingBuf + f.pendingHave, bytes, n);
-    f.pendingHave += n;
-}
-
-// Appends what the block holds, from p on, of the pendingNeed bytes still missing; true (with p
-// past them) when they are all there, false when the block ended first.
-inline bool fillPending(FramingState& f, const unsigned char* block, int& p, int length) {
-    const int m = length - p;
-    if (m < f.pendingNeed) {
-        append(f, block + p, m);
-        f.pendingNeed -= m;
-        return false;
-    }
-    append(f, block + p, f.pendingNeed);
-    p += f.pendingNeed;
-    f.pendingNeed = 0;
-    return true;
-}
-
-// Keeps the n bytes at the end of the block as the start of a section pending in `phase`, of
-// which `need` bytes are still missing; `kind` is the section's when its body is pending.
-// Not inlined: inlined where the scan knows a bound of n, the copy became a string instruction,
-// whose start-up costs more than a short tail's moves.
-[[gnu::noinline]] inline void keepPending(FramingState& f, const unsigned char* bytes, int n,
-                                          FramingPhase phase, int need, Kind kind = Kind::None) {
-    copyPending(f.pendingBuf, bytes, n);
-    f.pendingHave = n;
-    f.pendingNeed = need;
-    f.phase = phase;
-    f.pendingKind = static_cast<std::uint8_t>(kind);
-}
-
-// Goes on with a pending tag or "tran" header from the start of the block, p past what it took.
-// False when the block ended first (all of it kept as pending); true when the framing goes on,
-// with a body pending or, for bytes that were no tag or named no zone, idle.
+// Frames the `count` bytes just received into the room (receiveRoom) behind the unframed ones:
+// every section that is whole is handled where it lies; the start of one that the end cuts stays.
+// Bytes that start no section are skipped and counted. False when "quit" released the slot.
 template <class H>
-bool continueHead(FramingState& f, const SectionSizes& sizes, const unsigned char* block, int& p,
-                  int length, H& h, std::atomic<std::int32_t>& commErrorBytes) {
-    if (f.phase == FramingPhase::TagPending) {
-        if (!fillPending(f, block, p, length)) return false;
-        const TagEntry& e = entryOf(f.pendingBuf);
-        const int body = bodyLength(sizes, e);
-        if (e.kind == Kind::Tran) {
-            f.phase = FramingPhase::TranHeaderPending;
-            f.pendingNeed = 0;
-        } else if (body >= 0) {
-            f.phase = FramingPhase::BodyPending;
-            f.pendingNeed = body;
-            f.pendingKind = static_cast<std::uint8_t>(e.kind);
-        } else {
-            // No tag: the pending bytes are dropped and the whole block is scanned afresh.
-            h.badCommand();
-            resetFraming(f);
-            p = 0;
-        }
-    }
-    if (f.phase == FramingPhase::TranHeaderPending) {
-        const int m = length - p;
-        const int missing = kTranHeaderSize - f.pendingHave;
-        if (m < missing) {
-            append(f, block + p, m);
-            return false;
-        }
-        append(f, block + p, missing);
-        p += missing;
-        const int total = tranLength(sizes, f.pendingBuf);
-        if (total < 0) {
-            // A header that names no zone: counted as unreadable, the scan goes on after it.
-            commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
-            resetFraming(f);
-        } else {
-            f.phase = FramingPhase::BodyPending;
-            f.pendingNeed = total - kTranHeaderSize;
-            f.pendingKind = static_cast<std::uint8_t>(Kind::Tran);
-        }
-    }
-    return true;
-}
+bool frameReceivedWith(FramingState& f, const SectionSizes& sizes, int slot, int count, H& h,
+                       std::atomic<std::int32_t>& commErrorBytes) {
+    unsigned char* const area = f.area;
+    const int fresh = f.end;  // where this receive's bytes begin
+    const int end = fresh + count;
+    f.end = end;
+    int p = f.start;
 
-// frameBlock (framing.h) with handlers of type H.
-template <class H>
-bool frameBlockWith(FramingState& f, const SectionSizes& sizes, int slot,
-                    const unsigned char* block, int length, H& h,
-                    std::atomic<std::int32_t>& commErrorBytes) {
-    int p = 0;
-
-    // Continuation of a section that earlier blocks began; in a stream cut into small blocks,
-    // nearly always a body.
-    if (f.phase != FramingPhase::Idle) {
-        if (f.phase != FramingPhase::BodyPending &&
-            !continueHead(f, sizes, block, p, length, h, commErrorBytes))
-            return true;
-        if (f.phase == FramingPhase::BodyPending) {
-            if (!fillPending(f, block, p, length)) return true;
-            const int total = f.pendingHave;
-            const auto kind = static_cast<Kind>(f.pendingKind);
-            resetFraming(f);
-            if (!dispatch(slot, kind, f.pendingBuf, total, h)) return false;
-        }
-    }
-
-    // Scan: every section that lies whole in the block is handled straight from it.
-    while (p < length) {
-        const int n = length - p;
-        const unsigned char* at = block + p;
-        if (n < 4) {
-            keepPending(f, at, n, FramingPhase::TagPending, 4 - n);
+    if (f.heldLength > 0) {
+        // A section cut before, its length fixed by its tag (or "tran" header) then.
+        const int total = f.heldLength;
+        if (end - p < total) {
+            keepRest(f, p);
             return true;
         }
+        f.heldLength = 0;
+        // A snapshot or "cont" through its own case and constant length; a sample with the
+        // length held.
+        const auto kind = static_cast<Kind>(f.heldKind);
+        if (kind == Kind::Regd || wholeSection(slot, kind, area + p, total, sizes, h) == 0) {
+            if (!dispatch(slot, kind, area + p, total, h)) return false;
+        }
+        p += total;
+    } else if (fresh - p > 0 && fresh - p < 4 && end - p >= 4 &&
+               entryOf(area + p).kind == Kind::None) {
+        // One to three bytes at the end of a receive are taken as the start of a tag; completed,
+        // they make none: they are dropped, uncounted, and this receive's bytes scanned afresh.
+        h.badCommand();
+        p = fresh;
+    }
+
+    while (true) {
+        const int n = end - p;
+        const unsigned char* at = area + p;
+        if (n < 4) break;
         const TagEntry& e = entryOf(at);
         // The usual sections: each case steps on by a length of its own, so that the next tag's
-        // address waits on the predicted branch and not on the table's load; one that the
-        // block's end cuts is kept with the length its case knows.
+        // address waits on the predicted branch and not on the table's load; one that the end
+        // cuts is held with the length its case knows.
         const int whole = wholeSection(slot, e.kind, at, n, sizes, h);
         if (whole > 0) {
             p += whole;
             continue;
         }
         if (whole < 0) {
-            keepPending(f, at, n, FramingPhase::BodyPending, -whole - n, e.kind);
-            return true;
+            f.heldLength = -whole;
+            f.heldKind = static_cast<std::uint8_t>(e.kind);
+            break;
         }
         int total;
         if (e.kind == Kind::Tran) {
-            if (n < kTranHeaderSize) {
-                keepPending(f, at, n, FramingPhase::TranHeaderPending, 0);
-                return true;
-            }
+            if (n < kTranHeaderSize) break;  // the zone is read when the header is whole
             total = tranLength(sizes, at);
             if (total < 0) {
                 commErrorBytes.fetch_add(kTranHeaderSize, std::memory_order_relaxed);
@@ -331,11 +257,30 @@ bool frameBlockWith(FramingState& f, const SectionSizes& sizes, int slot,
             total = 4 + body;
         }
         if (n < total) {
-            keepPending(f, at, n, FramingPhase::BodyPending, total - n, e.kind);
-            return true;
+            f.heldLength = total;
+            f.heldKind = static_cast<std::uint8_t>(e.kind);
+            break;
         }
         if (!dispatch(slot, e.kind, at, total, h)) return false;
         p += total;
+    }
+    keepRest(f, p);
+    return true;
+}
+
+// Frames `length` bytes from elsewhere: copied into the room, as many receives as it takes.
+template <class H>
+bool frameBytesWith(FramingState& f, const SectionSizes& sizes, int slot,
+                    const unsigned char* bytes, int length, H& h,
+                    std::atomic<std::int32_t>& commErrorBytes) {
+    while (length > 0) {
+        int room = 0;
+        unsigned char* to = receiveRoom(f, room);
+        const int n = length < room ? length : room;
+        std::memcpy(to, bytes, static_cast<std::size_t>(n));
+        if (!frameReceivedWith(f, sizes, slot, n, h, commErrorBytes)) return false;
+        bytes += n;
+        length -= n;
     }
     return true;
 }

@@ -72,9 +72,16 @@ class ServerIntake final : public IntakeHandlers {
 
 }  // namespace
 
+void intakeReceive(ServerState& state, int i, int count) {
+    ServerIntake handlers(state);
+    UserSlot& s = state.slots.slot(i);
+    const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
+    framing_impl::frameReceivedWith(s.framing, sizes, i, count, handlers, state.commErrorBytes);
+}
+
 void intakeReceive(ServerState& state, int i, const unsigned char* bytes, int count) {
     ServerIntake handlers(state);
     UserSlot& s = state.slots.slot(i);
     const SectionSizes sizes{s.recordSampleSize, s.zoneFormats};
-    framing_impl::frameBlockWith(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
+    framing_impl::frameBytesWith(s.framing, sizes, i, bytes, count, handlers, state.commErrorBytes);
 }

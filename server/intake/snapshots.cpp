@@ -1,9 +1,7 @@
 // The snapshot store and the acknowledgement router.
 #include "intake/snapshots.h"
 
-#include <array>
 #include <cstring>
-#include <utility>
 
 #include "alerts/alerts.h"
 #include "base/trace.h"
@@ -11,29 +9,6 @@
 #include "platform/threads.h"
 #include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
-
-namespace {
-
-// The copy of a body of kInstrumentKinds[I] into its area has the row's size as a constant, so
-// that it compiles to a few vector moves.
-template <std::size_t I>
-void copyBody(SnapshotAreas& areas, const unsigned char* body) {
-    constexpr const InstrumentKind& kind = kInstrumentKinds[I];
-    std::memcpy(snapshotArea(areas, kind), body, static_cast<std::size_t>(kind.bodySize));
-}
-
-using CopyBody = void (*)(SnapshotAreas&, const unsigned char*);
-
-template <std::size_t... I>
-constexpr std::array<CopyBody, sizeof...(I)> copiesOf(std::index_sequence<I...>) {
-    return {&copyBody<I>...};
-}
-
-// Indexed by SnapshotKind, like the table.
-constexpr std::array<CopyBody, kSnapshotKindCount> kCopyBody =
-    copiesOf(std::make_index_sequence<kSnapshotKindCount>());
-
-}  // namespace
 
 std::int64_t ArrivalTime::read() {
     ms_ = threads::monotonicMs();
@@ -49,9 +24,12 @@ void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsign
         s.track.addNavi(body, arrival.ms());
         evaluateAlerts(state.alerts, s, body);
     }
-    kCopyBody[static_cast<std::size_t>(kind)](s.snapshots, body);
+    // The library's copy: a copy of the body's constant length compiles to a string move here,
+    // whose start-up costs more than the copy.
+    const InstrumentKind& k = instrumentKind(kind);
+    std::memcpy(snapshotArea(s.snapshots, k), body, static_cast<std::size_t>(k.bodySize));
     if (trace::on()) trace::reached(trace::Stage::Stored);
-    const WindowHandle window = s.windows[instrumentKind(kind).entry].load();
+    const WindowHandle window = s.windows[k.entry].load();
     if (window != 0) state.gui->snapshotReady(window);
 }
 

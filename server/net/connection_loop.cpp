@@ -74,11 +74,13 @@ void receiveFromUsers(ServerState& state, const ReadSet& set, const bool* readab
         if (table.slotState[i].load() != kSlotAllocated) continue;
         UserSlot& s = table.slot(i);
         if (s.admitted.load() != kOn || s.socket.load() != set.sockets[k]) continue;
-        const int n = sock::recv(set.sockets[k], state.recvBuffer, kRecvBlockMax);
+        int room = 0;
+        unsigned char* to = intakeRoom(state, i, room);
+        const int n = sock::recv(set.sockets[k], to, room);
         if (n > 0) {
             if (trace::on()) trace::received();
             noteData(s);
-            intakeReceive(state, i, state.recvBuffer, n);
+            intakeReceive(state, i, n);
         } else {
             handleDisconnect(state, i);
         }

@@ -37,10 +37,6 @@ int loadSlotTable(ServerState& state) {
     return 0;
 }
 
-void prepareBuffers(ServerState& state) {
-    state.recvBuffer = new unsigned char[kRecvBufferSize]();
-}
-
 void createUserDataFolder(ServerState& state) {
     files::createDirectory(state.serverDir + files::pathSeparator() + "UserData");
 }

@@ -12,9 +12,6 @@ void resolveServerDir(ServerState& state);
 // go on, or the program's exit code (-1) after telling the operator why.
 int loadSlotTable(ServerState& state);
 
-// Start-up step 5: the receive buffer.
-void prepareBuffers(ServerState& state);
-
 // Start-up step 9: the "UserData" folder in serverDir (an existing one is fine).
 void createUserDataFolder(ServerState& state);
 

@@ -1,6 +1,4 @@
-// intakeReceive against memcpy of the same bytes, in whole receive blocks and in small cut blocks;
-// and, in cut blocks, the copies alone that the cut sections take (what framing through an
-// assembly area cannot do without).
+// intakeReceive against memcpy of the same bytes, in whole receive blocks and in small cut blocks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +17,6 @@ struct Bench {
     Bench() {
         state.gui = &gui;
         state.slots.create(1);
-        state.recvBuffer = new unsigned char[kRecvBufferSize]();
         allocateSlot(state.slots, 0, kNoSocket);
         state.slots.slot(0).admitted = kOn;
         state.slots.slot(0).recordSampleSize = kMixSampleSize;
@@ -48,84 +45,21 @@ Bench& bench() {
     return *b;
 }
 
-// Copies each block into recvBuffer as the receive does, then frames it (or only copies).
+// Copies each block into the user's receive room as the receive does, then frames it; or only
+// copies each block to the room's place, asked for once.
 void run(benchmark::State& st, bool small, bool frame) {
     Bench& b = bench();
     const std::vector<int> lengths = b.cuts(small);
+    int room = 0;
+    unsigned char* const first = intakeRoom(b.state, 0, room);
     for (auto _ : st) {
         std::size_t at = 0;
         for (int n : lengths) {
-            std::memcpy(b.state.recvBuffer, b.stream.data() + at, static_cast<std::size_t>(n));
-            if (frame) intakeReceive(b.state, 0, b.state.recvBuffer, n);
-            benchmark::DoNotOptimize(b.state.recvBuffer);
+            unsigned char* to = frame ? intakeRoom(b.state, 0, room) : first;
+            std::memcpy(to, b.stream.data() + at, static_cast<std::size_t>(n));
+            if (frame) intakeReceive(b.state, 0, n);
+            benchmark::DoNotOptimize(to);
             at += static_cast<std::size_t>(n);
-        }
-        benchmark::ClobberMemory();
-    }
-    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) *
-                         static_cast<std::int64_t>(b.stream.size()));
-}
-
-// The copy of each cut block into recvBuffer, then only what the framing copies of it into the
-// assembly area: the head that completes a section an earlier block began, and the tail of a
-// section that the block's end cuts. Nothing is framed or handled.
-void BM_PendingCopiesCutBlocks(benchmark::State& st) {
-    Bench& b = bench();
-    const std::vector<int> lengths = b.cuts(true);
-    // Where the sections start, from their tags.
-    std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at + 4 <= b.stream.size();) {
-        starts.push_back(at);
-        const std::string tag = b.stream.substr(at, 4);
-        at += tag == "navi"   ? 4 + kNavBodySize
-              : tag == "radi" ? 4 + kRadioBodySize
-              : tag == "elec" ? 4 + kElecBodySize
-              : tag == "gpsd" ? 4 + kGpsBodySize
-              : tag == "cont" ? 8
-                              : 4 + kMixSampleSize;
-    }
-    starts.push_back(b.stream.size());
-    struct Copies {
-        int head, tailFrom, tail;
-    };
-    std::vector<Copies> copies;
-    std::size_t at = 0, next = 0;  // next: the first section start at or after `at`
-    for (int n : lengths) {
-        const std::size_t end = at + static_cast<std::size_t>(n);
-        while (starts[next] < at) ++next;
-        Copies c{0, 0, 0};
-        if (starts[next] != at) c.head = static_cast<int>(std::min(starts[next], end) - at);
-        std::size_t last = next;  // the last section start before the block's end
-        while (starts[last + 1] < end) ++last;
-        if (starts[last] >= at && starts[last] < end && starts[last + 1] > end) {
-            c.tailFrom = static_cast<int>(starts[last] - at);
-            c.tail = static_cast<int>(end - starts[last]);
-        }
-        copies.push_back(c);
-        at = end;
-    }
-    static unsigned char pending[kPendingBufSize];
-    for (auto _ : st) {
-        std::size_t from = 0;
-        int have = 0;
-        for (std::size_t k = 0; k < lengths.size(); ++k) {
-            const int n = lengths[k];
-            std::memcpy(b.state.recvBuffer, b.stream.data() + from, static_cast<std::size_t>(n));
-            const Copies& c = copies[k];
-            if (c.head > 0) {
-                std::memcpy(pending + have, b.state.recvBuffer, static_cast<std::size_t>(c.head));
-                have += c.head;
-            }
-            if (c.tail > 0) {
-                std::memcpy(pending, b.state.recvBuffer + c.tailFrom,
-                            static_cast<std::size_t>(c.tail));
-                have = c.tail;
-            } else if (c.head < n) {
-                have = 0;
-            }
-            benchmark::DoNotOptimize(pending);
-            benchmark::DoNotOptimize(b.state.recvBuffer);
-            from += static_cast<std::size_t>(n);
         }
         benchmark::ClobberMemory();
     }
@@ -152,5 +86,4 @@ BENCHMARK(BM_CopyWholeBlocks);
 BENCHMARK(BM_IntakeWholeBlocks);
 BENCHMARK(BM_CopyCutBlocks);
 BENCHMARK(BM_IntakeCutBlocks);
-BENCHMARK(BM_PendingCopiesCutBlocks);
 BENCHMARK_MAIN();

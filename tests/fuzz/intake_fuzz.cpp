@@ -24,22 +24,11 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// What is left unframed is the start of one section at most, with room behind it for a receive.
 void checkInvariants(const FramingState& f) {
-    check(f.pendingHave >= 0 && f.pendingHave <= kPendingBufSize);
-    switch (f.phase) {
-        case FramingPhase::Idle:
-            check(f.pendingHave == 0 && f.pendingNeed == 0);
-            break;
-        case FramingPhase::TagPending:
-            check(f.pendingHave >= 1 && f.pendingHave <= 3 && f.pendingHave + f.pendingNeed == 4);
-            break;
-        case FramingPhase::TranHeaderPending:
-            check(f.pendingHave >= 4 && f.pendingHave <= 35);
-            break;
-        case FramingPhase::BodyPending:
-            check(f.pendingNeed > 0 && f.pendingHave + f.pendingNeed <= kPendingBufSize);
-            break;
-    }
+    check(0 <= f.start && f.start <= f.end && f.end - f.start < kMaxSectionSize);
+    check(f.end <= kMoveBackAt);
+    check(f.heldLength == 0 || (f.heldLength > f.end - f.start && f.heldLength <= kMaxSectionSize));
 }
 
 }  // namespace
@@ -55,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     UserSlot& s = state.slots.slot(slot);
     resetFraming(s.framing);
+    // The stream may begin anywhere in the receive area, so that it runs past the area's end.
+    s.framing.start = s.framing.end = in.ConsumeIntegralInRange(0, kMoveBackAt);
     // Any configuration the recorder and the zone upload can set, and some they cannot.
     s.recordSampleSize = in.ConsumeIntegralInRange(-8, kMaxSampleBytes + 8);
     for (int z = 0; z < 4; ++z)

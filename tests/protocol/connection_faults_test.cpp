@@ -283,7 +283,6 @@ class HandBuiltServerTest : public ::testing::Test {
     void SetUp() override {
         state.gui = &gui;
         state.slots.create(1);
-        state.recvBuffer = new unsigned char[kRecvBufferSize]();
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     }
     void TearDown() override {
@@ -354,7 +353,9 @@ TEST_F(ConnectionTurn, ALargeBurstIsReadInBlocksOfAtMost131062Bytes) {
     ASSERT_TRUE(admitOnServerEnd());
     const std::string burst(200000, 'x');  // unreadable bytes: each one is counted
     ASSERT_EQ(::send(pair[1], burst.data(), burst.size(), 0), 200000);
-    std::memset(state.recvBuffer + kRecvBlockMax, 0x5A, kRecvBufferSize - kRecvBlockMax);
+    // A receive takes at most kRecvBlockMax bytes into the user's area, nothing behind them.
+    unsigned char* const area = state.slots.slot(0).framing.area;
+    std::memset(area + kRecvBlockMax, 0x5A, kReceiveAreaSize - kRecvBlockMax);
     Handshakes handshakes;
     auto left = [&] {
         int n = -1;
@@ -363,7 +364,7 @@ TEST_F(ConnectionTurn, ALargeBurstIsReadInBlocksOfAtMost131062Bytes) {
     };
     ASSERT_TRUE(connectionTurn(state, handshakes));
     EXPECT_EQ(left(), 200000 - kRecvBlockMax);
-    for (int k = kRecvBlockMax; k < kRecvBufferSize; ++k) ASSERT_EQ(state.recvBuffer[k], 0x5A);
+    for (int k = kRecvBlockMax; k < kReceiveAreaSize; ++k) ASSERT_EQ(area[k], 0x5A);
     ASSERT_TRUE(connectionTurn(state, handshakes));
     EXPECT_EQ(left(), 0);
     EXPECT_GT(state.commErrorBytes, 200000 - 8);  // all of it unreadable, up to a possible tag

@@ -35,7 +35,6 @@ class TestServer {
         }
         state.slots.create(slots);
         state.gui = &gui;
-        state.recvBuffer = new unsigned char[kRecvBufferSize]();
         state.serverDir = dir;
         state.port = 0;  // any free port
         startNetworking(state);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ struct Framer {
         return handlers.calls;
     }
 
-    bool idle() const { return framing.phase == FramingPhase::Idle; }
+    bool idle() const { return framing.start == framing.end; }
 
     FramingState framing;
     std::atomic<std::int32_t> sampleSize;
@@ -151,10 +153,15 @@ TEST(Framing, StrayBytesAreSkippedAndCounted) {
 TEST(Framing, StrayBytesAtABlockEndMakeABadCommandAndTheNextBlockIsScannedWhole) {
     Framer f;
     EXPECT_EQ(f.feed({"regs" + Bytes("ab")}), Calls{"regs"});
-    EXPECT_EQ(f.framing.phase, FramingPhase::TagPending);
+    EXPECT_EQ(f.framing.end - f.framing.start, 2);  // held as the start of a tag
     EXPECT_EQ(f.feed({"regs" + cont(9)}), (Calls{"regs", "bad", "regs", "cont 00000009"}));
     EXPECT_EQ(f.errors, 0);  // the dropped tag bytes are not counted
     EXPECT_TRUE(f.idle());
+    // The same with the start of the tag in two receives.
+    Framer g;
+    EXPECT_EQ(g.feed({"regs" + Bytes("a"), "b", "regs" + cont(9)}),
+              (Calls{"regs", "bad", "regs", "cont 00000009"}));
+    EXPECT_EQ(g.errors, 0);
 }
 
 TEST(Framing, TranOutsideTheZoneTableIsSkippedAsUnreadable) {
@@ -182,42 +189,47 @@ TEST(Framing, TheLargestSectionsAreAssembledWhole) {
     EXPECT_EQ(calls[1].substr(0, 9), "tran 3108");
 }
 
+// A stream of random sections of every kind but "quit".
+Bytes randomStream(std::mt19937& random, int sections) {
+    Bytes stream;
+    for (int k = 0; k < sections; ++k) {
+        switch (random() % 9) {
+            case 0:
+                stream += navi(k);
+                break;
+            case 1:
+                stream += "radi" + body(kRadioBodySize, k);
+                break;
+            case 2:
+                stream += "elec" + body(kElecBodySize, k);
+                break;
+            case 3:
+                stream += "gpsd" + body(kGpsBodySize, k);
+                break;
+            case 4:
+                stream += cont(static_cast<std::uint32_t>(random()));
+                break;
+            case 5:
+                stream += regd(k);
+                break;
+            case 6:
+                stream += tran(kZone, kZoneSize, k);
+                break;
+            case 7:
+                stream += tran(kEmptyZone, 0, k);
+                break;
+            case 8:
+                stream += random() % 2 ? "regs" : "rege";
+                break;
+        }
+    }
+    return stream;
+}
+
 TEST(Framing, CuttingAStreamAnywhereGivesTheSameCalls) {
     std::mt19937 random(20261222);
     for (int round = 0; round < 200; ++round) {
-        Bytes stream;
-        const int sections = 1 + static_cast<int>(random() % 12);
-        for (int k = 0; k < sections; ++k) {
-            switch (random() % 9) {
-                case 0:
-                    stream += navi(k);
-                    break;
-                case 1:
-                    stream += "radi" + body(kRadioBodySize, k);
-                    break;
-                case 2:
-                    stream += "elec" + body(kElecBodySize, k);
-                    break;
-                case 3:
-                    stream += "gpsd" + body(kGpsBodySize, k);
-                    break;
-                case 4:
-                    stream += cont(static_cast<std::uint32_t>(random()));
-                    break;
-                case 5:
-                    stream += regd(k);
-                    break;
-                case 6:
-                    stream += tran(kZone, kZoneSize, k);
-                    break;
-                case 7:
-                    stream += tran(kEmptyZone, 0, k);
-                    break;
-                case 8:
-                    stream += random() % 2 ? "regs" : "rege";
-                    break;
-            }
-        }
+        const Bytes stream = randomStream(random, 1 + static_cast<int>(random() % 12));
         const Calls expected = whole(stream);
         std::vector<Bytes> blocks;
         for (std::size_t at = 0; at < stream.size();) {
@@ -229,6 +241,40 @@ TEST(Framing, CuttingAStreamAnywhereGivesTheSameCalls) {
         ASSERT_EQ(f.feed(blocks), expected) << "round " << round;
         EXPECT_EQ(f.errors, 0);
     }
+}
+
+// Received in place, as the connection thread does, many times past the area's end: the start of
+// a cut section moves back to the area's start, and every receive has its room.
+TEST(Framing, AStreamManyAreasLongIsReceivedInPlaceAsAWhole) {
+    std::mt19937 random(20261225);
+    const Bytes stream = randomStream(random, 4000);
+    ASSERT_GT(stream.size(), 4u * kReceiveAreaSize);
+    Framer f;
+    for (std::size_t at = 0; at < stream.size();) {
+        int room = 0;
+        unsigned char* to = receiveRoom(f.framing, room);
+        ASSERT_EQ(room, kRecvBlockMax);
+        ASSERT_LE(to + room, f.framing.area + kReceiveAreaSize);
+        // Mostly small receives, now and then one that fills the room.
+        std::size_t piece = random() % 8 ? 1 + random() % 300 : static_cast<std::size_t>(room);
+        piece = std::min(piece, stream.size() - at);
+        std::memcpy(to, stream.data() + at, piece);
+        ASSERT_TRUE(
+            frameReceived(f.framing, f.sizes, 0, static_cast<int>(piece), f.handlers, f.errors));
+        at += piece;
+    }
+    EXPECT_EQ(f.handlers.calls, whole(stream));
+    EXPECT_EQ(f.errors, 0);
+    EXPECT_TRUE(f.idle());
+}
+
+// A sample's length is the recorder's sample size when its tag came, whenever its end comes.
+TEST(Framing, ACutSampleKeepsTheLengthItsTagFixed) {
+    const Bytes sample = regd(3);
+    Framer f;
+    EXPECT_EQ(f.feed({sample.substr(0, 6)}), Calls{});
+    f.sampleSize = kSampleSize + 8;
+    EXPECT_EQ(f.feed({sample.substr(6) + "regs"}), whole(sample + "regs"));
 }
 
 }  // namespace

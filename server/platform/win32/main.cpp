@@ -70,8 +70,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    prepareBuffers(state);
-
     auto* context =
         new MainWindowContext{state, gui, LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_PARTNER)),
                               LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_LOGO_MAKER))};

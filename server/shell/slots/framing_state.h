@@ -1,4 +1,5 @@
-// The receive framing's state of one user's stream: where it stands and the section it assembles.
+// The receive framing's state of one user's stream: the area its receives land in, and the part
+// of it not yet framed.
 #pragma once
 
 #include <cstdint>
@@ -6,25 +7,36 @@
 #include "shell/slots/var_format.h"
 #include "wire/sections.h"
 
-// The assembly area holds the longest section there can be: a "tran" header and a report of 128
-// of the widest values.
-constexpr int kPendingBufSize = kTranHeaderSize + kMaxSampleBytes;
+constexpr int kRecvBlockMax = 131062;  // one receive brings at most this much
 
-// Where the stream stands between two blocks: between sections, or inside the tag, the "tran"
-// header or the body of a section that the next block goes on with.
-enum class FramingPhase : std::uint8_t { Idle, TagPending, TranHeaderPending, BodyPending };
+// The longest section there can be: a "tran" header and a report of 128 of the widest values.
+constexpr int kMaxSectionSize = kTranHeaderSize + kMaxSampleBytes;
 
-// Kept in the slot; only the connection thread reads or writes it. Idle means nothing is
-// pending, and pendingNeed and pendingHave are then 0.
+// Each user's receives land in its own area, behind the start of a section that an earlier
+// receive cut, so that every section is framed where it lies. After framing, the unframed rest
+// moves back to the area's start once it ends past kMoveBackAt (a move of less than one section,
+// once for that many bytes received), so that small receives keep to a few cache-warm pages and
+// a whole receive block always has room behind it.
+constexpr int kReceiveAlign = 64;
+constexpr int kMoveBackAt = 8192;
+constexpr int kReceiveAreaSize = kMoveBackAt + kRecvBlockMax;
+static_assert(kMaxSectionSize + kReceiveAlign <= kMoveBackAt);
+
+// Kept in the slot; only the connection thread reads or writes it.
 struct FramingState {
-    FramingPhase phase = FramingPhase::Idle;
-    // The framing's own code for the kind of the section whose body is pending (while
-    // BodyPending), so that its last bytes hand it on without looking its tag up again.
-    std::uint8_t pendingKind = 0;
-    // Bytes still missing: of the tag while TagPending, of the body while BodyPending; not used
-    // while TranHeaderPending, whose header is always 36 bytes.
-    std::int32_t pendingNeed = 0;
-    // Bytes of the pending section already held in pendingBuf, counted from its tag.
-    std::int32_t pendingHave = 0;
-    unsigned char pendingBuf[kPendingBufSize] = {};
+    // The unframed bytes are area[start, end): nothing, or the start of one section (or of a
+    // tag) that the last receive cut.
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    // The whole length of that cut section when its tag (for "tran", its header) already fixed
+    // it, else 0; its kind, in the framing's own code.
+    std::int32_t heldLength = 0;
+    std::uint8_t heldKind = 0;
+    unsigned char area[kReceiveAreaSize];
 };
+
+// Where the next receive puts its bytes, kRecvBlockMax at most: behind the unframed ones.
+inline unsigned char* receiveRoom(FramingState& f, int& length) {
+    length = kRecvBlockMax;
+    return f.area + f.end;
+}

@@ -16,8 +16,6 @@
 
 class GuiPort;
 
-constexpr int kRecvBufferSize = 131072;
-constexpr int kRecvBlockMax = 131062;  // one receive fills at most this much of recvBuffer
 constexpr int kDefaultPort = 23;
 
 // How long a new connection may take from the greeting to its complete first message, and how
@@ -52,8 +50,7 @@ struct ServerState {
     DialogHandles dialogs;
     GuiPort* gui = nullptr;
 
-    unsigned char* recvBuffer = nullptr;  // kRecvBufferSize bytes
-    std::string serverDir;                // base of the user folders
+    std::string serverDir;  // base of the user folders
     int port = kDefaultPort;
     SocketHandle listenSocket = kNoSocket;
 
@@ -68,5 +65,4 @@ struct ServerState {
     ServerState() = default;
     ServerState(const ServerState&) = delete;
     ServerState& operator=(const ServerState&) = delete;
-    ~ServerState() { delete[] recvBuffer; }
 };
