@@ -39,8 +39,7 @@ struct SectionSizes {
 
 // Frames the `count` bytes just received into the room (receiveRoom), next in the stream. Bytes
 // that start no section are skipped and counted in commErrorBytes. Returns false when "quit"
-// released the slot
-// (`framing` may then be gone with it). Allocates nothing.
+// released the slot (`framing` may then be gone with it). Allocates nothing.
 bool frameReceived(FramingState& framing, const SectionSizes& sizes, int slotIndex, int count,
                    IntakeHandlers& handlers, std::atomic<std::int32_t>& commErrorBytes);
 

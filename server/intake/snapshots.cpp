@@ -24,8 +24,8 @@ void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsign
         s.track.addNavi(body, arrival.ms());
         evaluateAlerts(state.alerts, s, body);
     }
-    // The library's copy: a copy of the body's constant length compiles to a string move here,
-    // whose start-up costs more than the copy.
+    // The length comes from the kinds' table, so the copy is the library's: a copy of a constant
+    // length compiled to a string move, whose start-up costs more than the copy.
     const InstrumentKind& k = instrumentKind(kind);
     std::memcpy(snapshotArea(s.snapshots, k), body, static_cast<std::size_t>(k.bodySize));
     if (trace::on()) trace::reached(trace::Stage::Stored);
