@@ -7,7 +7,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench zero-loss wine-template measure \
+.PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench bench-archive zero-loss wine-template measure \
     measure-radar measure-board measure-scale measure-graph soak pictures run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
@@ -39,22 +39,24 @@ fuzz: fuzz-build
 	$(FUZZ)/bin/intake_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
 
-# SMOKE=1 runs each of bench, zero-loss, measure, measure-radar, measure-board, measure-scale,
-# measure-graph, soak and pictures in seconds, with tiny phases and no report written: it fails as
-# the full run does when the target breaks, and `make test` runs them so (its smoke stage). The
-# figures of a smoke run mean nothing.
+# SMOKE=1 runs each of bench, bench-archive, zero-loss, measure, measure-radar, measure-board,
+# measure-scale, measure-graph, soak and pictures in seconds, with tiny phases and no report
+# written: it fails as the full run does when the target breaks, and `make test` runs them so (its
+# smoke stage). The figures of a smoke run mean nothing.
 SMOKE ?=
 ifeq ($(SMOKE),1)
 BENCH_ARGS := --benchmark_min_time=0.001 --benchmark_repetitions=1
 EXPORT_BENCH_ARGS := --log_lines=1000
 ZERO_LOSS_SECONDS := 1
 WINE_SCRIPT_ARGS := --smoke
+ARCHIVE_BENCH_ARGS := --smoke
 SOAK_ARGS := --smoke --no-report
 else
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 EXPORT_BENCH_ARGS ?=
 ZERO_LOSS_SECONDS ?= 60
 WINE_SCRIPT_ARGS ?=
+ARCHIVE_BENCH_ARGS ?=
 SOAK_ARGS ?=
 endif
 
@@ -64,6 +66,11 @@ bench: native
 	$(NATIVE)/bin/alerts_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/track_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_export_bench $(BENCH_ARGS) $(EXPORT_BENCH_ARGS)
+
+# kes-archive import of an hour's log against psql's \copy of the same rows, and follow at 63
+# pilots recording, on a PostgreSQL server of the run's own (docs/archive.md).
+bench-archive: native
+	python3 -B tests/archive/bench_archive.py $(NATIVE)/bin/kes-archive $(ARCHIVE_BENCH_ARGS)
 
 # 20 pilots recording 100 samples a second for 60 s: every sample once, in order, in each log.
 zero-loss: native
