@@ -116,8 +116,8 @@ class Archive(unittest.TestCase):
             "f.end_clock, f.duration_s, f.line_count FROM flight f JOIN pilot p USING (pilot_id) "
             "JOIN server s USING (server_id) ORDER BY 1, 2")
         self.assertEqual(flights, [
-            ["classroom-a", "ALPHA", "Regflt", "250", "2027-01-04 14:59:58.005+00", "14:59:58",
-             "14:59:59.995", "1.995", "4"],
+            ["classroom-a", "ALPHA", "Regflt", "250", "2027-01-04 14:59:57.5+00", "14:59:58",
+             "15:00:00.5", "2.5", "5"],
             ["classroom-a", "BRAVO", "Regflt", "1000", "2027-01-04 10:00:00+00", "10:00:00",
              "10:45:00", "2700", "3"],
             # No column file: the columns are numbered; System Time runs over midnight.
@@ -149,6 +149,9 @@ class Archive(unittest.TestCase):
             ["4", "1.995", "14:59:59.995", "45.503", "7.131", "313.944",
              "{45.503,7.131,1030,53999.995,1003,NULL,122.5,43,0.005,522.787658,-238.711479,9}",
              ""],
+            # A text holding a backslash, a brace and a quote.
+            ["5", "2.5", "15:00:00.5", "45.504", "7.13300000000001", "316.992",
+             "{45.504,7.133,1040,54000.5,1004,NULL,122.5,44,0.00625,696,-318,12}", 'a\\b{"}'],
         ])
         self.assertEqual(self.sql("SELECT s.name, f.line, f.at_s, f.clock, f.value FROM sample f "
                                   "JOIN flight USING (flight_id) JOIN pilot p USING (pilot_id) "
