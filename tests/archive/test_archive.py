@@ -268,6 +268,11 @@ class Archive(unittest.TestCase):
         self.import_server("classroom-a")
         self.assertEqual(self.sql("SELECT line, value FROM sample WHERE flight_id = 4 AND line > 5"),
                          [["6", "{38704,1380,86.5}"]])
+        # Without a column file the columns are numbered from the first line, in every import.
+        append(self.file("classroom-b", "ALPHA/Regflt"), ["0:21:0.0   45.660000   8.750000   "])
+        self.import_server("classroom-b")
+        self.assertEqual(self.sql("SELECT line, at_s, value FROM sample WHERE flight_id = 7 "
+                                  "AND line > 3"), [["4", "1860", "{1260,45.66,8.75}"]])
 
     def test_a_file_cut_back_or_replaced_is_a_new_recording(self):
         self.import_all()
