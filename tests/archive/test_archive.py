@@ -317,13 +317,34 @@ class Archive(unittest.TestCase):
                          [["2", 'value 2 (PLANE_ALTITUDE): not a number: "fast"']])
         # A sheet that does not read is not loaded at all; the other files are.
         sheet = self.file("classroom-b", "ALPHA/Lesson-Circuit-20270104-2350.csv")
-        append(sheet, ["2,hold,heading,10 deg,0.0,+2 deg,23:53:00,0.0,passed"])
+        with open(sheet, newline="") as f:
+            good = f.read()
         append(self.file("classroom-b", "CHARLIE1/Regflt1"), ["-1.0   ", "oops"])
-        r = self.import_server("classroom-b", code=2)
-        self.assertIn(sheet + " line 4: result \"passed\" is not pass, fail or ungraded; nothing "
-                      "of the file was loaded", r.stderr)
-        self.assertIn("Regflt1 line 5:", r.stderr)
-        self.assertEqual(self.sql("SELECT count(*) FROM lesson WHERE lesson = 'Circuit'"), [["0"]])
+        cases = [
+            ("2,hold,heading,10 deg,0.0,+2 deg,23:53:00,0.0,passed",
+             'line 4: result "passed" is not pass, fail or ungraded'),
+            ("2,hold,heading,10 deg,0.0,+2 deg,23:53:00,0.0,pass,late",
+             "line 4: extra data after last expected column"),
+            ('2,hold,"heading', "line 4: unterminated CSV quoted field"),
+        ]
+        first = None
+        for tail, error in cases:
+            with self.subTest(error):
+                with open(sheet, "w", newline="") as f:
+                    f.write(good + tail + "\r\n")
+                r = self.import_server("classroom-b", code=2)
+                first = first or r
+                self.assertIn(sheet + " " + error, r.stderr)
+                self.assertIn("; nothing of the file was loaded", r.stderr)
+                self.assertEqual(self.sql("SELECT count(*) FROM lesson WHERE lesson = 'Circuit'"),
+                                 [["0"]])
+        with self.subTest("a header of its own"):
+            with open(sheet, "w", newline="") as f:
+                f.write(good.replace("seconds outside", "time outside"))
+            r = self.import_server("classroom-b", code=2)
+            self.assertIn(sheet + " line 1: column name mismatch in header line field 5: got "
+                          '"time outside", expected "seconds outside"', r.stderr)
+        self.assertIn("Regflt1 line 5:", first.stderr)
         self.assertEqual(self.sql("SELECT count(*) FROM sample JOIN flight USING (flight_id) "
                                   "WHERE log_name = 'Regflt1'"), [["4"]])
 

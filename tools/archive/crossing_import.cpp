@@ -80,6 +80,12 @@ bool loadCrossings(ImportJob& job) {
         job.rows++;
         if (!copy.endRow()) return job.failInDatabase(line);
     }
-    if (!copy.flush() || !db.endCopy()) return job.failInDatabase(db.copyLine() > 0 ? 0 : line);
+    if (!copy.flush() || !db.endCopy()) {
+        // The line of the record the database names, or else the last one sent.
+        const int row = db.copyLine();
+        return job.failInDatabase(row >= 1 && row <= static_cast<int>(log.records.size())
+                                      ? before + log.records[static_cast<std::size_t>(row - 1)].line
+                                      : line);
+    }
     return true;
 }

@@ -65,7 +65,12 @@ bool Database::takeResult(PGresult* r) {
         copyLine_ = 0;
         return true;
     }
-    std::string why = trimmed(r != nullptr ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+    // The message alone, without its severity and context (the context's COPY line is taken
+    // apart below).
+    const char* primary = r != nullptr ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string why = trimmed(primary != nullptr ? primary
+                              : r != nullptr     ? PQresultErrorMessage(r)
+                                                 : PQerrorMessage(conn_));
     if (why.empty()) why = trimmed(PQerrorMessage(conn_));
     if (why.empty()) why = "the database did not answer";
     copyLine_ = 0;

@@ -128,6 +128,7 @@ bool loadFlight(ImportJob& job) {
     bool startClockKnown = false;
     std::string startClock, endClock;
     int line = job.text.linesBefore;
+    std::vector<int> rowLines;  // the log line of each row sent
     bool sent = true;
     forEachLine(job.text.text, [&](std::string_view text) {
         ++line;
@@ -143,6 +144,7 @@ bool loadFlight(ImportJob& job) {
                 break;
         }
         if (fields.empty()) learnColumns();
+        rowLines.push_back(line);
         copy.number(job.fileId);
         copy.number(line);
         // Seconds after the first sample: by System Time, a time more than half a day before the
@@ -224,8 +226,11 @@ bool loadFlight(ImportJob& job) {
         sent = copy.endRow();
     });
     if (!sent || !copy.flush() || !db.endCopy()) {
-        const int failed = db.copyLine() > 0 ? 0 : line;
-        return job.failInDatabase(failed);
+        // The line of the row the database names, or else the line the import had reached.
+        const int row = db.copyLine();
+        return job.failInDatabase(row >= 1 && row <= static_cast<int>(rowLines.size())
+                                      ? rowLines[static_cast<std::size_t>(row - 1)]
+                                      : line);
     }
     if (!st.haveFields && !fields.empty() && !insertFields(job, reader.columns(), fields))
         return false;

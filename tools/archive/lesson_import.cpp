@@ -1,5 +1,6 @@
 // A lesson score sheet's new rows: PostgreSQL's own CSV reading (COPY ... FORMAT csv, its header
 // matched by name) into a table of the transaction, checked, then added to lesson_row.
+#include <algorithm>
 #include <string>
 
 #include "file_import.h"
@@ -41,8 +42,13 @@ bool loadLesson(ImportJob& job) {
     const int before = job.text.linesBefore;
     if (!db.beginCopy(std::string("COPY lesson_in (") + kColumns + ") FROM STDIN WITH (FORMAT csv" +
                       (fresh ? ", HEADER MATCH)" : ")")) ||
-        !db.put(job.text.text) || !db.endCopy())
-        return job.fail(db.error(), db.copyLine() > 0 ? before + db.copyLine() : 0);
+        !db.put(job.text.text) || !db.endCopy()) {
+        // A quoted field left open runs to the end: PostgreSQL counts the line after the last.
+        const int lines =
+            static_cast<int>(std::count(job.text.text.begin(), job.text.text.end(), '\n'));
+        return job.fail(db.error(),
+                        db.copyLine() > 0 ? before + std::min(db.copyLine(), lines) : 0);
+    }
     const int header = fresh ? 1 : 0;
     const Result bad = db.run(
         "SELECT n, coalesce(result, '') FROM lesson_in "
