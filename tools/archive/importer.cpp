@@ -66,6 +66,7 @@ bool Importer::importFolders(const std::vector<std::string>& folders, ImportSumm
             continue;
         }
         for (const UserDataFile& f : files) {
+            if (stop_ != nullptr && *stop_) return true;
             importFile(f, summary);
             if (!db_.connected()) {
                 std::fprintf(stderr,

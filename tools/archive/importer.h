@@ -2,6 +2,7 @@
 // from where the last import stopped.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ struct ImportSummary {
 class Importer {
   public:
     // `quiet`: say nothing of files that loaded (follow's rounds); failures and lines left out
-    // are always said on the standard error.
-    Importer(Database& db, std::string serverName, bool quiet)
-        : db_(db), serverName_(std::move(serverName)), quiet_(quiet) {}
+    // are always said on the standard error. `stop`, when given, is looked at between files: set,
+    // the run ends there (follow's Ctrl-C).
+    Importer(Database& db, std::string serverName, bool quiet,
+             const volatile sig_atomic_t* stop = nullptr)
+        : db_(db), serverName_(std::move(serverName)), quiet_(quiet), stop_(stop) {}
 
     // Imports every file of each folder; false when the run could not go on (the database).
     bool importFolders(const std::vector<std::string>& folders, ImportSummary& summary);
@@ -34,5 +37,6 @@ class Importer {
     Database& db_;
     std::string serverName_;
     bool quiet_;
+    const volatile sig_atomic_t* stop_;
     int serverId_ = 0;
 };

@@ -152,7 +152,7 @@ int follow(const Options& o) {
             }
         }
         if (db != nullptr) {
-            Importer importer(*db, o.server, true);
+            Importer importer(*db, o.server, true, &gStop);
             ImportSummary summary;
             importer.importFolders(o.folders, summary);
             if (!db->connected()) db.reset();
