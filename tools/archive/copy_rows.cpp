@@ -111,7 +111,6 @@ void CopyRows::endArray() {
 bool CopyRows::endRow() {
     buffer_ += '\n';
     rowStarted_ = false;
-    ++rows_;
     if (buffer_.size() < kPiece) return true;
     return flush();
 }

@@ -27,7 +27,6 @@ class CopyRows {
     bool endRow();
     // Sends what is left; false on a failure.
     bool flush();
-    long long rowsSent() const { return rows_; }
 
   private:
     void separate();
@@ -37,5 +36,4 @@ class CopyRows {
     std::string buffer_;
     bool rowStarted_ = false;
     bool firstElement_ = true;
-    long long rows_ = 0;
 };

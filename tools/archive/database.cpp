@@ -83,7 +83,7 @@ bool Database::takeResult(PGresult* r) {
     return fail(why);
 }
 
-Result Database::run(const std::string& sql, const std::vector<Param>& params, bool binaryResult) {
+Result Database::run(const std::string& sql, const std::vector<Param>& params) {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const Param& p : params) {
@@ -92,7 +92,7 @@ Result Database::run(const std::string& sql, const std::vector<Param>& params, b
         formats.push_back(p.isBinary ? 1 : 0);
     }
     PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                               values.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0);
+                               values.data(), lengths.data(), formats.data(), 0);
     takeResult(r);
     return Result(r);
 }

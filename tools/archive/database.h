@@ -23,13 +23,7 @@ class Result {
 
     int rows() const { return r_ == nullptr ? 0 : PQntuples(r_); }
     int columns() const { return r_ == nullptr ? 0 : PQnfields(r_); }
-    bool isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
     std::string text(int row, int column) const { return PQgetvalue(r_, row, column); }
-    // The value as it is held (binary for bytea columns asked for in binary).
-    std::string bytes(int row, int column) const {
-        return std::string(PQgetvalue(r_, row, column),
-                           static_cast<std::size_t>(PQgetlength(r_, row, column)));
-    }
     long long number(int row, int column) const;
     double real(int row, int column) const;
     const char* name(int column) const { return PQfname(r_, column); }
@@ -70,10 +64,9 @@ class Database {
     bool connect(const std::string& url);
     bool connected() const { return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK; }
 
-    // Runs a statement; its rows come back as text, except bytea columns when `binaryResult`.
-    // A failed statement gives false from ok() and its reason in error().
-    Result run(const std::string& sql, const std::vector<Param>& params = {},
-               bool binaryResult = false);
+    // Runs a statement; its rows come back as text. A failed statement gives false from ok()
+    // and its reason in error().
+    Result run(const std::string& sql, const std::vector<Param>& params = {});
     // Runs statements without parameters (several in one text); false on the first failure.
     bool exec(const std::string& sql);
     bool ok() const { return ok_; }
