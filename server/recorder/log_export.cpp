@@ -322,7 +322,6 @@ bool trackOf(const FlightLogContents& log, Track& track) {
 
 namespace {
 
-// The date `days` after YYYY-MM-DD, in the proleptic Gregorian calendar.
 // A whole number as "%d" reads it: blanks skipped, a sign, digits (false when there are none),
 // kept within 32 bits.
 bool scanWhole(const char*& at, int& v) {
@@ -341,6 +340,7 @@ bool scanWhole(const char*& at, int& v) {
     return true;
 }
 
+// The date `days` after YYYY-MM-DD, in the proleptic Gregorian calendar.
 std::string dateAfter(const std::string& date, int days) {
     int y = 1970, m = 1, d = 1;
     // "%d-%d-%d": each number read until one is missing or its '-' does not follow.
