@@ -8,7 +8,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench bench-archive zero-loss wine-template measure \
-    measure-radar measure-board measure-scale measure-graph soak pictures run test clean
+    measure-radar measure-board measure-scale measure-graph soak pictures size run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -138,6 +138,17 @@ pictures: wine-template installer
 endif
 
 build: native win
+
+# KES-Server.exe's size and the ten largest members of its link map, as built and then linked
+# without link-time optimisation, where each of the program's own files shows apart
+# (docs/performance.md).
+SIZE := build/size
+size: win
+	@cmake -S . -B $(SIZE) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DKES_LTO=OFF >/dev/null
+	@cmake --build $(SIZE) -j $(JOBS) --target KES-Server >/dev/null
+	@python3 -B scripts/size_table.py $(WIN)/KES-Server.map $(WIN)/bin/KES-Server.exe
+	@echo
+	@python3 -B scripts/size_table.py $(SIZE)/KES-Server.map $(SIZE)/bin/KES-Server.exe
 
 installer: build
 	@cmake --build $(NATIVE) --target installable_set

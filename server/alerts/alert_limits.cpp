@@ -1,11 +1,11 @@
 // parseAlertLimits, formatAlertLimits and saveAlertLimits.
 #include "alerts/alert_limits.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "base/real_reader.h"
+#include "base/real_writer.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 
@@ -45,10 +45,10 @@ bool readLine(const std::string& line, AlertLimits& limits, bool (&seen)[kFieldC
     if (field < 0 || seen[field]) return false;
     seen[field] = true;
     const std::string rest = line.substr(end);
-    const char* text = rest.c_str();
-    char* after = nullptr;
-    const double v = std::strtod(text, &after);
-    if (after == text || !std::isfinite(v)) return false;
+    double v = 0;
+    const std::size_t read = readRealPrefix(rest.c_str(), v);
+    if (read == 0 || !std::isfinite(v)) return false;
+    const char* after = rest.c_str() + read;
     for (; *after != 0; ++after)
         if (!isBlank(*after)) return false;
     limits.*kFields[field].value = v;
@@ -97,8 +97,8 @@ bool parseAlertLimits(const std::string& text, AlertLimits& out) {
 std::string formatAlertLimits(const AlertLimits& limits) {
     std::string text = kLimitsComment;
     for (const Field& f : kFields) {
-        char number[32];
-        const auto end = std::to_chars(number, number + sizeof number, limits.*f.value).ptr;
+        char number[kShortestRealRoom];
+        char* const end = writeShortestReal(number, limits.*f.value);
         text.append(f.name).append(" ").append(number, end).append("\r\n");
     }
     return text;

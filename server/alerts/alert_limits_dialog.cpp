@@ -1,13 +1,13 @@
 // The Alert limits dialog: five edit fields, OK and Cancel.
 #include "alerts/alert_limits_dialog.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "alerts/alert_limits.h"
 #include "alerts/alerts.h"
+#include "base/real_reader.h"
+#include "base/real_writer.h"
 #include "platform/files.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -35,16 +35,15 @@ constexpr const char* kNotWritten =
     "the file keeps the ones before";
 
 std::string shown(double v) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    char text[kShortestRealRoom];
+    return std::string(text, writeShortestReal(text, v));
 }
 
 // A number, blanks around it allowed, as the limits file reads it.
 bool readNumber(const std::string& text, double& v) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v)) return false;
+    const std::size_t read = readRealPrefix(text.c_str(), v);
+    if (read == 0 || !std::isfinite(v)) return false;
+    const char* end = text.c_str() + read;
     for (; *end != 0; ++end)
         if (*end != ' ' && *end != '\t') return false;
     return true;

@@ -1,7 +1,6 @@
 // A per-user log file, written without iostreams (they would not fit the size budget of the
 // Windows program): a buffered text stream whose numbers read exactly as an output stream with the
-// same notation and precision prints them. Reals from 2^-8 to 2^53 and zero get their digits from
-// integer arithmetic (the lines' hot path); the other numbers are formatted with std::to_chars.
+// same notation and precision prints them (base/real_writer.h writes the reals).
 #pragma once
 
 #include <atomic>

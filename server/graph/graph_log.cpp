@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
+#include "base/real_reader.h"
 #include "wire/value_types.h"
 
 namespace {
@@ -18,8 +20,10 @@ bool isSystemTime(const LogColumn& c) {
     return c.type == 'S' && c.identifier == kSystemTimeId;
 }
 
+// A whole number, the whole text (reals are read by readReal).
 template <class Number>
 bool readWhole(std::string_view text, Number& v) {
+    static_assert(std::is_integral_v<Number>);
     if (text.empty()) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     return ec == std::errc() && end == text.data() + text.size();
@@ -85,7 +89,7 @@ bool GraphLog::quickDecode(std::string_view line) {
                 at += kLabels[p].size();
                 const std::size_t stop = line.find(' ', at);
                 const std::size_t until = stop == std::string_view::npos ? line.size() : stop;
-                if (!readWhole(line.substr(at, until - at), v.coordinate[p])) return false;
+                if (!readReal(line.substr(at, until - at), v.coordinate[p])) return false;
                 at = until;
             }
             v.kind = LogValue::Kind::Position;
@@ -99,7 +103,7 @@ bool GraphLog::quickDecode(std::string_view line) {
                 if (!readClock(token, v.number)) return false;
                 v.kind = LogValue::Kind::Time;
             } else if (c.type == 'N' || (c.type == 'D' && c.reading == LogColumn::Reading::Bcd)) {
-                if (!readWhole(token, v.number)) return false;
+                if (!readReal(token, v.number)) return false;
             } else if (c.type == 'D') {
                 std::uint32_t u = 0;
                 if (!readWhole(token, u)) return false;

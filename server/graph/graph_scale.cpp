@@ -1,9 +1,11 @@
 // Round scales and the Graph's texts of times and values.
 #include "graph/graph_scale.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include "base/real_writer.h"
 
 namespace {
 
@@ -96,6 +98,10 @@ void valueText(double v, const GraphField& field, char* out, std::size_t size) {
         std::snprintf(out, size, field.scientific ? "%.*e" : "%.*f", p, v);
         return;
     }
-    const auto r = std::to_chars(out, out + size - 1, v);
-    *(r.ec == std::errc() ? r.ptr : out) = '\0';
+    char text[kShortestRealRoom];
+    const char* const end = writeShortestReal(text, v);
+    std::size_t n = static_cast<std::size_t>(end - text);
+    if (n >= size) n = 0;  // too long for `out`: no text
+    std::memcpy(out, text, n);
+    out[n] = '\0';
 }

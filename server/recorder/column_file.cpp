@@ -1,10 +1,10 @@
 // The column files of the flight and transition logs, written through the logs' own stream.
 #include "recorder/column_file.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "base/log_stream.h"
+#include "base/real_writer.h"
 #include "recorder/flight_log.h"
 #include "recorder/variable_catalogue.h"
 #include "shell/slots/slot_table.h"
@@ -31,8 +31,8 @@ const char* readingName(int code, int identifier, const VarFormat& f) {
 
 // The shortest decimal text that reads back as the same double.
 void writeExact(LogStream& out, double v) {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    char text[kShortestRealRoom];
+    const char* const end = writeShortestReal(text, v);
     out.write(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "recorder/flight_log.h"
@@ -321,10 +322,30 @@ bool trackOf(const FlightLogContents& log, Track& track) {
 
 namespace {
 
+// A whole number as "%d" reads it: blanks skipped, a sign, digits (false when there are none),
+// kept within 32 bits.
+bool scanWhole(const char*& at, int& v) {
+    const char* p = at;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* const digits = p;
+    long long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (n <= INT32_MAX) n = n * 10 + (*p - '0');
+    if (p == digits) return false;
+    if (n > INT32_MAX) n = negative ? INT32_MAX + 1LL : INT32_MAX;
+    v = static_cast<int>(negative ? -n : n);
+    at = p;
+    return true;
+}
+
 // The date `days` after YYYY-MM-DD, in the proleptic Gregorian calendar.
 std::string dateAfter(const std::string& date, int days) {
     int y = 1970, m = 1, d = 1;
-    std::sscanf(date.c_str(), "%d-%d-%d", &y, &m, &d);
+    // "%d-%d-%d": each number read until one is missing or its '-' does not follow.
+    const char* at = date.c_str();
+    if (scanWhole(at, y) && *at == '-' && scanWhole(++at, m) && *at == '-') scanWhole(++at, d);
     // Days from civil and back (H. Hinnant's algorithms).
     y -= m <= 2;
     const int era = (y >= 0 ? y : y - 399) / 400;

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cstring>
 #include <set>
+#include <type_traits>
 #include <utility>
 
+#include "base/real_reader.h"
 #include "recorder/column_file.h"
 #include "wire/value_types.h"
 
@@ -34,15 +36,13 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
+// A whole number, the whole text (reals are read by readReal).
 template <class Number>
 bool readWhole(std::string_view text, Number& v) {
+    static_assert(std::is_integral_v<Number>);
     if (text.empty()) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool readReal(std::string_view text, double& v) {
-    return readWhole(text, v);
 }
 
 std::string quoted(std::string_view text) {

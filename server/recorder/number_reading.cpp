@@ -2,9 +2,9 @@
 #include "recorder/number_reading.h"
 
 #include <cctype>
-#include <cstdlib>
 
 #include "base/display_text.h"
+#include "base/real_reader.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::int32_t readWholeNumber(const std::string& text) {
 double readDecimalNumber(const std::string& text) {
     const std::string head = text.substr(0, 63);
     // Only the plain decimal form counts: the number's characters are found here, so that
-    // strtod's other forms ("inf", "nan", hexadecimal) read as no number.
+    // readRealPrefix's other forms ("inf", "nan", hexadecimal) read as no number.
     std::size_t p = 0;
     while (p < head.size() && std::isspace(static_cast<unsigned char>(head[p]))) ++p;
     const std::size_t start = p;
@@ -41,5 +41,7 @@ double readDecimalNumber(const std::string& text) {
             p = q;
         }
     }
-    return std::strtod(head.substr(start, p - start).c_str(), nullptr);
+    double v = 0;
+    readRealPrefix(head.substr(start, p - start).c_str(), v);
+    return v;
 }
