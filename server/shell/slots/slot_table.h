@@ -81,6 +81,10 @@ struct UserSlot {
     ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
     ReferencePosition referencePosition;
+    // Held by the GUI thread while it stores a format (recordFormats, zoneFormats) or the
+    // reference point, and by a log's writer while it copies those a line uses: each line takes
+    // every change whole, before the line or after it.
+    SpinLock formatLock;
     // The full path of the user's folder, as long as serverDir makes it. Written at admission,
     // before `admitted`; unchanged afterwards.
     std::string userDir;
