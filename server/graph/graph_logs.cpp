@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "graph/graph_task.h"
 #include "platform/files.h"
 
 namespace {
@@ -29,14 +30,17 @@ bool measure(UserLog& log) {
 
 }  // namespace
 
-std::vector<UserLog> userLogs(const std::string& userDir) {
+std::vector<UserLog> userLogs(const std::vector<std::string>& userDirs, const GraphTask* stop) {
     std::vector<UserLog> logs;
-    if (userDir.empty()) return logs;
-    for (int digit = 0; digit <= kMaxLogDigit; ++digit) {
-        UserLog log;
-        log.name = digit == 0 ? "Regflt" : "Regflt" + std::to_string(digit);
-        log.path = userDir + files::pathSeparator() + log.name;
-        if (measure(log)) logs.push_back(log);
+    for (const std::string& userDir : userDirs) {
+        if (userDir.empty()) continue;
+        for (int digit = 0; digit <= kMaxLogDigit; ++digit) {
+            if (stop != nullptr && stop->abandoned()) return logs;
+            UserLog log;
+            log.name = digit == 0 ? "Regflt" : "Regflt" + std::to_string(digit);
+            log.path = userDir + files::pathSeparator() + log.name;
+            if (measure(log)) logs.push_back(log);
+        }
     }
     return logs;
 }

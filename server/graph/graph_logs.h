@@ -12,8 +12,12 @@ struct UserLog {
     int lines = 0;  // line ends, and a last line without one
 };
 
-// Those of the ten names that can be read, in that order.
-std::vector<UserLog> userLogs(const std::string& userDir);
+class GraphTask;
+
+// Those of the ten names that can be read in each folder, folder by folder, in that order. Stops
+// early once `stop` (when given) is abandoned.
+std::vector<UserLog> userLogs(const std::vector<std::string>& userDirs,
+                              const GraphTask* stop = nullptr);
 
 // The list's row of a log: its name, size and lines.
 std::string userLogRow(const UserLog& log);

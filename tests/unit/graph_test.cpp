@@ -253,7 +253,7 @@ TEST_F(GraphFixture, TheFifthOfFiveTicksIsUntickedAndSaidSo) {
     std::string text;
     for (int k = 0; k < 3; ++k) text += line(k).substr(0, line(k).size() - 2) + "120.0   \r\n";
     write(path, text);
-    view.onTimer(*window);  // the column file changed: read again
+    window->timer();  // the column file changed: read again
     ASSERT_EQ(window->dialog().lists[IDC_GRAPH_COLUMNS].size(), 5u);
     EXPECT_EQ(view.log().sampleCount(), 3u);
     for (int row = 0; row < 5; ++row) window->tick(IDC_GRAPH_COLUMNS, row);
@@ -309,22 +309,40 @@ TEST_F(GraphFixture, TheTimerReadsOnlyNewLinesAndATornOneWaits) {
     const std::string next = line(11);
     write(path, line(10) + next.substr(0, 9), true);
     const int redraws = window->redraws;
-    view.onTimer(*window);
+    window->timer();
     EXPECT_EQ(view.log().sampleCount(), 11u);
     EXPECT_GT(window->redraws, redraws);
     EXPECT_EQ(window->dialog().getText(IDC_GRAPH_STATUS), "Regflt: 11 lines");
     EXPECT_EQ(view.ticked(), (std::vector<int>{3}));  // kept while the log grows
     const int quiet = window->redraws;
-    view.onTimer(*window);  // nothing new: nothing drawn again
+    window->timer();  // nothing new: nothing drawn again
     EXPECT_EQ(window->redraws, quiet);
     write(path, next.substr(9), true);
-    view.onTimer(*window);
+    window->timer();
     EXPECT_EQ(view.log().sampleCount(), 12u);
     // A new recording in the same file (cut back) is read from its start.
     write(path, line(0));
-    view.onTimer(*window);
+    window->timer();
     EXPECT_EQ(view.log().sampleCount(), 1u);
     EXPECT_EQ(view.ticked(), (std::vector<int>{3}));
+    // A new recording written over it between two turns, longer than what was read, and one
+    // whose first line is the old one's: each read again from its start, neither taken on from
+    // the old length.
+    for (const int second : {101, 50}) {
+        write(path, line(0) + line(1) + line(2));
+        window->timer();
+        ASSERT_EQ(view.log().sampleCount(), 3u);
+        std::string again = second == 101 ? line(100) : line(0);
+        for (int k = second; k < second + 19; ++k) again += line(k);
+        write(path, again);
+        window->timer();
+        EXPECT_EQ(view.log().sampleCount(), 20u) << second;
+        EXPECT_DOUBLE_EQ(view.log().value(3, 1), 18.0 * second) << second;
+    }
+    // Cut back to fewer lines, a torn one among them: only what the file still has.
+    write(path, line(0) + line(1) + line(2).substr(0, 5));
+    window->timer();
+    EXPECT_EQ(view.log().linesInFile(), 3);
 }
 
 TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
@@ -371,7 +389,7 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
     // A log without positions offers CSV alone, and GPX of it is refused as kes-log refuses it.
     write(path + ".cols", "KES columns\t1\tflight\r\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n");
     write(path, "5   \r\n");
-    view.onTimer(*window);
+    window->timer();
     window->command(IDC_GRAPH_EXPORT);
     EXPECT_EQ(window->saveFilters.back(), std::string("CSV (*.csv)\0*.csv\0\0", 19));
     EXPECT_EQ(exportFlightLog(path, dir.file("none.gpx"), ExportFormat::Gpx, "").outcome,
@@ -594,7 +612,7 @@ TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
         std::string more;
         for (const int stop = std::min(42002, k + 2999); k < stop; ++k) more += line(k);
         write(path, more, true);
-        view.onTimer(window);
+        window.timer();
         view.paint(window);
     }
     ASSERT_EQ(view.log().positions().size(), 42002u);
@@ -615,7 +633,7 @@ TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
     text.clear();
     for (int k = 1000; k < 42000; ++k) text += line(k);
     write(path, text);
-    view.onTimer(window);
+    window.timer();
     ASSERT_EQ(view.log().positions().size(), 41000u);
     GraphView third(state);
     FakeGraphWindow once(third, 900, 500);
