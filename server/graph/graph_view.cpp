@@ -114,7 +114,7 @@ void GraphView::onInit(GraphPort& port, int width, int height) {
 
 // The selected user's logs are listed, and the first of them read, by a worker.
 void GraphView::listLogs(GraphPort& port) {
-    std::string dir, callsign;
+    std::string dir, base, callsign;
     const int row = port.usersListSelection();
     if (row >= 0) {
         SlotTable& table = state_.slots;
@@ -125,6 +125,7 @@ void GraphView::listLogs(GraphPort& port) {
             const UserSlot& s = table.slot(i);
             if (s.listRow.load() != row) continue;
             dir = s.userDir;
+            base = s.userDirBase;
             callsign.assign(s.callsign, strnlen(s.callsign, sizeof s.callsign));
             break;
         }
@@ -134,8 +135,10 @@ void GraphView::listLogs(GraphPort& port) {
     logs_.clear();
     c.listReset(IDC_GRAPH_LOGS);
     if (dir.empty()) return;
+    // Every folder of the call-sign: a user who came back after a quit records into a numbered one.
     auto* task = new GraphRead;
-    task->userDirs.push_back(dir);
+    task->userDirs = callsignFolders(base);
+    if (task->userDirs.empty()) task->userDirs.push_back(dir);
     task->openNewest = true;
     keep_.clear();
     startReading(port, task);
@@ -144,7 +147,8 @@ void GraphView::listLogs(GraphPort& port) {
 void GraphView::showLogs(GraphPort& port) {
     DialogPort& c = port.controls();
     c.listReset(IDC_GRAPH_LOGS);
-    for (const UserLog& log : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(log));
+    const bool folders = logsOfSeveralFolders(logs_);
+    for (const UserLog& log : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(log, folders));
 }
 
 void GraphView::openLog(GraphPort& port, const std::string& path) {
@@ -311,9 +315,7 @@ bool GraphView::readOn(GraphPort& port) {
             if (u.path != path_) continue;
             u.bytes = log_.bytesTaken();
             u.lines = log_.linesInFile();
-            DialogPort& c = port.controls();
-            c.listReset(IDC_GRAPH_LOGS);
-            for (const UserLog& row : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(row));
+            showLogs(port);
         }
         rowStale_ = false;
     } else if (grew) {

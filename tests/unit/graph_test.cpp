@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -43,6 +45,10 @@ std::string line(int k) {
                   45.5 + 0.001 * k, 7.125 + 0.002 * k, 1000.0 + 10 * k, 18 * k, 10, k / 6,
                   k % 6 * 10, 0);
     return text;
+}
+
+std::uintmax_t logSize(const std::string& path) {
+    return std::filesystem::file_size(path);
 }
 
 void write(const std::string& path, const std::string& text, bool append = false) {
@@ -672,6 +678,52 @@ TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage)
     window->command(IDC_GRAPH_BROWSE);
     EXPECT_EQ(window->dialog().boxes.back().text, "Cannot read " + dir.file("none"));
     EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
+}
+
+// A pilot who came back after a quit recorded into ALPHA1, then ALPHA2: the Graph lists the logs
+// of every folder of the call-sign, the last written first, each row naming its folder, and opens
+// the newest.
+TEST(GraphWindow, TheLogsOfEveryFolderOfTheCallsignAreListedNewestFirst) {
+    TempDir dir;
+    const std::string base = dir.file("ALPHA");
+    const struct {
+        std::string path;
+        int lines;
+        int ageSeconds;
+    } logs[] = {
+        {base + "/Regflt", 1, 300},
+        {base + "1/Regflt", 2, 100},
+        {base + "1/Regflt1", 3, 200},
+        {base + "2/Regflt", 4, 0},
+        {dir.file("ALPHAX") + "/Regflt", 5, 0},
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& l : logs) {
+        std::filesystem::create_directories(std::filesystem::path(l.path).parent_path());
+        std::string text;
+        for (int k = 0; k < l.lines; ++k) text += line(k);
+        write(l.path, text);
+        std::filesystem::last_write_time(l.path, now - std::chrono::seconds(l.ageSeconds));
+    }
+    ServerState state;
+    state.slots.create(1);
+    ASSERT_TRUE(allocateSlot(state.slots, 0, kNoSocket));
+    UserSlot& user = state.slots.slot(0);
+    std::strcpy(user.callsign, "ALPHA");
+    user.userDirBase = base;
+    user.userDir = base + "2";
+    user.listRow = 0;
+    user.admitted = kOn;
+    GraphView view(state);
+    FakeGraphWindow window(view, 900, 500, 200, 0);
+    EXPECT_EQ(window.dialog().lists[IDC_GRAPH_LOGS],
+              (std::vector<std::string>{
+                  "ALPHA2/Regflt   " + std::to_string(logSize(logs[3].path)) + " bytes, 4 lines",
+                  "ALPHA1/Regflt   " + std::to_string(logSize(logs[1].path)) + " bytes, 2 lines",
+                  "ALPHA1/Regflt1   " + std::to_string(logSize(logs[2].path)) + " bytes, 3 lines",
+                  "ALPHA/Regflt   " + std::to_string(logSize(logs[0].path)) + " bytes, 1 lines",
+              }));
+    EXPECT_EQ(view.log().sampleCount(), 4u);  // the newest, opened
 }
 
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {

@@ -88,6 +88,10 @@ struct UserSlot {
     // The full path of the user's folder, as long as serverDir makes it. Written at admission,
     // before `admitted`; unchanged afterwards.
     std::string userDir;
+    // The call-sign's first folder, userDir without the digit a later visit adds (UserData\ALPHA
+    // for UserData\ALPHA2): the call-sign's folders are it and it followed by 1 to 9. Written with
+    // userDir.
+    std::string userDirBase;
     LogStream flightLogFile;
     LogStream transitionLogFile;
     SnapshotAreas snapshots;
