@@ -236,7 +236,7 @@ void GraphView::takeReading(GraphPort& port) {
 // A log too large for memory: said once, and the log is closed, so that no timer turn tries it
 // again.
 void GraphView::noMemory(GraphPort& port) {
-    const std::string text = "Not enough memory to read " + name_;
+    const std::string text = "Not enough memory to read " + (name_.empty() ? "the logs" : name_);
     path_.clear();
     log_.reset(nullptr);
     fillColumns(port, {});
