@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/fixed_text.h"
 #include "base/little_endian.h"
 #include "platform/threads.h"
 #include "shell/slots/slot_table.h"
@@ -66,8 +67,7 @@ void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int k
     // A control byte in a call-sign would break the line; it is written as '_'.
     char name[sizeof UserSlot::callsign];
     std::size_t n = 0;
-    for (; callsign[n] != 0 && n < sizeof name; ++n)
-        name[n] = static_cast<unsigned char>(callsign[n]) < 0x20 ? '_' : callsign[n];
+    for (; callsign[n] != 0 && n < sizeof name; ++n) name[n] = printableCallsignChar(callsign[n]);
     out.write(std::string_view(name, n));
     out.write("   ");
     out.write(kAlertNames[kind]);

@@ -56,14 +56,22 @@ void LogStream::closeLocked() {
     open_.store(false, std::memory_order_relaxed);
     file_.reset();
     failed_ = false;
+    failing_ = false;
     lineEndOwed_ = false;
     used_ = 0;
     whole_ = 0;
     lineOut_ = 0;
 }
 
+void LogStream::setRetrying(bool retrying) {
+    SpinGuard guard(busy_);
+    retrying_ = retrying;
+}
+
 bool LogStream::beginOpenLine() {
     busy_.lock();
+    // A stream that retries cuts off what the failed line left before it tries again.
+    if (failed_ && retrying_ && file_ != nullptr && file_->truncate(whole_)) failed_ = false;
     if (file_ != nullptr && !failed_) {
         if (lineEndOwed_) write("\r\n");
         return true;
@@ -79,10 +87,12 @@ void LogStream::endLine() {
         // The bytes of the line that reached the file go again: the file ends on the last line
         // end, and a reader never meets half a line.
         file_->truncate(whole_);
-        unreported_.store(true);
+        if (!failing_) unreported_.store(true);
+        failing_ = true;
     } else {
         whole_ += lineOut_;
         lineEndOwed_ = false;
+        failing_ = false;
         // Written under busy_ only: a plain add, no locked instruction on the line's path.
         linesWritten_.store(linesWritten_.load(std::memory_order_relaxed) + 1,
                             std::memory_order_relaxed);

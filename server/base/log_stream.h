@@ -44,8 +44,8 @@ class LogStream {
     // follow. endLine adds CR LF, writes the line out (a flush per line) and gives the stream
     // back. A line reaches the file whole or not at all: when a write falls short (a full disk)
     // the file is cut back to the end of the line before, so it always ends on a line end. After
-    // that every line is dropped until the stream is opened again; nothing waits and nothing is
-    // retried.
+    // that every line is dropped until the stream is opened again, unless the stream retries
+    // (setRetrying): nothing waits.
     bool beginLine() {
         // Seen closed, the stream is one whose open has not finished: the line is dropped as it
         // would have been had it taken the lock first.
@@ -58,8 +58,15 @@ class LogStream {
     // Ends the line with CR LF and starts another in the same take, written out with it at
     // endLine: one write for both. A write that falls short loses every line of the take.
     void nextLine() { write("\r\n"); }
+    // A stream that retries, after a failed line, tries the next line again (the file cut back
+    // to its last line end first; a line is dropped while that cannot be done), so that a disk
+    // that fills up and frees again, or a spell in which the file cannot be written, loses only
+    // the lines of that time. Any thread, like open; it lasts across opens.
+    void setRetrying(bool retrying);
+
     // True once after a line could not be written, false after that: the writer then tells the
-    // operator, once for the file. On the thread that writes the log.
+    // operator, once for the file, or for a stream that retries once for each spell of failed
+    // lines (a line written whole ends the spell). On the thread that writes the log.
     // The plain read first: the exchange, a locked instruction, only when there is one to take.
     bool takeWriteFailure() {
         return unreported_.load(std::memory_order_relaxed) && unreported_.exchange(false);
@@ -106,6 +113,8 @@ class LogStream {
     // without taking the lock, which most samples of a user not recording meet.
     std::atomic<bool> open_{false};
     bool failed_ = false;
+    bool retrying_ = false;
+    bool failing_ = false;      // the last line failed: the spell of failures is told already
     bool lineEndOwed_ = false;  // the file ends in a torn line: the next line starts a new one
     std::atomic<bool> unreported_{false};         // a failed line the writer has not taken yet
     std::atomic<std::uint32_t> linesWritten_{0};  // written under busy_

@@ -63,6 +63,7 @@ namespace {
 
 constexpr int kBatch = 4096;        // records written at once
 constexpr int kWritePeriodMs = 10;  // how often the writer looks at the ring
+constexpr int kStopWaitMs = 1000;   // how long stop waits for the writer's last write
 
 // The process's trace. Made at the first start and never freed: a trace point that read on()
 // just before stop may still push into the ring.
@@ -170,7 +171,11 @@ void stop() {
     if (tracer == nullptr || tracer->ended.load(std::memory_order_acquire)) return;
     tracing.store(false, std::memory_order_relaxed);
     tracer->writing.store(false, std::memory_order_release);
-    while (!tracer->ended.load(std::memory_order_acquire)) threads::sleepMs(1);
+    // A file that takes no more bytes (a pipe nobody reads) holds the writer in its write: the
+    // exit waits for it a second at most and goes on without the rest of the trace.
+    const std::int64_t until = threads::monotonicMs() + kStopWaitMs;
+    while (!tracer->ended.load(std::memory_order_acquire) && threads::monotonicMs() < until)
+        threads::sleepMs(1);
 }
 
 void received() {

@@ -89,7 +89,9 @@ bool start(const char* path);
 // start(KES_TRACE) when that variable names a file; false otherwise.
 bool startFromEnvironment();
 // Ends the trace: on() false, the writer writes what the ring holds, the drop count and closes
-// the file. Returns after the file is closed.
+// the file. Returns after the file is closed, or after a second when the writer is still held in
+// a write (a pipe nobody reads): the process may then end without the rest of the trace, and
+// the writer ends when its write returns.
 void stop();
 
 // The trace points; each is called only when on().

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "alerts/alerts.h"
+#include "base/fixed_text.h"
 #include "shell/slots/slot_table.h"
 
 const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
@@ -41,14 +42,15 @@ void number(BoardRow& row, int column, double key, const char* pattern, double s
 }
 
 // The names of the alerts that are on, in the order of their kinds, cut at the cell's length.
-void alertText(std::uint32_t alerts, char (&text)[kDisplayTextSize]) {
+void alertText(std::uint32_t alerts, char (&text)[kBoardCellSize]) {
+    // The texts of 32 characters the other cells are made in, not the call-sign's room.
+    constexpr std::size_t size = kDisplayTextSize;
     std::size_t n = 0;
     text[0] = '\0';
     for (int k = 0; k < kAlertCount; ++k) {
         if ((alerts & 1u << k) == 0) continue;
-        const int w =
-            std::snprintf(text + n, sizeof text - n, "%s%s", n == 0 ? "" : ", ", kAlertNames[k]);
-        if (w < 0 || static_cast<std::size_t>(w) >= sizeof text - n) break;  // cut, still ended
+        const int w = std::snprintf(text + n, size - n, "%s%s", n == 0 ? "" : ", ", kAlertNames[k]);
+        if (w < 0 || static_cast<std::size_t>(w) >= size - n) break;  // cut, still ended
         n += static_cast<std::size_t>(w);
     }
 }
@@ -85,10 +87,11 @@ void formatBoardRow(const BoardUser& u, std::int64_t nowMs, BoardRow& row) {
     row.slot = u.slot;
     row.serial = u.serial;
     row.alert = u.alerts != 0;
-    // A control byte in a call-sign would garble the cell; it is shown as '_'.
-    for (int k = 0; k < kDisplayTextSize - 1 && u.callsign[k] != '\0'; ++k)
-        row.text[kBoardCallsign][k] =
-            static_cast<unsigned char>(u.callsign[k]) < 0x20 ? '_' : u.callsign[k];
+    // A control byte in a call-sign would garble the cell; it is shown as '_'. The cell holds
+    // the whole call-sign.
+    static_assert(kBoardCellSize >= sizeof u.callsign);
+    for (std::size_t k = 0; k + 1 < sizeof u.callsign && u.callsign[k] != '\0'; ++k)
+        row.text[kBoardCallsign][k] = printableCallsignChar(u.callsign[k]);
     put(row, kBoardState, u.connected ? "connected" : "disconnected");
 
     if (u.hasFix) {

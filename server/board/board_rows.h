@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/display_text.h"
+#include "platform/board_port.h"
 #include "shell/slots/radar_track.h"
 
 struct SlotTable;
@@ -61,7 +62,7 @@ struct BoardRow {
     int slot = -1;
     std::uint32_t serial = 0;
     bool alert = false;
-    char text[kBoardColumnCount][kDisplayTextSize] = {};
+    char text[kBoardColumnCount][kBoardCellSize] = {};
     double key[kBoardColumnCount] = {};
     std::uint32_t hasKey = 0;  // bit c: key[c] holds a number (a user without data has none)
 };

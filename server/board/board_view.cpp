@@ -78,7 +78,7 @@ void BoardView::refresh(BoardPort& port) {
         for (int c = 0; c < kBoardColumnCount; ++c) {
             if (std::strcmp(shown.text[c], row.text[c]) == 0) continue;
             port.setCellText(static_cast<int>(r), c, row.text[c]);
-            std::memcpy(shown.text[c], row.text[c], kDisplayTextSize);
+            std::memcpy(shown.text[c], row.text[c], kBoardCellSize);
         }
         if (shown.alert != row.alert) {
             port.setRowAlert(static_cast<int>(r), row.alert);

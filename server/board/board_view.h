@@ -46,7 +46,7 @@ class BoardView : public BoardLogic {
     int selectedUsersRow() const;
 
     struct Shown {
-        char text[kBoardColumnCount][kDisplayTextSize];
+        char text[kBoardColumnCount][kBoardCellSize];
         bool alert;
     };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -168,4 +169,12 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
     else
         result.outcome = Outcome::CannotWrite;
     return result;
+}
+
+void GraphExport::run() {
+    try {
+        result = exportFlightLog(logPath, outPath, format, date);
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+    }
 }

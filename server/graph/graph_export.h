@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "graph/graph_task.h"
 #include "platform/output_file.h"
 
 enum class ExportFormat { Csv, Gpx, Kml };
@@ -30,3 +31,14 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
                              const ExportOpener& open = {});
 
 inline constexpr const char* kExportPartSuffix = ".part";
+
+// Export on the Graph's worker thread: exportFlightLog of the order's files.
+class GraphExport : public GraphTask {
+  public:
+    std::string logPath, outPath, date;
+    ExportFormat format = ExportFormat::Csv;
+    ExportResult result;
+    bool noMemory = false;  // the export ran out of memory; what it wrote is taken away
+
+    void run() override;
+};

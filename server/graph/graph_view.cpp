@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "dialog/dialog_port.h"
 #include "graph/graph_export.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr std::size_t kReadPiece = 4u << 20;
 constexpr std::size_t kMaxColumnFile = 1u << 20;
 constexpr int kMargin = 8;
 constexpr int kLegendLinePx = 16;
@@ -33,7 +33,7 @@ constexpr std::size_t kTrackSamples = 20000;
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
 const char* const kIsTransitionLog = " is a transition log; the Graph shows flight logs";
-constexpr std::size_t kTransitionHeadSize = 16;  // "Transition Num: "
+const char* const kReading = "Reading\x85";  // the ellipsis of the Windows ANSI code page
 
 std::string baseName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -89,6 +89,17 @@ GraphLayout graphLayout(int width, int height, int panel, int legendLines, bool 
 
 GraphView::GraphView(ServerState& state) : state_(state) {}
 
+GraphView::~GraphView() {
+    onDestroy();
+}
+
+void GraphView::onDestroy() {
+    abandonGraphTask(reading_);
+    reading_ = nullptr;
+    abandonGraphTask(exporting_);
+    exporting_ = nullptr;
+}
+
 void GraphView::onInit(GraphPort& port, int width, int height) {
     width_ = width;
     height_ = height;
@@ -96,14 +107,14 @@ void GraphView::onInit(GraphPort& port, int width, int height) {
     DialogPort& c = port.controls();
     c.setEnabled(IDC_GRAPH_ZOOM_OUT, false);
     c.setEnabled(IDC_GRAPH_EXPORT, false);
-    listLogs(port);
-    if (!logs_.empty()) openLog(port, logs_.front().path);
-    showStatus(port);
     port.startTimer(kGraphFollowMs);
+    listLogs(port);
+    showStatus(port);
 }
 
+// The selected user's logs are listed, and the first of them read, by a worker.
 void GraphView::listLogs(GraphPort& port) {
-    std::string dir, callsign;
+    std::string dir, base, callsign;
     const int row = port.usersListSelection();
     if (row >= 0) {
         SlotTable& table = state_.slots;
@@ -114,15 +125,30 @@ void GraphView::listLogs(GraphPort& port) {
             const UserSlot& s = table.slot(i);
             if (s.listRow.load() != row) continue;
             dir = s.userDir;
+            base = s.userDirBase;
             callsign.assign(s.callsign, strnlen(s.callsign, sizeof s.callsign));
             break;
         }
     }
     DialogPort& c = port.controls();
     c.setText(IDC_GRAPH_USER, callsign.empty() ? "No user selected" : "Logs of " + callsign);
-    logs_ = userLogs(dir);
+    logs_.clear();
     c.listReset(IDC_GRAPH_LOGS);
-    for (const UserLog& log : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(log));
+    if (dir.empty()) return;
+    // Every folder of the call-sign: a user who came back after a quit records into a numbered one.
+    auto* task = new GraphRead;
+    task->userDirs = callsignFolders(base);
+    if (task->userDirs.empty()) task->userDirs.push_back(dir);
+    task->openNewest = true;
+    keep_.clear();
+    startReading(port, task);
+}
+
+void GraphView::showLogs(GraphPort& port) {
+    DialogPort& c = port.controls();
+    c.listReset(IDC_GRAPH_LOGS);
+    const bool folders = logsOfSeveralFolders(logs_);
+    for (const UserLog& log : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(log, folders));
 }
 
 void GraphView::openLog(GraphPort& port, const std::string& path) {
@@ -136,45 +162,86 @@ void GraphView::openLog(GraphPort& port, const std::string& path) {
 }
 
 void GraphView::reload(GraphPort& port) {
-    std::vector<std::string> keep;
+    keep_.clear();
     for (const Tick& t : ticks_)
-        keep.push_back(log_.fields()[static_cast<std::size_t>(t.field)].name);
-    haveColumns_ = files::readWholeFile(path_ + kColumnFileSuffix, kMaxColumnFile, columnText_) ==
-                   files::FileRead::Read;
-    if (!haveColumns_) columnText_.clear();
-    log_.reset(haveColumns_ ? &columnText_ : nullptr);
+        keep_.push_back(log_.fields()[static_cast<std::size_t>(t.field)].name);
+    auto* task = new GraphRead;
+    task->path = path_;
+    startReading(port, task);
+}
+
+void GraphView::startReading(GraphPort& port, GraphRead* task) {
+    // A read under way is of a log no longer wanted.
+    abandonGraphTask(reading_);
+    reading_ = task;
+    // The log is the worker's until it is read: the window shows none meanwhile.
+    log_.reset(nullptr);
     trackStep_ = 0;  // the Track pane's positions taken again
-    std::string bytes;
-    std::uint64_t size = 0;
-    bool ok = files::readFrom(path_, 0, kTransitionHeadSize, bytes, size);
-    // A transition log (its column file says so, or its first line is a crossing record) is not
-    // a flight log: kes-log reads it.
-    ColumnFile columns;
-    std::string damage;
-    const bool transition = ok && (looksLikeTransitionLog(bytes) ||
-                                   (haveColumns_ && readColumnFile(columnText_, columns, damage) &&
-                                    columns.kind == ColumnFile::Kind::Transition));
-    while (ok && !transition) {
-        ok = files::readFrom(path_, log_.bytesTaken(), kReadPiece, bytes, size);
-        if (!ok || bytes.empty()) break;
-        log_.append(bytes);
-        if (bytes.size() < kReadPiece) break;
-    }
-    if (!ok || transition) {
-        const std::string text = transition ? name_ + kIsTransitionLog : "Cannot read " + path_;
-        path_.clear();
-        log_.reset(nullptr);
-        keep.clear();
-        port.controls().messageBox(text.c_str(), "Error", MessageIcon::Error);
-    }
-    fillColumns(port, keep);
+    fillColumns(port, {});
     DialogPort& c = port.controls();
-    c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty());
+    c.setEnabled(IDC_GRAPH_EXPORT, false);
     c.setEnabled(IDC_GRAPH_ZOOM_OUT, !zooms_.empty());
     dirty_ = true;
     showStatus(port);
     showReading(port);
     port.redraw();
+    port.startTimer(kGraphPollMs);
+    if (!startGraphTask(task)) takeReading(port);  // read here: no thread could be had
+}
+
+// The worker's read is done: its log becomes the window's.
+void GraphView::takeReading(GraphPort& port) {
+    GraphRead* task = reading_;
+    reading_ = nullptr;
+    if (exporting_ == nullptr) port.startTimer(kGraphFollowMs);
+    DialogPort& c = port.controls();
+    if (!task->userDirs.empty()) {
+        logs_ = std::move(task->logs);
+        showLogs(port);
+        if (task->openNewest && !task->path.empty()) {
+            path_ = task->path;
+            name_ = baseName(path_);
+        }
+    }
+    using Outcome = GraphRead::Outcome;
+    const Outcome outcome = task->outcome;
+    if (outcome == Outcome::Read) {
+        log_ = std::move(task->log);
+        marks_ = std::move(task->marks);
+        haveColumns_ = task->haveColumns;
+        columnText_ = std::move(task->columnText);
+        fillColumns(port, keep_);
+    } else {
+        log_.reset(nullptr);
+        fillColumns(port, {});
+    }
+    delete task;
+    keep_.clear();
+    if (outcome == Outcome::NoMemory) {
+        noMemory(port);
+    } else if (outcome != Outcome::Read) {
+        const std::string text =
+            outcome == Outcome::Transition ? name_ + kIsTransitionLog : "Cannot read " + path_;
+        path_.clear();
+        c.messageBox(text.c_str(), "Error", MessageIcon::Error);
+    }
+    c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty() && exporting_ == nullptr);
+    c.setEnabled(IDC_GRAPH_ZOOM_OUT, !zooms_.empty());
+    dirty_ = true;
+    showStatus(port);
+    showReading(port);
+    port.redraw();
+}
+
+// A log too large for memory: said once, and the log is closed, so that no timer turn tries it
+// again.
+void GraphView::noMemory(GraphPort& port) {
+    const std::string text = "Not enough memory to read " + (name_.empty() ? "the logs" : name_);
+    path_.clear();
+    log_.reset(nullptr);
+    fillColumns(port, {});
+    port.controls().setEnabled(IDC_GRAPH_EXPORT, false);
+    port.controls().messageBox(text.c_str(), "Error", MessageIcon::Error);
 }
 
 void GraphView::fillColumns(GraphPort& port, const std::vector<std::string>& keep) {
@@ -202,18 +269,43 @@ bool GraphView::readOn(GraphPort& port) {
         reload(port);  // a new recording in the same file
         return true;
     }
-    std::string bytes;
+    // The bytes taken first and last still there: the same recording, grown or not. A file cut
+    // back, or written anew (a new recording whose column file reads the same), is read again.
+    std::string head, tail;
     std::uint64_t size = 0;
+    const std::uint64_t taken = log_.bytesTaken();
+    if (!files::readFrom(path_, 0, marks_.head.size(), head, size)) return false;
+    if (size < taken || head != marks_.head ||
+        !files::readFrom(path_, taken - marks_.tail.size(), marks_.tail.size(), tail, size) ||
+        tail != marks_.tail) {
+        reload(port);
+        return true;
+    }
+    if (size - taken > kGraphFollowPiece) {
+        // More than a turn reads here: a worker reads on from where the log is.
+        auto* task = new GraphRead;
+        task->path = path_;
+        task->fromStart = false;
+        task->log = std::move(log_);
+        task->marks = marks_;
+        task->haveColumns = haveColumns_;
+        task->columnText = columnText_;
+        keep_.clear();
+        for (const Tick& t : ticks_)
+            keep_.push_back(task->log.fields()[static_cast<std::size_t>(t.field)].name);
+        startReading(port, task);
+        return true;
+    }
     const int before = log_.linesRead() + log_.badLines();
-    for (;;) {
-        if (!files::readFrom(path_, log_.bytesTaken(), kReadPiece, bytes, size)) return false;
-        if (size < log_.bytesTaken()) {
-            reload(port);
-            return true;
-        }
-        if (bytes.empty()) break;
-        log_.append(bytes);
-        if (bytes.size() < kReadPiece) break;  // the file's end: no second look this turn
+    try {
+        if (!readGraphBytes(path_, log_, marks_, kGraphFollowPiece, size)) return false;
+    } catch (const std::bad_alloc&) {
+        noMemory(port);
+        dirty_ = true;
+        showStatus(port);
+        showReading(port);
+        port.redraw();
+        return false;
     }
     const bool grew = log_.linesRead() + log_.badLines() != before;
     // The open log's row in the list grows with it, every tenth turn that reads lines and on the
@@ -223,9 +315,7 @@ bool GraphView::readOn(GraphPort& port) {
             if (u.path != path_) continue;
             u.bytes = log_.bytesTaken();
             u.lines = log_.linesInFile();
-            DialogPort& c = port.controls();
-            c.listReset(IDC_GRAPH_LOGS);
-            for (const UserLog& row : logs_) c.listAdd(IDC_GRAPH_LOGS, userLogRow(row));
+            showLogs(port);
         }
         rowStale_ = false;
     } else if (grew) {
@@ -242,7 +332,12 @@ bool GraphView::readOn(GraphPort& port) {
 }
 
 void GraphView::onTimer(GraphPort& port) {
-    readOn(port);
+    if (exporting_ != nullptr && exporting_->done()) takeExport(port);
+    if (reading_ != nullptr) {
+        if (reading_->done()) takeReading(port);
+        return;  // followed again at the next turn
+    }
+    if (exporting_ == nullptr) readOn(port);
 }
 
 bool GraphView::onCommand(GraphPort& port, int commandId, int notifyCode) {
@@ -321,7 +416,7 @@ std::vector<int> GraphView::ticked() const {
 }
 
 void GraphView::exportLog(GraphPort& port) {
-    if (path_.empty()) return;
+    if (path_.empty() || reading_ != nullptr || exporting_ != nullptr) return;
     std::string filter("CSV (*.csv)\0*.csv\0", 18);
     if (log_.hasTrack()) filter.append("GPX (*.gpx)\0*.gpx\0KML (*.kml)\0*.kml\0", 36);
     filter.push_back('\0');
@@ -345,11 +440,39 @@ void GraphView::exportLog(GraphPort& port) {
         target += format == ExportFormat::Csv   ? ".csv"
                   : format == ExportFormat::Gpx ? ".gpx"
                                                 : ".kml";
-    const ExportResult r = exportFlightLog(path_, target, format, files::modifiedDay(path_));
+    // A worker writes the file; the window stays with the operator meanwhile.
+    auto* task = new GraphExport;
+    task->logPath = path_;
+    task->outPath = target;
+    task->format = format;
+    task->date = files::modifiedDay(path_);
+    exporting_ = task;
+    port.controls().setEnabled(IDC_GRAPH_EXPORT, false);
+    note_ = std::string("Exporting to ") + baseName(target) + "\x85";
+    showStatus(port);
+    port.startTimer(kGraphPollMs);
+    if (!startGraphTask(task)) takeExport(port);
+}
+
+void GraphView::takeExport(GraphPort& port) {
+    GraphExport* task = exporting_;
+    exporting_ = nullptr;
+    if (reading_ == nullptr) port.startTimer(kGraphFollowMs);
+    const ExportResult r = task->result;
+    const std::string source = task->logPath, target = task->outPath;
+    const ExportFormat format = task->format;
+    const bool noMemory = task->noMemory;
+    delete task;
     DialogPort& c = port.controls();
+    c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty() && reading_ == nullptr);
+    note_.clear();
+    showStatus(port);
     using Outcome = ExportResult::Outcome;
-    if (r.outcome == Outcome::CannotRead) {
-        c.messageBox(("Cannot read " + path_).c_str(), "Error", MessageIcon::Error);
+    if (noMemory) {
+        c.messageBox(("Not enough memory to export " + baseName(source)).c_str(), "Error",
+                     MessageIcon::Error);
+    } else if (r.outcome == Outcome::CannotRead) {
+        c.messageBox(("Cannot read " + source).c_str(), "Error", MessageIcon::Error);
     } else if (r.outcome == Outcome::CannotWrite) {
         c.messageBox(("Cannot write " + target).c_str(), "Error", MessageIcon::Error);
     } else if (r.outcome == Outcome::NoPosition) {
@@ -368,7 +491,10 @@ void GraphView::exportLog(GraphPort& port) {
 
 void GraphView::showStatus(GraphPort& port) {
     std::string s;
-    if (path_.empty()) {
+    if (reading_ != nullptr) {
+        s = kReading;
+        if (!path_.empty()) s += " " + name_;
+    } else if (path_.empty()) {
         s = "No log open";
     } else {
         s = name_ + ": " + std::to_string(log_.linesRead()) + " lines";
@@ -549,7 +675,8 @@ void GraphView::build() {
     p.points.push_back({L.plotLeft, L.plotBottom});
     p.points.push_back({L.plotLeft, L.plotTop});
 
-    const char* note = path_.empty()             ? "Choose a log in the list, or Browse..."
+    const char* note = reading_ != nullptr       ? kReading
+                       : path_.empty()           ? "Choose a log in the list, or Browse..."
                        : log_.sampleCount() == 0 ? "No lines yet"
                        : ticks_.empty()          ? "Tick up to four columns to draw them"
                                                  : nullptr;

@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "graph/graph_export.h"
 #include "graph/graph_log.h"
 #include "graph/graph_logs.h"
 #include "graph/graph_picture.h"
+#include "graph/graph_read.h"
 #include "platform/graph_port.h"
 
 struct ServerState;
 
 constexpr int kGraphFollowMs = 1000;  // the log is read on once a second
-constexpr int kZoomDragPx = 4;        // a drag shorter than this is no zoom
+constexpr int kGraphPollMs = 20;      // while a worker reads or exports, how often it is looked at
+// The most a timer turn reads on the GUI thread of a followed log; more is read by a worker.
+constexpr std::uint64_t kGraphFollowPiece = 1u << 20;
+constexpr int kZoomDragPx = 4;  // a drag shorter than this is no zoom
 constexpr int kGraphPathSize = 260;
 
 // Where the parts of the window lie, from its size, the controls' column and whether the log
@@ -32,6 +37,9 @@ GraphLayout graphLayout(int width, int height, int panel, int legendLines, bool 
 class GraphView : public GraphLogic {
   public:
     explicit GraphView(ServerState& state);
+    ~GraphView() override;
+    GraphView(const GraphView&) = delete;
+    GraphView& operator=(const GraphView&) = delete;
 
     void onInit(GraphPort& port, int width, int height) override;
     bool onCommand(GraphPort& port, int commandId, int notifyCode) override;
@@ -42,10 +50,15 @@ class GraphView : public GraphLogic {
     void onMouseUp(GraphPort& port, int x, int y) override;
     void onMouseMove(GraphPort& port, int x, int y) override;
     const GraphPicture& paint(GraphPort& port) override;
-    void onDestroy() override {}
+    void onDestroy() override;
 
-    // Opens a log file: reads it and its column file whole and lists its fields.
+    // Opens a log file: a worker reads it and its column file whole; the window shows
+    // "Reading..." meanwhile and takes the log, and lists its fields, at a timer turn once it is
+    // read.
     void openLog(GraphPort& port, const std::string& path);
+    // Whether a worker reads a log (or lists the user's logs) or exports one for the window.
+    bool reading() const { return reading_ != nullptr; }
+    bool exporting() const { return exporting_ != nullptr; }
 
     const GraphLog& log() const { return log_; }
     const GraphLayout& layout() const { return layout_; }
@@ -62,10 +75,16 @@ class GraphView : public GraphLogic {
     };
 
     void listLogs(GraphPort& port);
-    // Reads the file on from where it was; a file cut back, or a column file changed, is read
-    // again from its start. True when something new was read.
+    // Reads the file on from where it was; a file cut back or written anew, or a column file
+    // changed, is read again from its start. True when something new was read.
     bool readOn(GraphPort& port);
     void reload(GraphPort& port);
+    // Hands `task` to a worker; the window looks for its end every kGraphPollMs.
+    void startReading(GraphPort& port, GraphRead* task);
+    void takeReading(GraphPort& port);
+    void takeExport(GraphPort& port);
+    void noMemory(GraphPort& port);
+    void showLogs(GraphPort& port);
     void fillColumns(GraphPort& port, const std::vector<std::string>& keep);
     void onColumnsTicked(GraphPort& port);
     void exportLog(GraphPort& port);
@@ -81,6 +100,10 @@ class GraphView : public GraphLogic {
     bool inPlot(int x, int y) const;
 
     ServerState& state_;
+    GraphRead* reading_ = nullptr;      // the worker's read under way
+    GraphExport* exporting_ = nullptr;  // the worker's export under way
+    std::vector<std::string> keep_;     // the ticked columns' names, kept across a read
+    GraphMarks marks_;                  // of the log's bytes taken
     GraphLog log_;
     std::string path_;
     std::string name_;

@@ -25,6 +25,9 @@ constexpr NoticeText kNotices[kNoticeCount] = {
      MessageIcon::Warning},
     {"Alerts.txt is damaged: the default alert limits are in force", "Warning",
      MessageIcon::Warning},
+    {"Server cannot write the alerts file alerts.log: the alerts are lost until it can be "
+     "written again",
+     "Error", MessageIcon::Error},
 };
 
 bool showUserNotices(ServerState& state) {

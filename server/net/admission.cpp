@@ -84,6 +84,7 @@ class Handshake {
         std::memcpy(s.callsign, callsign, sizeof callsign);
         const char sep = files::pathSeparator();
         const std::string prefix = state_.serverDir + sep + "UserData" + sep;
+        s.userDirBase = prefix + userFolderName(callsign);
         s.userDir = chooseUserFolder(prefix, userFolderName(callsign));
         copyWireText(s.userType, buf_ + kUserType, kUserTypeSize);
         s.transferRate = transferRate;

@@ -4,6 +4,7 @@
 #include "alerts/alerts.h"
 #include "base/trace.h"
 #include "intake/intake.h"
+#include "intake/notices.h"
 #include "net/admission.h"
 #include "net/cycle/send_cycle.h"
 #include "net/user_list.h"
@@ -224,6 +225,8 @@ bool connectionTurn(ServerState& state, Handshakes& handshakes) {
     if (!waitAndServe(state, handshakes)) return false;
     endBrokenConnections(state);
     judgeSilentUsers(state);
+    // This thread writes every alert line: a spell of lines lost to alerts.log is told once.
+    if (state.alerts.log.takeWriteFailure()) raiseNotice(state, kNoticeAlertsLogWrite);
     // One rebuild of the users list shows every admission, refusal, RESUME, disconnect and
     // release of the turn.
     refreshStaleUserList(state);

@@ -15,6 +15,9 @@ class BoardLogic;
 constexpr std::uint32_t kBoardAlertColour = 0xFF3030;
 constexpr std::uint32_t kBoardAlertText = 0xFFFFFF;
 
+// A cell's text and its end: room for a whole call-sign of 32 characters.
+constexpr int kBoardCellSize = 33;
+
 // A window that can open the Board: the main window.
 class BoardOwner {
   public:
@@ -41,7 +44,7 @@ class BoardPort : public DialogOwner {
                            bool rightAligned) = 0;
     // Makes the list `count` rows long; new rows start with empty cells.
     virtual void setRowCount(int count) = 0;
-    // Sets one cell's text.
+    // Sets one cell's text (at most kBoardCellSize - 1 characters).
     virtual void setCellText(int row, int column, const char* text) = 0;
     // Draws the row in the alert colour, or back in the list's own.
     virtual void setRowAlert(int row, bool alert) = 0;

@@ -45,6 +45,9 @@ bool readFrom(const std::string& path, std::uint64_t offset, std::size_t maxByte
 
 // The local day the file was last written, as YYYY-MM-DD; "" when it cannot be told.
 std::string modifiedDay(const std::string& path);
+// When the file was last written, in ticks of the system's own (for comparing two files of one
+// disk: the later, the larger); -1 when it cannot be told.
+std::int64_t modifiedTime(const std::string& path);
 
 // The process's current directory as a full path, however long, or "" when it cannot be read.
 std::string currentDirectory();

@@ -323,6 +323,15 @@ int writeSampleValue(LogStream& out, int identifier, int valueType, const VarFor
     return 0;
 }
 
+int LineFormats::take(UserSlot& s, const VarFormat* table, int count) {
+    if (count < 0) count = 0;
+    if (count > kMaxListVars) count = kMaxListVars;
+    SpinGuard guard(s.formatLock);
+    std::memcpy(formats, table, sizeof(VarFormat) * static_cast<std::size_t>(count));
+    reference = s.referencePosition;
+    return count;
+}
+
 void recordingStarted(UserSlot& slot) {
     slot.recordingActive.store(kOn);
 }
@@ -343,8 +352,9 @@ void writeSampleLine(UserSlot& s, const unsigned char* body, int length) {
     // list, formats and reference point.
     if (!log.beginLine()) return;
     const RecordingRequest& request = s.recordingRequest;
-    writeSampleValues(log, request, request.varCount(), s.recordFormats, body, length, false,
-                      s.referencePosition);
+    LineFormats formats;
+    const int count = formats.take(s, s.recordFormats, request.varCount());
+    writeSampleValues(log, request, count, formats.formats, body, length, false, formats.reference);
     log.endLine();
 }
 

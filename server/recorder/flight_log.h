@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "recorder/variable_catalogue.h"
+#include "shell/slots/reference_position.h"
 #include "shell/slots/var_format.h"
 
 class LogStream;
-struct ReferencePosition;
 struct ServerState;
 struct UserSlot;
 
@@ -59,6 +59,18 @@ void writeSampleValues(LogStream& out, const List& list, int count, const VarFor
         used += writeSampleValue(out, id, type, formats[k], body + used, outOfRangeRule, reference);
     }
 }
+
+// The formats and the reference point one line of a log is written with: copied from the slot
+// under its formatLock, so that a change the operator makes meanwhile is taken whole, by the next
+// line, and no line mixes two formats or two reference points.
+struct LineFormats {
+    // The first `count` formats of `table` (a table of `s`, of kMaxListVars) and the slot's
+    // reference point; returns the count taken, kept to the table.
+    int take(UserSlot& s, const VarFormat* table, int count);
+
+    VarFormat formats[kMaxListVars];
+    ReferencePosition reference;
+};
 
 // The intake's recording handlers, on the connection thread.
 // "regs": the client has started the recording.

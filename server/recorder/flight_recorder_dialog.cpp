@@ -206,9 +206,11 @@ void FlightRecorderDialog::addVariable(DialogPort& port, int code) {
 
 void FlightRecorderDialog::openPrecision(DialogPort& port) {
     ServerState& state = state_;
-    openVarPrecision(port, state_, IDC_FR_REGISTER_LIST, [&state]() -> VarFormat* {
+    openVarPrecision(port, state_, IDC_FR_REGISTER_LIST, [&state]() -> FormatTableRef {
         const int i = state.slots.selectedSlot.load();
-        return state.slots.isAllocated(i) ? state.slots.slot(i).recordFormats : nullptr;
+        if (!state.slots.isAllocated(i)) return {};
+        UserSlot& s = state.slots.slot(i);
+        return {s.recordFormats, &s.formatLock};
     });
 }
 

@@ -10,11 +10,15 @@ bool ReferencePositionDialog::onCommand(DialogPort& port, int commandId, int) {
     SlotTable& slots = state_.slots;
     const int i = slots.selectedSlot.load();
     if (slots.isAllocated(i)) {
-        ReferencePosition& ref = slots.slot(i).referencePosition;
+        ReferencePosition ref;
         ref.latitude = readDecimalNumber(port.getText(IDC_SV_LATITUDE));
         ref.longitude = readDecimalNumber(port.getText(IDC_SV_LONGITUDE));
         ref.altitude = readDecimalNumber(port.getText(IDC_SV_ALTITUDE));
         ref.heading = readDecimalNumber(port.getText(IDC_SV_HEADING));
+        // Whole, under the lock the log lines copy it under: no line mixes two points.
+        UserSlot& s = slots.slot(i);
+        SpinGuard guard(s.formatLock);
+        s.referencePosition = ref;
     }
     port.close();
     return true;

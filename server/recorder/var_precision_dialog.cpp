@@ -2,6 +2,7 @@
 #include "recorder/var_precision_dialog.h"
 
 #include "base/display_text.h"
+#include "base/spin_lock.h"
 #include "recorder/number_reading.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -29,7 +30,8 @@ bool VarPrecisionDialog::onCommand(DialogPort& port, int commandId, int) {
 
 void VarPrecisionDialog::showFormat(DialogPort& port) {
     const int k = port.listSelection(IDC_VP_POSITIONS);
-    VarFormat* formats = table_();
+    // Only this thread writes the table, so it reads it without the lock.
+    VarFormat* formats = table_().formats;
     if (k < 0 || formats == nullptr) return;
     const VarFormat& f = formats[k];
     if (f.isSet == 1) {
@@ -48,9 +50,9 @@ void VarPrecisionDialog::showFormat(DialogPort& port) {
 
 void VarPrecisionDialog::setFormat(DialogPort& port) {
     const int k = port.listSelection(IDC_VP_POSITIONS);
-    VarFormat* formats = table_();
-    if (k < 0 || formats == nullptr) return;
-    VarFormat& f = formats[k];
+    const FormatTableRef table = table_();
+    if (k < 0 || table.formats == nullptr) return;
+    VarFormat f = table.formats[k];
     // Kept to 16 bits, as the field is.
     f.precision = static_cast<std::int16_t>(readWholeNumber(port.getText(IDC_VP_PRECISION)));
     f.isSet = 1;
@@ -59,6 +61,8 @@ void VarPrecisionDialog::setFormat(DialogPort& port) {
     else if (port.isChecked(IDC_VP_NORMAL))
         f.normalNotation = 1;
     f.simpleRead = port.isChecked(IDC_VP_SIMPLE_READ) ? 1 : 0;
+    SpinGuard guard(*table.lock);
+    table.formats[k] = f;
 }
 
 void openVarPrecision(DialogOwner& owner, ServerState& state, std::vector<std::string> positions,

@@ -8,13 +8,21 @@
 
 #include "dialog/dialog_port.h"
 
+class SpinLock;
 struct ServerState;
 struct VarFormat;
 
+// A format table and the lock its log's writer copies it under (the slot's formatLock).
+struct FormatTableRef {
+    VarFormat* formats = nullptr;
+    SpinLock* lock = nullptr;
+};
+
 // The format table the window works on, looked up at each command (the recorder's formats of
-// the selected user, or those of the zone the transition window shows); nullptr when there is
-// none, and the command then changes nothing.
-using FormatTable = std::function<VarFormat*()>;
+// the selected user, or those of the zone the transition window shows); formats nullptr when
+// there is none, and the command then changes nothing. "Set" stores a format whole under the
+// table's lock, so a log line being written takes either the old format or the new one.
+using FormatTable = std::function<FormatTableRef()>;
 
 class VarPrecisionDialog : public DialogLogic {
   public:

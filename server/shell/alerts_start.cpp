@@ -30,7 +30,9 @@ void startAlerts(ServerState& state) {
     }
     // The dialog starts from the limits read here.
     board.setLimits = board.limits;
-    // Appended to: the alerts of the runs before stay.
+    // Appended to: the alerts of the runs before stay. A line that cannot be written (a full
+    // disk) is lost alone: the next alert tries again.
+    board.log.setRetrying(true);
     board.log.openForAppending((state.serverDir + sep + "UserData" + sep + "alerts.log").c_str());
     board.ready.store(1, std::memory_order_release);
 }

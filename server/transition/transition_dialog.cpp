@@ -227,10 +227,11 @@ void TransitionDialog::removeVariable(DialogPort& port) {
 
 void TransitionDialog::openPrecision(DialogPort& port) {
     ServerState& state = state_;
-    openVarPrecision(port, state_, IDC_TR_ACTION_LIST, [&state]() -> VarFormat* {
+    openVarPrecision(port, state_, IDC_TR_ACTION_LIST, [&state]() -> FormatTableRef {
         const int zone = shownZoneNumber(state);
-        if (zone < 0) return nullptr;
-        return state.slots.slot(state.transitionWindow.slot).zoneFormats[zone].formats;
+        if (zone < 0) return {};
+        UserSlot& s = state.slots.slot(state.transitionWindow.slot);
+        return {s.zoneFormats[zone].formats, &s.formatLock};
     });
 }
 

@@ -56,9 +56,10 @@ int writeCrossingRecord(UserSlot& s, const unsigned char* section, int length) {
     writeCoordinate(log, "Z: ", le::getF64(section + 28));
     log.write("  Data  ");
     const ZoneActionList& actions = s.zoneActions[zone];
-    writeSampleValues(log, actions, actions.actionCount, s.zoneFormats[zone].formats,
-                      section + kTranHeaderSize, length - kTranHeaderSize, true,
-                      s.referencePosition);
+    LineFormats formats;
+    const int count = formats.take(s, s.zoneFormats[zone].formats, actions.actionCount);
+    writeSampleValues(log, actions, count, formats.formats, section + kTranHeaderSize,
+                      length - kTranHeaderSize, true, formats.reference);
     log.endLine();
     return used;
 }

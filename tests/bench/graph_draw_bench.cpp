@@ -101,6 +101,17 @@ void pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
+// The window's messages until its worker has read the log (the status no longer "Reading...").
+void waitRead(HWND graph) {
+    for (;;) {
+        pump();
+        char status[64] = {};
+        GetDlgItemTextA(graph, IDC_GRAPH_STATUS, status, sizeof status);
+        if (std::strncmp(status, "Reading", 7) != 0) return;
+        Sleep(1);
+    }
+}
+
 void redraw(HWND w) {
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     GdiFlush();
@@ -179,6 +190,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         SetWindowPos(graph, nullptr, 0, 0, 1100, 700, SWP_NOZORDER);
+        waitRead(graph);
         const double opened = nowMs();
         HWND columns = GetDlgItem(graph, IDC_GRAPH_COLUMNS);
         for (int row = 0; row < 4; ++row) {
@@ -237,6 +249,7 @@ int main(int argc, char** argv) {
     graph = reinterpret_cast<HWND>(
         openGraphWindow(IDD_GRAPH, nullptr, list, new GraphView(state), &state.dialogs.graph));
     SetWindowPos(graph, nullptr, 0, 0, 1100, 700, SWP_NOZORDER);
+    waitRead(graph);
     for (int row = 0; row < 4; ++row) {
         SendDlgItemMessageA(graph, IDC_GRAPH_COLUMNS, LB_SETSEL, TRUE, row);
         SendMessageA(graph, WM_COMMAND, MAKEWPARAM(IDC_GRAPH_COLUMNS, LBN_SELCHANGE), 0);

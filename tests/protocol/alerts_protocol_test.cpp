@@ -3,14 +3,18 @@
 // limits dialog while the connection thread judges, and a dropped connection until its RESUME.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "alerts/alert_limits_dialog.h"
 #include "fake_dialog.h"
+#include "filling_file.h"
 #include "flight_snapshot.h"
+#include "intake/notices.h"
 #include "pilot.h"
 #include "resource.h"
 #include "shell/alerts_start.h"
@@ -29,6 +33,73 @@ std::string readAll(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// alerts.log on a disk that fills up and frees again, then in a spell when it cannot be written
+// at all: the alerts of each spell are lost, whole, the operator is told once a spell, and the
+// alerts after it are written.
+TEST(AlertsProtocol, AlertsLogWritesOnAfterAFullDiskAndAReadOnlySpell) {
+    TestServer server(2);
+    startAlerts(server.state);
+    ServerState& state = server.state;
+    auto disk = std::make_shared<SpellDisk>();
+    ASSERT_TRUE(state.alerts.log.open(std::make_unique<SpellFile>(disk)));
+    auto client = admitted(server, "ALPHA");
+    ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
+    const std::atomic<std::uint32_t>& active = state.slots.slot(0).alerts.active;
+    const auto told = [&] {
+        int n = 0;
+        for (const auto& box : server.gui.boxes())
+            n += box.text.find("alerts.log") != std::string::npos;
+        return n;
+    };
+    // The operator sees what is pending, as the GUI thread does when woken.
+    const auto shownWhen = [&](const std::function<bool()>& condition) {
+        return TestServer::waitFor([&] {
+            showPendingNotices(state);
+            return condition();
+        });
+    };
+    // The bank alert starts and ends: two lines, unless a spell is on.
+    const auto bankAlert = [&](double bankDeg) {
+        Flight banked;
+        banked.bankDeg = bankDeg;
+        ASSERT_TRUE(client->send(navi(banked)));
+        ASSERT_TRUE(TestServer::waitFor([&] { return active.load() != 0; }));
+        ASSERT_TRUE(client->send(navi(Flight{})));
+        ASSERT_TRUE(TestServer::waitFor([&] { return active.load() == 0; }));
+    };
+    // The file's lines past their times, each ended by '|'; false while a line is torn.
+    const auto lines = [&](std::string& shown) {
+        const std::string bytes = disk->contents();
+        shown.clear();
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = bytes.find("\r\n", at);
+            if (end == std::string::npos || end - at < 19) return false;
+            shown += bytes.substr(at + 19, end - at - 19) + "|";
+            at = end + 2;
+        }
+        return true;
+    };
+    std::string expected;
+    int bank = 70;
+    for (const SpellDisk::Mode spell : {SpellDisk::Full, SpellDisk::ReadOnly}) {
+        const int toldBefore = told();
+        disk->mode = spell;
+        for (int k = 0; k < 3; ++k) {
+            bankAlert(bank++);
+            // Told once for the spell, however many alerts it loses.
+            ASSERT_TRUE(shownWhen([&] { return told() == toldBefore + 1; })) << spell;
+        }
+        disk->mode = SpellDisk::Writable;
+        bankAlert(bank);
+        expected += "   ALPHA   bank   start   " + std::to_string(bank) +
+                    ".00 deg|   ALPHA   bank   end   0.00 deg|";
+        ++bank;
+        std::string shown;
+        EXPECT_TRUE(shownWhen([&] { return lines(shown) && shown == expected; })) << shown;
+        EXPECT_EQ(told(), toldBefore + 1) << spell;
+    }
 }
 
 TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {

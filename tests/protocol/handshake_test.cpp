@@ -196,6 +196,7 @@ TEST(Handshake, ANewUserWithTheSameCallsignGetsTheNextFolder) {
         ASSERT_TRUE(TestServer::waitFor([&] { return server.gui.rows().size() == 1; }));
         UserSlot& s = server.state.slots.slot(0);
         EXPECT_EQ(std::string(s.userDir), server.dir + "/UserData/" + expected);
+        EXPECT_EQ(s.userDirBase, server.dir + "/UserData/ABC");  // where the Graph looks first
         // Sent away: its disconnect frees the slot for the next one.
         goOutAdd(server.state.slots, s.socket);
         client->close();

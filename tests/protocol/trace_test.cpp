@@ -1,11 +1,16 @@
 // The latency trace: its ring (laps, a full ring's drops, producers on several threads while the
 // consumer drains, under ThreadSanitizer with the protocol tests), the writer's file, a traced
-// server on loopback, and no trace without KES_TRACE.
+// server on loopback, no trace without KES_TRACE, and a trace into a pipe nobody reads, which must
+// not hold up the exit.
 #include "base/trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -205,6 +210,36 @@ TEST(Trace, WithoutKesTraceNothingIsTraced) {
     unsetenv("KES_TRACE");
     std::filesystem::current_path(before);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+// A FIFO whose reader stops reading: once the pipe is full the writer is held in its write, and
+// stop gives it up within about a second instead of waiting as long as the write does. Last in
+// the file: the writer ends only when the test reads the pipe empty.
+TEST(Trace, StopGivesUpOnAWriterHeldByAPipeNobodyReads) {
+    TempDir dir;
+    const std::string fifo = dir.file("trace.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader end is open (so that the writer's open returns) and nobody reads it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(trace::start(fifo.c_str()));
+    // Far more than a pipe holds: the writer is held in a write from here on.
+    for (int k = 0; k < 20000; ++k) trace::framed(k % 8, trace::tagWord("navi"));
+    threads::sleepMs(50);
+    const auto before = std::chrono::steady_clock::now();
+    trace::stop();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_FALSE(trace::on());
+    EXPECT_GE(waited, std::chrono::milliseconds(900));  // it did wait for the writer
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    // Read empty, the pipe lets the writer finish and close it: the reader sees its end.
+    ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+    char bytes[65536];
+    std::size_t total = 0;
+    for (ssize_t n; (n = ::read(reader, bytes, sizeof bytes)) > 0;)
+        total += static_cast<std::size_t>(n);
+    ::close(reader);
+    EXPECT_GT(total, 65536u);
 }
 
 }  // namespace

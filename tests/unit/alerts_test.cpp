@@ -155,10 +155,10 @@ TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {
 }
 
 TEST_F(AlertsFixture, ACallSignsControlBytesCannotBreakTheLine) {
-    std::strcpy(state.slots.slot(0).callsign, "EVIL\r\nX\t");
+    std::strcpy(state.slots.slot(0).callsign, "EVIL\r\nX\t\x7f");
     send(with([](Flight& f) { f.bankDeg = 65; }));
     EXPECT_EQ(dir.read("alerts.log"),
-              "2026-03-07 09:05:04   EVIL__X_   bank   start   65.00 deg\r\n");
+              "2026-03-07 09:05:04   EVIL__X__   bank   start   65.00 deg\r\n");
 }
 
 // Limits set on the GUI thread (the Alert limits dialog's OK) judge the next snapshot.

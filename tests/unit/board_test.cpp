@@ -75,6 +75,10 @@ TEST(BoardRowTest, EachStateOfARowHasItsText) {
         {"heading below north", [](BoardUser& u) { u.fix.headingDeg = -90; }, kBoardHeading,
          "270\xB0"},
         {"control byte", [](BoardUser& u) { u.callsign[1] = '\t'; }, kBoardCallsign, "A_PHA"},
+        {"DEL", [](BoardUser& u) { u.callsign[4] = '\x7f'; }, kBoardCallsign, "ALPH_"},
+        {"32 characters, the longest",
+         [](BoardUser& u) { std::strcpy(u.callsign, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"); },
+         kBoardCallsign, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
         {"registering", [](BoardUser& u) { u.recording = true; }, kBoardRecording, "registering"},
         {"one line",
          [](BoardUser& u) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -43,6 +45,10 @@ std::string line(int k) {
                   45.5 + 0.001 * k, 7.125 + 0.002 * k, 1000.0 + 10 * k, 18 * k, 10, k / 6,
                   k % 6 * 10, 0);
     return text;
+}
+
+std::uintmax_t logSize(const std::string& path) {
+    return std::filesystem::file_size(path);
 }
 
 void write(const std::string& path, const std::string& text, bool append = false) {
@@ -253,7 +259,7 @@ TEST_F(GraphFixture, TheFifthOfFiveTicksIsUntickedAndSaidSo) {
     std::string text;
     for (int k = 0; k < 3; ++k) text += line(k).substr(0, line(k).size() - 2) + "120.0   \r\n";
     write(path, text);
-    view.onTimer(*window);  // the column file changed: read again
+    window->timer();  // the column file changed: read again
     ASSERT_EQ(window->dialog().lists[IDC_GRAPH_COLUMNS].size(), 5u);
     EXPECT_EQ(view.log().sampleCount(), 3u);
     for (int row = 0; row < 5; ++row) window->tick(IDC_GRAPH_COLUMNS, row);
@@ -309,22 +315,40 @@ TEST_F(GraphFixture, TheTimerReadsOnlyNewLinesAndATornOneWaits) {
     const std::string next = line(11);
     write(path, line(10) + next.substr(0, 9), true);
     const int redraws = window->redraws;
-    view.onTimer(*window);
+    window->timer();
     EXPECT_EQ(view.log().sampleCount(), 11u);
     EXPECT_GT(window->redraws, redraws);
     EXPECT_EQ(window->dialog().getText(IDC_GRAPH_STATUS), "Regflt: 11 lines");
     EXPECT_EQ(view.ticked(), (std::vector<int>{3}));  // kept while the log grows
     const int quiet = window->redraws;
-    view.onTimer(*window);  // nothing new: nothing drawn again
+    window->timer();  // nothing new: nothing drawn again
     EXPECT_EQ(window->redraws, quiet);
     write(path, next.substr(9), true);
-    view.onTimer(*window);
+    window->timer();
     EXPECT_EQ(view.log().sampleCount(), 12u);
     // A new recording in the same file (cut back) is read from its start.
     write(path, line(0));
-    view.onTimer(*window);
+    window->timer();
     EXPECT_EQ(view.log().sampleCount(), 1u);
     EXPECT_EQ(view.ticked(), (std::vector<int>{3}));
+    // A new recording written over it between two turns, longer than what was read, and one
+    // whose first line is the old one's: each read again from its start, neither taken on from
+    // the old length.
+    for (const int second : {101, 50}) {
+        write(path, line(0) + line(1) + line(2));
+        window->timer();
+        ASSERT_EQ(view.log().sampleCount(), 3u);
+        std::string again = second == 101 ? line(100) : line(0);
+        for (int k = second; k < second + 19; ++k) again += line(k);
+        write(path, again);
+        window->timer();
+        EXPECT_EQ(view.log().sampleCount(), 20u) << second;
+        EXPECT_DOUBLE_EQ(view.log().value(3, 1), 18.0 * second) << second;
+    }
+    // Cut back to fewer lines, a torn one among them: only what the file still has.
+    write(path, line(0) + line(1) + line(2).substr(0, 5));
+    window->timer();
+    EXPECT_EQ(view.log().linesInFile(), 3);
 }
 
 TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
@@ -371,7 +395,7 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
     // A log without positions offers CSV alone, and GPX of it is refused as kes-log refuses it.
     write(path + ".cols", "KES columns\t1\tflight\r\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n");
     write(path, "5   \r\n");
-    view.onTimer(*window);
+    window->timer();
     window->command(IDC_GRAPH_EXPORT);
     EXPECT_EQ(window->saveFilters.back(), std::string("CSV (*.csv)\0*.csv\0\0", 19));
     EXPECT_EQ(exportFlightLog(path, dir.file("none.gpx"), ExportFormat::Gpx, "").outcome,
@@ -594,7 +618,7 @@ TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
         std::string more;
         for (const int stop = std::min(42002, k + 2999); k < stop; ++k) more += line(k);
         write(path, more, true);
-        view.onTimer(window);
+        window.timer();
         view.paint(window);
     }
     ASSERT_EQ(view.log().positions().size(), 42002u);
@@ -615,7 +639,7 @@ TEST(GraphWindow, ALongTrackFollowedIsTheTrackOfTheWholeLogOpenedAfresh) {
     text.clear();
     for (int k = 1000; k < 42000; ++k) text += line(k);
     write(path, text);
-    view.onTimer(window);
+    window.timer();
     ASSERT_EQ(view.log().positions().size(), 41000u);
     GraphView third(state);
     FakeGraphWindow once(third, 900, 500);
@@ -654,6 +678,52 @@ TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage)
     window->command(IDC_GRAPH_BROWSE);
     EXPECT_EQ(window->dialog().boxes.back().text, "Cannot read " + dir.file("none"));
     EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
+}
+
+// A pilot who came back after a quit recorded into ALPHA1, then ALPHA2: the Graph lists the logs
+// of every folder of the call-sign, the last written first, each row naming its folder, and opens
+// the newest.
+TEST(GraphWindow, TheLogsOfEveryFolderOfTheCallsignAreListedNewestFirst) {
+    TempDir dir;
+    const std::string base = dir.file("ALPHA");
+    const struct {
+        std::string path;
+        int lines;
+        int ageSeconds;
+    } logs[] = {
+        {base + "/Regflt", 1, 300},
+        {base + "1/Regflt", 2, 100},
+        {base + "1/Regflt1", 3, 200},
+        {base + "2/Regflt", 4, 0},
+        {dir.file("ALPHAX") + "/Regflt", 5, 0},
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& l : logs) {
+        std::filesystem::create_directories(std::filesystem::path(l.path).parent_path());
+        std::string text;
+        for (int k = 0; k < l.lines; ++k) text += line(k);
+        write(l.path, text);
+        std::filesystem::last_write_time(l.path, now - std::chrono::seconds(l.ageSeconds));
+    }
+    ServerState state;
+    state.slots.create(1);
+    ASSERT_TRUE(allocateSlot(state.slots, 0, kNoSocket));
+    UserSlot& user = state.slots.slot(0);
+    std::strcpy(user.callsign, "ALPHA");
+    user.userDirBase = base;
+    user.userDir = base + "2";
+    user.listRow = 0;
+    user.admitted = kOn;
+    GraphView view(state);
+    FakeGraphWindow window(view, 900, 500, 200, 0);
+    EXPECT_EQ(window.dialog().lists[IDC_GRAPH_LOGS],
+              (std::vector<std::string>{
+                  "ALPHA2/Regflt   " + std::to_string(logSize(logs[3].path)) + " bytes, 4 lines",
+                  "ALPHA1/Regflt   " + std::to_string(logSize(logs[1].path)) + " bytes, 2 lines",
+                  "ALPHA1/Regflt1   " + std::to_string(logSize(logs[2].path)) + " bytes, 3 lines",
+                  "ALPHA/Regflt   " + std::to_string(logSize(logs[0].path)) + " bytes, 1 lines",
+              }));
+    EXPECT_EQ(view.log().sampleCount(), 4u);  // the newest, opened
 }
 
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {

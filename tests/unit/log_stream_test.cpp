@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -253,6 +255,35 @@ TEST(LogStream, FailedWriteDropsTheLinesThatFollowUntilReopened) {
     out.write("kept");
     out.endLine();
     EXPECT_EQ(dir.read("log"), "kept\r\n");
+}
+
+// A stream that retries loses the lines of a spell of failures alone, whole, and tells each spell
+// once; the lines after it are written.
+TEST(LogStream, RetryingStreamWritesOnAfterASpellOfFailures) {
+    for (const SpellDisk::Mode spell : {SpellDisk::Full, SpellDisk::ReadOnly}) {
+        auto disk = std::make_shared<SpellDisk>();
+        LogStream out;
+        out.setRetrying(true);
+        ASSERT_TRUE(out.open(std::make_unique<SpellFile>(disk)));
+        const auto line = [&out](const char* text) {
+            if (!out.beginLine()) return;
+            out.write(text);
+            out.endLine();
+        };
+        line("one");
+        for (int round = 0; round < 2; ++round) {
+            disk->mode = spell;
+            line("lost");
+            EXPECT_TRUE(out.takeWriteFailure()) << spell;
+            line("lost too");
+            EXPECT_FALSE(out.takeWriteFailure()) << spell << ": the spell is told once";
+            disk->mode = SpellDisk::Writable;
+            line(round == 0 ? "two" : "three");
+            EXPECT_FALSE(out.takeWriteFailure()) << spell;
+        }
+        EXPECT_EQ(disk->contents(), "one\r\ntwo\r\nthree\r\n") << spell;
+        EXPECT_EQ(out.linesWritten(), 3u);
+    }
 }
 
 // Opened for appending, the file keeps what it held: a run's lines follow the run's before; a

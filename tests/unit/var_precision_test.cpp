@@ -59,7 +59,9 @@ struct Precision {
 
     // Opens a "Set var prec" window under the owner on `table`, and runs it.
     std::unique_ptr<FakeDialog> open(VarFormat* table, std::vector<std::string> positions) {
-        openVarPrecision(owner, state, std::move(positions), [table] { return table; });
+        openVarPrecision(owner, state, std::move(positions), [this, table] {
+            return FormatTableRef{table, &lock};
+        });
         return std::make_unique<FakeDialog>(*owner.back().logic, owner.back().handle);
     }
 
@@ -73,6 +75,7 @@ struct Precision {
     FakeOwner owner{0x5000};
     VarFormat recorder[kMaxListVars] = {};
     VarFormat zone[kMaxListVars] = {};
+    SpinLock lock;
 };
 
 TEST(VarPrecision, ShowsTheDefaultsThenWhatSetStored) {
@@ -140,7 +143,7 @@ TEST(VarPrecision, OneWindowForEitherListAndOnlyOkClosesIt) {
     Precision p;
     auto w = p.open(p.recorder, {"A"});
     // The other list's variant while this one is open: nothing opens.
-    openVarPrecision(p.owner, p.state, {"B"}, [&p] { return p.zone; });
+    openVarPrecision(p.owner, p.state, {"B"}, [&p] { return FormatTableRef{p.zone, &p.lock}; });
     EXPECT_EQ(p.owner.opened.size(), 1u);
     w->command(kCancelCommandId);  // the close box and Escape
     EXPECT_FALSE(w->closed);

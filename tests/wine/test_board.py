@@ -77,6 +77,21 @@ class BoardTest(kesrig.KesTestCase):
         red = bytes(ALERT_RED)
         return sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] == red)
 
+    def test_a_whole_call_sign_of_32_characters_with_del_shown_as_underscore(self):
+        server = self.rig.start_ready_server("4")
+        callsign = "ABCDEFGHIJKLMNO\x7fQRSTUVWXYZ01234"  # 32 characters, DEL among them
+        shown = callsign.replace("\x7f", "_")
+        client, _ = self.rig.admit(server, callsign)
+        self.ui.command(server.main, ids.ID_FILE_BOARD)
+        board = self.rig.wait_window("Board", "#32770", server.winpid)
+        wait_for(lambda: [r[CALLSIGN] for r in self.cells(board)] == [shown], 10,
+                 "the whole call-sign", seen=lambda: self.cells(board))
+        # Its disconnect is an alert: the line names it as the Board does.
+        client.close()
+        log = os.path.join(server.run_dir, "UserData", "alerts.log")
+        wait_for(lambda: os.path.exists(log) and f"   {shown}   disconnected   start\r\n"
+                 in open(log, "rb").read().decode("latin-1"), 10, "the disconnected alert")
+
     def test_five_pilots_on_the_board(self):
         server = self.rig.start_ready_server("8")
         tap = StallTap(server.port, PILOTS)

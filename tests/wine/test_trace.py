@@ -1,13 +1,16 @@
 """Wine test of the latency trace (KES_TRACE): a traced server writes every stage of a "navi"
-section's way to the Navigation view, and its counter runs on the harness's CLOCK_MONOTONIC_RAW."""
+section's way to the Navigation view, and its counter runs on the harness's CLOCK_MONOTONIC_RAW;
+a trace into a FIFO nobody reads does not hold up File > Close."""
 
 import os
 import threading
+import time
 
 import kesrig
 import kestrace
 from measure_navigation import navi_with_airspeed
 from kesids import IDC_NAV_AIRSPEED
+from kesrig import CMD_FILE_CLOSE
 from waits import wait_for
 
 SECTIONS = 4  # answers that reach the view
@@ -62,6 +65,28 @@ class TraceTest(kesrig.KesTestCase):
             waited = trace.ns(chain[kestrace.RECEIVED]) - stamp
             self.assertGreater(waited, 0)
             self.assertLess(waited, 1e9)
+
+    def test_a_fifo_nobody_reads_does_not_hold_up_file_close(self):
+        fifo = os.path.join(self.rig.run_dir, "trace.fifo")
+        os.mkfifo(fifo)
+        # The reader end is open, so the server's open returns, and nobody reads it.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            kestrace.traced(self.rig, "trace.fifo")
+            server = self.rig.start_ready_server("4")
+            client, _ = self.rig.admit(server, "ABC")
+            self.rig.wait_rows(server, ["ABC    (CONNECT)"])
+            # Sections far beyond what the pipe holds (three records of 24 bytes each): the
+            # trace writer is held in its write.
+            client.send(navi_with_airspeed(100.0) * 3000)
+            time.sleep(1)
+            self.assertTrue(server.running())
+            closed = time.monotonic()
+            self.ui.command(server.main, CMD_FILE_CLOSE)
+            self.assertEqual(server.exit_code(timeout=10), 0)
+            self.assertLess(time.monotonic() - closed, 5, "File > Close waited for the pipe")
+        finally:
+            os.close(reader)
 
 
 if __name__ == "__main__":

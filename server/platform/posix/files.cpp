@@ -113,6 +113,12 @@ std::string modifiedDay(const std::string& path) {
     return text;
 }
 
+std::int64_t modifiedTime(const std::string& path) {
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0) return -1;
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 std::string currentDirectory() {
     // The buffer grows until the whole path fits.
     std::string dir(256, '\0');

@@ -19,7 +19,7 @@ constexpr int kMinWidth = 320;
 constexpr int kMinHeight = 120;
 constexpr int kColumnMarginPx = 16;
 constexpr int kCellMarginPx = kColumnMarginPx / 2 - 2;  // from the text to the column's edge
-constexpr int kCellChars = 32;                          // a cell's text and its end
+constexpr int kCellChars = kBoardCellSize;              // a cell's text and its end
 
 static_assert(kCancelCommandId == IDCANCEL);
 

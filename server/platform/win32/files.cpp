@@ -160,6 +160,17 @@ std::string modifiedDay(const std::string& path) {
     return text;
 }
 
+std::int64_t modifiedTime(const std::string& path) {
+    HANDLE file = openForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    FILETIME written;
+    const bool ok = GetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    if (!ok) return -1;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(written.dwHighDateTime) << 32 |
+                                     written.dwLowDateTime);
+}
+
 std::string currentDirectory() {
     const DWORD needed = GetCurrentDirectoryA(0, nullptr);
     if (needed == 0) return "";

@@ -11,6 +11,7 @@ enum NoticeId {
     kNoticeBadZoneCount,
     kNoticeAlertLimitsMissing,
     kNoticeAlertLimitsDamaged,
+    kNoticeAlertsLogWrite,
     kNoticeCount
 };
 

@@ -81,9 +81,17 @@ struct UserSlot {
     ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
     ReferencePosition referencePosition;
+    // Held by the GUI thread while it stores a format (recordFormats, zoneFormats) or the
+    // reference point, and by a log's writer while it copies those a line uses: each line takes
+    // every change whole, before the line or after it.
+    SpinLock formatLock;
     // The full path of the user's folder, as long as serverDir makes it. Written at admission,
     // before `admitted`; unchanged afterwards.
     std::string userDir;
+    // The call-sign's first folder, userDir without the digit a later visit adds (UserData\ALPHA
+    // for UserData\ALPHA2): the call-sign's folders are it and it followed by 1 to 9. Written with
+    // userDir.
+    std::string userDirBase;
     LogStream flightLogFile;
     LogStream transitionLogFile;
     SnapshotAreas snapshots;
