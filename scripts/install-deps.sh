@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
-          libpng-dev libxml2-utils python3-reportlab poppler-utils)
+          libpng-dev libxml2-utils python3-reportlab poppler-utils
+          # kes-zones reads KML with libxml2 and GeoJSON with jansson, found through pkg-config.
+          libxml2-dev libjansson-dev pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do

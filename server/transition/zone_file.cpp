@@ -41,6 +41,28 @@ ZoneFileResult checkZoneFile(const std::string& contents, int zonesHeld) {
     return verdict(ZoneFileCheck::Usable, count);
 }
 
+std::vector<ZoneShape> zoneShapes(const std::string& contents) {
+    using namespace zoneLayout;
+    std::vector<ZoneShape> zones;
+    if (!checkZoneFile(contents, 0).usable()) return zones;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(contents.data());
+    const std::int32_t count = le::getI32(bytes);
+    zones.resize(static_cast<std::size_t>(count));
+    std::size_t at = kCountBytes;
+    for (ZoneShape& zone : zones) {
+        const std::int32_t v = le::getI32(bytes + at);
+        zone.floorFt = le::getF64(bytes + at + 4);
+        zone.ceilingFt = le::getF64(bytes + at + 12);
+        zone.vertices.resize(static_cast<std::size_t>(v));
+        for (int k = 0; k < v; ++k) {
+            const unsigned char* p = bytes + at + kHeaderBytes + kVertexBytes * k;
+            zone.vertices[k] = {le::getF64(p), le::getF64(p + 8)};
+        }
+        at += zoneBytes(v);
+    }
+    return zones;
+}
+
 ZoneFileResult readZoneFile(const char* path, int zonesHeld, std::string& contents) {
     switch (files::readWholeFile(path, zoneLayout::kMaxFileBytes, contents)) {
         case files::FileRead::Read:
