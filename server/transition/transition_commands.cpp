@@ -44,6 +44,7 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     // The client takes the count from the file, the server sends as many action lists as Open
     // read: the two must agree, or the client reads the upload wrongly.
     if (count != file.fileZoneCount) return kFileChanged;
+    std::vector<ZoneShape> shapes = zoneShapes(bytes);
     const std::size_t fileSize = bytes.size();
     bytes.resize(fileSize + static_cast<std::size_t>(count) * ZoneActionList::kWireSize);
     auto* records = reinterpret_cast<unsigned char*>(bytes.data() + fileSize);
@@ -65,6 +66,9 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
         sock::shutdown(s.socket.load());
         return sendMessage(SendPlace::ZoneUpload, SendResult::Short);
     }
+    // Drawn once the client's count takes them in.
+    s.zoneShapes.resize(static_cast<std::size_t>(first));
+    s.zoneShapes.insert(s.zoneShapes.end(), shapes.begin(), shapes.end());
     return kSent;
 }
 

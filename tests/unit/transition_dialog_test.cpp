@@ -311,6 +311,10 @@ TEST_F(TransitionDialogTest, AddLoadSendsTheFileAndTheActionListsOfItsZones) {
             << held;
         EXPECT_EQ(t.slot().zoneFormats[held].zoneSampleSize, 8);
         EXPECT_EQ(t.slot().zoneFormats[held + 1].zoneSampleSize, 0);
+        // The zones' geometry, kept by zone number for the Radar.
+        ASSERT_EQ(t.slot().zoneShapes.size(), static_cast<std::size_t>(held + 2));
+        EXPECT_EQ(t.slot().zoneShapes[held + 1].vertices.size(), 3u);
+        EXPECT_EQ(zoneShapes(file)[0].floorFt, t.slot().zoneShapes[held].floorFt);
         EXPECT_TRUE(TestServer::waitFor([&] { return t.slot().sendBusy == kOff; }));
     }
 }

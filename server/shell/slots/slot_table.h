@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/log_stream.h"
 #include "base/spin_lock.h"
@@ -19,6 +20,7 @@
 #include "shell/slots/snapshot_areas.h"
 #include "shell/slots/var_format.h"
 #include "shell/slots/zone_action_list.h"
+#include "shell/slots/zone_shape.h"
 
 class DialogLogic;
 class GuiPort;
@@ -80,6 +82,9 @@ struct UserSlot {
     VarFormat recordFormats[kMaxListVars] = {};
     ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
+    // The geometry of each zone uploaded, by zone number, for the Radar: zones 0 to
+    // transitionsHeld - 1 are the client's. Written by Add load, read by the Radar; GUI thread.
+    std::vector<ZoneShape> zoneShapes;
     ReferencePosition referencePosition;
     // The full path of the user's folder, as long as serverDir makes it. Written at admission,
     // before `admitted`; unchanged afterwards.
