@@ -30,6 +30,7 @@ constexpr int kTimeLabelHalfPx = 28;  // half of "00:00:00.00"
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kListRowTurns = 10;
 constexpr std::size_t kTrackSamples = 20000;
+constexpr int kCrossingMarkPx = 10;  // a crossing's mark up from the time axis
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
 const char* const kIsTransitionLog = " is a transition log; the Graph shows flight logs";
@@ -167,6 +168,10 @@ void GraphView::reload(GraphPort& port) {
         keep.clear();
         port.controls().messageBox(text.c_str(), "Error", MessageIcon::Error);
     }
+    if (path_.empty())
+        zones_ = LogZones();
+    else
+        readZonesBeside(path_, log_, zones_);
     fillColumns(port, keep);
     DialogPort& c = port.controls();
     c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty());
@@ -216,6 +221,12 @@ bool GraphView::readOn(GraphPort& port) {
         if (bytes.size() < kReadPiece) break;  // the file's end: no second look this turn
     }
     const bool grew = log_.linesRead() + log_.badLines() != before;
+    // New crossings, or positions that may place them: the files beside are read again.
+    if (crossingLogSize(path_) != zones_.crossingBytes || (grew && !zones_.crossings.empty())) {
+        readZonesBeside(path_, log_, zones_);
+        dirty_ = true;
+        port.redraw();
+    }
     // The open log's row in the list grows with it, every tenth turn that reads lines and on the
     // first quiet turn after: a list drawn again costs as much as the rest of the turn.
     if ((grew && ++turns_ % kListRowTurns == 0) || (!grew && rowStale_)) {
@@ -549,6 +560,17 @@ void GraphView::build() {
     p.points.push_back({L.plotLeft, L.plotBottom});
     p.points.push_back({L.plotLeft, L.plotTop});
 
+    // Each crossing with a time: a mark on the time axis and its zone's number.
+    for (const TrackCrossing& c : zones_.crossings) {
+        if (!(c.timeS >= from_ && c.timeS <= to_)) continue;
+        const int x = xOf(c.timeS);
+        addLine(p, {x, L.plotBottom - kCrossingMarkPx}, {x, L.plotBottom + 1}, GraphInk::Crossing,
+                2);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", c.zone + 1);
+        addText(p, x, L.plotBottom - kCrossingMarkPx - 14, GraphInk::Crossing, true, text);
+    }
+
     const char* note = path_.empty()             ? "Choose a log in the list, or Browse..."
                        : log_.sampleCount() == 0 ? "No lines yet"
                        : ticks_.empty()          ? "Tick up to four columns to draw them"
@@ -709,8 +731,10 @@ void GraphView::buildTrack() {
         samples = trackSamples_.data();
         count = trackSamples_.size();
     }
+    const TrackOverlay overlay{zones_.zones.data(), zones_.zones.size(), zones_.crossings.data(),
+                               zones_.crossings.size()};
     buildTrackPicture(samples, count, layout_.trackSize, layout_.trackSize, cursor,
-                      picture_.trackPicture);
+                      picture_.trackPicture, overlay);
 }
 
 void GraphView::addCursor() {

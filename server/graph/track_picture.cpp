@@ -179,8 +179,56 @@ void TrackPicture::clear() {
     cursorAltitudeFt = 0;
 }
 
+namespace {
+
+void addLabel(TrackPicture& p, TrackPixel at, TrackInk ink, const char* text) {
+    TrackText t;
+    t.at = at;
+    t.align = TrackAlign::Left;
+    t.ink = ink;
+    std::snprintf(t.text, sizeof t.text, "%s", text);
+    p.texts.push_back(t);
+}
+
+void addOverlay(TrackPicture& out, const RadarScope& scope, const TrackOverlay& overlay) {
+    for (std::size_t z = 0; z < overlay.zoneCount; ++z) {
+        const ZoneShape& zone = overlay.zones[z];
+        const std::size_t n = zone.vertices.size();
+        if (n < 3) continue;
+        double sumX = 0, sumY = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const ZoneVertex& a = zone.vertices[k];
+            const ZoneVertex& b = zone.vertices[(k + 1) % n];
+            const ScreenPoint qa = scope.toScreen({a.lat, a.lon});
+            sumX += qa.x;
+            sumY += qa.y;
+            out.lines.push_back({pixel(qa), pixel(scope.toScreen({b.lat, b.lon})), TrackInk::Zone});
+        }
+        char label[kTrackTextSize];
+        std::snprintf(label, sizeof label, "%d  %.0f-%.0f ft", static_cast<int>(z) + 1,
+                      zone.floorFt, zone.ceilingFt);
+        addLabel(out, pixel({sumX / static_cast<double>(n), sumY / static_cast<double>(n)}),
+                 TrackInk::Zone, label);
+    }
+    for (std::size_t k = 0; k < overlay.crossingCount; ++k) {
+        const TrackCrossing& c = overlay.crossings[k];
+        if (!(std::abs(c.latitudeDeg) <= 90 && std::abs(c.longitudeDeg) <= 360)) continue;
+        const TrackPixel at = pixel(scope.toScreen({c.latitudeDeg, c.longitudeDeg}));
+        const int d = kTrackCrossingPx;
+        out.lines.push_back(
+            {{at.x - d, at.y - d}, {at.x + d + 1, at.y + d + 1}, TrackInk::Crossing});
+        out.lines.push_back(
+            {{at.x - d, at.y + d}, {at.x + d + 1, at.y - d - 1}, TrackInk::Crossing});
+        char label[kTrackTextSize];
+        std::snprintf(label, sizeof label, "%d", c.zone + 1);
+        addLabel(out, {at.x + d + 2, at.y - 2 * d - 6}, TrackInk::Crossing, label);
+    }
+}
+
+}  // namespace
+
 void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthPx, int heightPx,
-                       double cursorTimeS, TrackPicture& out) {
+                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay) {
     out.clear();
     out.width = std::clamp(widthPx, 1, kTrackMaxPanePx);
     out.height = std::clamp(heightPx, 1, kTrackMaxPanePx);
@@ -292,6 +340,7 @@ void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthP
     out.end = end;
 
     addRuns(out);
+    addOverlay(out, scope, overlay);
     addMarks(out);
     addLegend(out);
     addScaleBar(out);

@@ -6,6 +6,8 @@
 #include "base/little_endian.h"
 #include "net/cycle/send_cycle.h"
 #include "net/cycle/send_failure_messages.h"
+#include "platform/files.h"
+#include "platform/output_file.h"
 #include "shell/slots/server_state.h"
 #include "transition/transition_log.h"
 #include "transition/zone_file.h"
@@ -29,6 +31,18 @@ TransitionMessage sendMessage(SendPlace place, SendResult result) {
 
 TransitionMessage sendTag(UserSlot& s, const char* tag) {
     return sendMessage(SendPlace::Transition, sendInCycle(s, tag, 4));
+}
+
+// The zones the client will hold, beside its logs. Like a column file, a file that cannot be
+// written changes nothing else: the upload goes on, nothing is said.
+void writeHeldZones(const UserSlot& s) {
+    // Zones the client held before this server knew their shapes: no sound file can say them.
+    for (const ZoneShape& z : s.zoneShapes)
+        if (z.vertices.empty()) return;
+    const std::string bytes = encodeZoneFile(s.zoneShapes);
+    const std::string path = s.userDir + files::pathSeparator() + kHeldZonesFileName;
+    if (std::unique_ptr<OutputFile> f = createOutputFile(path.c_str()))
+        f->write(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -69,6 +83,7 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     // Drawn once the client's count takes them in.
     s.zoneShapes.resize(static_cast<std::size_t>(first));
     s.zoneShapes.insert(s.zoneShapes.end(), shapes.begin(), shapes.end());
+    writeHeldZones(s);
     return kSent;
 }
 

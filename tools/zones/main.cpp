@@ -111,7 +111,7 @@ int make(const Arguments& a) {
     const zones::ZonesMade made = zones::makeZones(drawing, a.make);
     for (std::size_t i = drawing.notes.size(); i < made.notes.size(); ++i) note(in, made.notes[i]);
     if (!made.ok()) return fail(in, made.error);
-    const std::string bytes = zones::encodeZoneFile(made.zones);
+    const std::string bytes = encodeZoneFile(made.zones);
     // The server's own check, on the bytes and again on the file as written.
     const ZoneFileResult check = checkZoneFile(bytes, 0);
     if (!check.usable()) return fail(a.output, "would be refused: " + zoneFileMessage(check));
@@ -162,7 +162,7 @@ int exportDrawing(const Arguments& a) {
     // Read back as `make` reads it: the drawing must make this very zone file again.
     const zones::DrawingRead drawing = kml ? zones::readKml(part) : zones::readGeoJson(part);
     const zones::ZonesMade made = zones::makeZones(drawing, {});
-    const bool same = drawing.ok() && made.ok() && zones::encodeZoneFile(made.zones) == bytes;
+    const bool same = drawing.ok() && made.ok() && encodeZoneFile(made.zones) == bytes;
     if (!same || !files::replaceFile(part, a.output)) {
         files::removeFile(part);
         return fail(a.output, same ? std::string("cannot be written: ") + std::strerror(errno)

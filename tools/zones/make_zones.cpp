@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/little_endian.h"
 #include "simplify.h"
 #include "transition/zone_layout.h"
 #include "zone_source.h"
@@ -157,28 +156,6 @@ ZonesMade makeZones(const DrawingRead& drawing, const MakeOptions& options) {
         made.zones.push_back(std::move(zone));
     }
     return made;
-}
-
-std::string encodeZoneFile(const std::vector<ZoneShape>& zones) {
-    using namespace zoneLayout;
-    std::size_t size = kCountBytes;
-    for (const ZoneShape& z : zones) size += zoneBytes(static_cast<int>(z.vertices.size()));
-    std::string bytes(size, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-    le::putI32(p, static_cast<std::int32_t>(zones.size()));
-    p += kCountBytes;
-    for (const ZoneShape& z : zones) {
-        le::putI32(p, static_cast<std::int32_t>(z.vertices.size()));
-        le::putF64(p + 4, z.floorFt);
-        le::putF64(p + 12, z.ceilingFt);
-        p += kHeaderBytes;
-        for (const ZoneVertex& v : z.vertices) {
-            le::putF64(p, v.lat);
-            le::putF64(p + 8, v.lon);
-            p += kVertexBytes;
-        }
-    }
-    return bytes;
 }
 
 }  // namespace zones

@@ -58,9 +58,6 @@ ZonesMade makeZones(const DrawingRead& drawing, const MakeOptions& options);
 // is not a number.
 std::optional<double> parseHeight(const std::string& text);
 
-// The bytes of a zone file of these zones.
-std::string encodeZoneFile(const std::vector<ZoneShape>& zones);
-
 // A number written as the shortest text that reads back as the same double.
 std::string shortest(double value);
 
