@@ -18,6 +18,9 @@ namespace {
 const TransitionMessage kSent = {"", MessageIcon::Warning};
 const TransitionMessage kNoLog = {"Error during creation of transition zone file",
                                   MessageIcon::Error};
+const TransitionMessage kUploadWaiting = {
+    "An upload to this user still waits for the user's zone count: retry in a moment",
+    MessageIcon::Warning};
 const TransitionMessage kFileChanged = {
     "The transition zone file has changed since it was opened: open it again",
     MessageIcon::Warning};
@@ -47,17 +50,15 @@ void writeHeldZones(const UserSlot& s) {
 
 }  // namespace
 
-TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file) {
-    UserSlot& s = state.slots.slot(file.slot);
-    const int first = s.transitionsHeld.load();
-    std::string bytes;
-    // Read and checked again: the file may have changed since Open.
-    const ZoneFileResult check = readZoneFile(file.path, first, bytes);
-    if (!check.usable()) return {zoneFileMessage(check), MessageIcon::Warning};
-    const std::int32_t count = check.count;
-    // The client takes the count from the file, the server sends as many action lists as Open
-    // read: the two must agree, or the client reads the upload wrongly.
-    if (count != file.fileZoneCount) return kFileChanged;
+namespace {
+
+// Sends "loat" and starts the upload thread with the checked file `bytes` of `count` zones and
+// their action lists (zones numbered from `first`, the slot's transitionsHeld at the check), and
+// with
+// `activateMode`, the activation after them in the same cycle.
+TransitionMessage upload(ServerState& state, int slot, int first, std::string bytes,
+                         std::int32_t count, const std::int32_t* activateMode) {
+    UserSlot& s = state.slots.slot(slot);
     std::vector<ZoneShape> shapes = zoneShapes(bytes);
     const std::size_t fileSize = bytes.size();
     bytes.resize(fileSize + static_cast<std::size_t>(count) * ZoneActionList::kWireSize);
@@ -73,7 +74,7 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     // between "loat" and the file, and the slot is not freed while the upload runs.
     // Set before the thread starts: the client's count may arrive as soon as the bytes are out.
     s.zonesUploaded.store(count);
-    if (!startUpload(state, file.slot, std::move(bytes), cycle)) {
+    if (!startUpload(state, slot, std::move(bytes), cycle, activateMode)) {
         s.zonesUploaded.store(0);
         // The client waits for a file that will not come: end the connection, as a short send
         // does.
@@ -85,6 +86,38 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     s.zoneShapes.insert(s.zoneShapes.end(), shapes.begin(), shapes.end());
     writeHeldZones(s);
     return kSent;
+}
+
+}  // namespace
+
+TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file) {
+    UserSlot& s = state.slots.slot(file.slot);
+    const int first = s.transitionsHeld.load();
+    std::string bytes;
+    // Read and checked again: the file may have changed since Open.
+    const ZoneFileResult check = readZoneFile(file.path, first, bytes);
+    if (!check.usable()) return {zoneFileMessage(check), MessageIcon::Warning};
+    // The client takes the count from the file, the server sends as many action lists as Open
+    // read: the two must agree, or the client reads the upload wrongly.
+    if (check.count != file.fileZoneCount) return kFileChanged;
+    return upload(state, file.slot, first, std::move(bytes), check.count, nullptr);
+}
+
+TransitionMessage uploadAndActivate(ServerState& state, int slot, const std::string& path,
+                                    std::int32_t mode) {
+    UserSlot& s = state.slots.slot(slot);
+    // A second upload now would number its zones as the first one's.
+    if (s.zonesUploaded.load() != 0) return kUploadWaiting;
+    const int first = s.transitionsHeld.load();
+    std::string bytes;
+    const ZoneFileResult check = readZoneFile(path.c_str(), first, bytes);
+    if (!check.usable()) return {zoneFileMessage(check), MessageIcon::Warning};
+    if (!openTransitionLog(s)) return kNoLog;
+    clearZoneActions(s.zoneActions, first);
+    const TransitionMessage m = upload(state, slot, first, std::move(bytes), check.count, &mode);
+    // The client heard nothing: the log opened for it waits for no records.
+    if (!m.sent()) s.transitionLogFile.close();
+    return m;
 }
 
 TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {

@@ -38,6 +38,7 @@ enum WindowEntry {
     kNavigationViewEntry = 5,
     kFlightRecorderEntry = 32,
     kTransitionEntry = 33,
+    kBoardZonesEntry = 34,  // the Board's "Zones..." while it uploads to this user
 };
 
 // Ranges of UserSlot::windows. The live entries hold the instrument views and the console, which
