@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "shell/slots/server_state.h"
+#include "transition/scenario_actions.h"
+#include "transition/scenario_file.h"
 #include "transition/transition_log.h"
 #include "transition/zone_file.h"
 #include "transition/zone_upload.h"
@@ -57,7 +59,8 @@ namespace {
 // with
 // `activateMode`, the activation after them in the same cycle.
 TransitionMessage upload(ServerState& state, int slot, int first, std::string bytes,
-                         std::int32_t count, const std::int32_t* activateMode) {
+                         std::int32_t count, const std::vector<ScenarioAction>& scenario,
+                         const std::int32_t* activateMode) {
     UserSlot& s = state.slots.slot(slot);
     std::vector<ZoneShape> shapes = zoneShapes(bytes);
     const std::size_t fileSize = bytes.size();
@@ -85,6 +88,7 @@ TransitionMessage upload(ServerState& state, int slot, int first, std::string by
     s.zoneShapes.resize(static_cast<std::size_t>(first));
     s.zoneShapes.insert(s.zoneShapes.end(), shapes.begin(), shapes.end());
     writeHeldZones(s);
+    installScenario(s, first, scenario);
     return kSent;
 }
 
@@ -100,7 +104,11 @@ TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file)
     // The client takes the count from the file, the server sends as many action lists as Open
     // read: the two must agree, or the client reads the upload wrongly.
     if (check.count != file.fileZoneCount) return kFileChanged;
-    return upload(state, file.slot, first, std::move(bytes), check.count, nullptr);
+    // Read again with it: a scenario that does not read stops the upload.
+    const ScenarioRead scenario = readScenarioFile(file.path, zoneShapes(bytes));
+    if (!scenario.ok()) return {scenario.error, MessageIcon::Warning};
+    return upload(state, file.slot, first, std::move(bytes), check.count, scenario.actions,
+                  nullptr);
 }
 
 TransitionMessage uploadAndActivate(ServerState& state, int slot, const std::string& path,
@@ -112,9 +120,12 @@ TransitionMessage uploadAndActivate(ServerState& state, int slot, const std::str
     std::string bytes;
     const ZoneFileResult check = readZoneFile(path.c_str(), first, bytes);
     if (!check.usable()) return {zoneFileMessage(check), MessageIcon::Warning};
+    const ScenarioRead scenario = readScenarioFile(path, zoneShapes(bytes));
+    if (!scenario.ok()) return {scenario.error, MessageIcon::Warning};
     if (!openTransitionLog(s)) return kNoLog;
     clearZoneActions(s.zoneActions, first);
-    const TransitionMessage m = upload(state, slot, first, std::move(bytes), check.count, &mode);
+    const TransitionMessage m =
+        upload(state, slot, first, std::move(bytes), check.count, scenario.actions, &mode);
     // The client heard nothing: the log opened for it waits for no records.
     if (!m.sent()) s.transitionLogFile.close();
     return m;

@@ -16,6 +16,7 @@
 #include "shell/slots/radar_track.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
+#include "shell/slots/scenario.h"
 #include "shell/slots/slot_states.h"
 #include "shell/slots/snapshot_areas.h"
 #include "shell/slots/var_format.h"
@@ -86,6 +87,7 @@ struct UserSlot {
     // The geometry of each zone uploaded, by zone number, for the Radar: zones 0 to
     // transitionsHeld - 1 are the client's. Written by Add load, read by the Radar; GUI thread.
     std::vector<ZoneShape> zoneShapes;
+    SlotScenario scenario;  // what a crossing of each zone starts
     ReferencePosition referencePosition;
     // The full path of the user's folder, as long as serverDir makes it. Written at admission,
     // before `admitted`; unchanged afterwards.
