@@ -267,7 +267,7 @@ void RadarView::addZones(const User& u, bool selected) {
     RadarPicture& p = picture_;
     for (std::size_t z = 0; z < u.zones.size(); ++z) {
         const ZoneShape& shape = u.zones[z];
-        if (shape.vertices.size() < 3) continue;
+        if (!shape.drawable()) continue;
         RadarZone zone;
         zone.slot = u.slot;
         zone.first = static_cast<int>(p.zonePoints.size());

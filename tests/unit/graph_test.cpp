@@ -332,7 +332,8 @@ TEST_F(GraphFixture, TheTimerReadsOnlyNewLinesAndATornOneWaits) {
 // zones and crosses each crossing; the time axis marks each crossing at its System Time, or, for
 // a record without one, at the time of the log's position nearest to it.
 TEST_F(GraphFixture, ZonesAndCrossingsBesideTheLogShowOnTheTrackAndTheTimeAxis) {
-    const ZoneShape triangle{1000, 2500, {{45.5, 7.125}, {45.51, 7.125}, {45.505, 7.145}}};
+    // Reaching north of the track, beyond the pane's frame.
+    const ZoneShape triangle{1000, 2500, {{45.5, 7.125}, {45.515, 7.125}, {45.505, 7.145}}};
     write(dir.file("transition.zones"), encodeZoneFile({triangle}));
     write(dir.file("transition.dat.cols"),
           "KES columns\t1\ttransition\r\nzone\t0\t1\r\n"
@@ -349,6 +350,12 @@ TEST_F(GraphFixture, ZonesAndCrossingsBesideTheLogShowOnTheTrackAndTheTimeAxis) 
     for (const TrackLine& l : p.trackPicture.lines) {
         outline += l.ink == TrackInk::Zone;
         crosses += l.ink == TrackInk::Crossing;
+        if (l.ink != TrackInk::Zone) continue;
+        // Cut at the frame: off the legend's and the scale bar's strips.
+        for (const TrackPixel q : {l.from, l.to}) {
+            EXPECT_GE(q.y, kTrackStripPx);
+            EXPECT_LE(q.y, p.trackPicture.height - kTrackStripPx);
+        }
     }
     EXPECT_EQ(outline, 3);
     EXPECT_EQ(crosses, 4);

@@ -201,9 +201,12 @@ TEST_F(RadarViewTest, DrawsTheZonesEachClientHoldsWithTheSelectedUsersOnTop) {
     EXPECT_EQ(q.zones[2].slot, 0);
     EXPECT_EQ(q.zones[2].ink, RadarInk::ZoneSelected);
 
+    // A zone whose numbers are no place (the file's layout check does not read them) is left out.
+    state.slots.slot(1).zoneShapes[0].vertices[1].lat = std::nan("");
+    EXPECT_EQ(view.paint(window).zones.size(), 2u);
     // The client forgot its zones.
     state.slots.slot(0).transitionsHeld = 0;
-    EXPECT_EQ(view.paint(window).zones.size(), 1u);
+    EXPECT_EQ(view.paint(window).zones.size(), 0u);
 }
 
 // A user with any alert on is drawn in the alert colour, symbol and label, whether recent, stale

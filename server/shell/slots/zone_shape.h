@@ -13,4 +13,13 @@ struct ZoneShape {
     double floorFt = 0;
     double ceilingFt = 0;
     std::vector<ZoneVertex> vertices;  // in order around the zone; the last joins the first
+
+    // Whether it can be drawn: 3 vertices or more, each a latitude within +-90 and a longitude
+    // within +-360 degrees (a zone file's layout check does not look at the numbers).
+    bool drawable() const {
+        if (vertices.size() < 3) return false;
+        for (const ZoneVertex& v : vertices)
+            if (!(v.lat >= -90 && v.lat <= 90 && v.lon >= -360 && v.lon <= 360)) return false;
+        return true;
+    }
 };
