@@ -12,7 +12,9 @@ packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
           libpng-dev libxml2-utils python3-reportlab poppler-utils
           # kes-archive's libpq, and the PostgreSQL server its tests start
-          postgresql libpq-dev)
+          postgresql libpq-dev
+          # kes-zones reads KML with libxml2 and GeoJSON with jansson, found through pkg-config.
+          libxml2-dev libjansson-dev pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -48,10 +48,8 @@ void writePadded(LogStream& out, int v, int digits) {
     out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
 }
 
-// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt", without its line end; an alert
-// without a value ends after "start" or "end".
-void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int kind, bool start,
-                 const double* value) {
+// "2026-12-24 20:01:05   ALPHA   ", the time and call-sign every line starts with.
+void writeHead(LogStream& out, const AlertTime& t, const char* callsign) {
     writePadded(out, t.year, 4);
     out.write("-");
     writePadded(out, t.month, 2);
@@ -70,6 +68,13 @@ void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int k
     for (; callsign[n] != 0 && n < sizeof name; ++n) name[n] = printableCallsignChar(callsign[n]);
     out.write(std::string_view(name, n));
     out.write("   ");
+}
+
+// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt", without its line end; an alert
+// without a value ends after "start" or "end".
+void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int kind, bool start,
+                 const double* value) {
+    writeHead(out, t, callsign);
     out.write(kAlertNames[kind]);
     out.write(start ? "   start" : "   end");
     if (value != nullptr) {
@@ -175,6 +180,18 @@ void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
     AlertTime t;
     now(board, t);
     writeLine(board, t, slot.callsign, kind, on, nullptr);
+}
+
+void writeScenarioLine(AlertBoard& board, const UserSlot& slot, std::string_view what) {
+    if (board.ready.load(std::memory_order_acquire) == 0) return;
+    AlertTime t;
+    now(board, t);
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    writeHead(out, t, slot.callsign);
+    out.write("scenario   ");
+    out.write(what);
+    out.endLine();
 }
 
 std::uint32_t alertClockMs() {

@@ -2,6 +2,8 @@
 // start and end written as one line of the alerts log.
 #pragma once
 
+#include <string_view>
+
 #include "shell/slots/alert_state.h"
 
 struct UserSlot;
@@ -27,6 +29,10 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
 // Turns one of the alerts that carry no value (disconnected, an engine's) on or off, once the
 // board is ready; a change writes its line. The connection thread.
 void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on);
+
+// One action of the user's scenario, started by a crossing: "... ALPHA   scenario   " and `what`
+// (the scenario's line). The connection thread.
+void writeScenarioLine(AlertBoard& board, const UserSlot& slot, std::string_view what);
 
 // No data: the connection thread starts the alert for a user the poll thread has been asking
 // for more than kNoDataMs without an answer, and ends it when data comes or when the user has not

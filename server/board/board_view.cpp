@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alerts/alert_limits_dialog.h"
+#include "board/board_zones.h"
 #include "dialog/dialog_port.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -28,6 +29,10 @@ void BoardView::onDestroy() {
 bool BoardView::onCommand(BoardPort& port, int commandId) {
     if (commandId == IDC_BOARD_ALERT_LIMITS) {
         openAlertLimitsDialog(port, state_);  // modal: returns once it is closed
+        return true;
+    }
+    if (commandId == IDC_BOARD_ZONES) {
+        openBoardZones(port, state_, {selectedUserSlot_, selectedUserSerial_}, zonesPath_);
         return true;
     }
     if (commandId != kCancelCommandId) return false;

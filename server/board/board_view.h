@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board_rows.h"
+#include "board/board_zones.h"
 #include "platform/board_port.h"
 #include "platform/threads.h"
 
@@ -62,6 +63,7 @@ class BoardView : public BoardLogic {
     int selectedUserSlot_ = -1;
     std::uint32_t selectedUserSerial_ = 0;
     int selectedRow_ = -1;
+    char zonesPath_[kBoardZonesPathSize] = {};  // the file "Zones..." chose last
 };
 
 // The "File" menu's "Board": opens the Board, or brings the open one to the front.

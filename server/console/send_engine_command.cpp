@@ -35,14 +35,21 @@ const char* waitTextOf(const EngineOrder& order) {
 
 }  // namespace
 
-EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order) {
+EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order, SendCycle* held) {
     const int statusId = statusIdOf(order);
     if (slot.connState.load() != kConnected)
         return {EngineSendResult::Disconnected, statusId, nullptr};
     if (forcingRefuses(slot.forcing, order))
         return {EngineSendResult::ForcingInExecution, statusId, nullptr};
     const auto bytes = encodeEngineCommand(makeEngineCommand(order));
-    switch (sendInCycle(slot, bytes.data(), kEngineCommandSize)) {
+    SendResult sent;
+    if (held == nullptr)
+        sent = sendInCycle(slot, bytes.data(), kEngineCommandSize);
+    else if (!held->taken())
+        sent = held->result();
+    else
+        sent = held->send(bytes.data(), kEngineCommandSize) ? SendResult::Sent : held->result();
+    switch (sent) {
         case SendResult::Busy:
             return {EngineSendResult::Busy, statusId, nullptr};
         case SendResult::Disconnected:  // gone since the check above: nothing went out

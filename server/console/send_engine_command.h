@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/engine_command.h"
+#include "net/cycle/send_cycle.h"
 #include "net/cycle/send_failure_messages.h"
 #include "shell/slots/slot_table.h"
 
@@ -22,7 +23,10 @@ struct EngineSendOutcome {
 // Runs the sending procedure for the order on slot `slot` (the selected one, on the GUI thread):
 // refuses it when the user is disconnected or a forcing is in execution, sends the 12 bytes in
 // one sending cycle and, for a Force sent completely, sets its flag in the slot's forcing table.
-EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order);
+// With `held`, the order goes out in that sending cycle, which the caller took and gives back
+// (Busy or Disconnected when it was not taken).
+EngineSendOutcome sendEngineCommand(UserSlot& slot, const EngineOrder& order,
+                                    SendCycle* held = nullptr);
 
 // The operator's message for a refusal or failure; text is nullptr for Sent. caption is nullptr
 // where the message has no caption of its own. A failed send has the console's row of the send

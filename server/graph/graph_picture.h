@@ -20,6 +20,7 @@ enum class GraphInk : int {
     Series2,
     Series3,
     Series4,
+    Crossing,  // a crossing of a transition zone, on the time axis
 };
 
 constexpr int kGraphMaxTicks = 4;
@@ -37,6 +38,7 @@ constexpr std::uint32_t kGraphColours[] = {
     0xD62728,  // Series2
     0x2CA02C,  // Series3
     0xFF7F0E,  // Series4
+    0x8B4513,  // Crossing
 };
 
 constexpr std::uint32_t graphColour(GraphInk ink) {

@@ -30,6 +30,7 @@ constexpr int kTimeLabelHalfPx = 28;  // half of "00:00:00.00"
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kListRowTurns = 10;
 constexpr std::size_t kTrackSamples = 20000;
+constexpr int kCrossingMarkPx = 10;  // a crossing's mark up from the time axis
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
 const char* const kIsTransitionLog = " is a transition log; the Graph shows flight logs";
@@ -225,6 +226,11 @@ void GraphView::takeReading(GraphPort& port) {
         path_.clear();
         c.messageBox(text.c_str(), "Error", MessageIcon::Error);
     }
+    // The zones and crossings beside the log: small files, read once the log is whole.
+    if (path_.empty() || outcome != Outcome::Read)
+        zones_ = LogZones();
+    else
+        readZonesBeside(path_, log_, zones_);
     c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty() && exporting_ == nullptr);
     c.setEnabled(IDC_GRAPH_ZOOM_OUT, !zooms_.empty());
     dirty_ = true;
@@ -308,6 +314,12 @@ bool GraphView::readOn(GraphPort& port) {
         return false;
     }
     const bool grew = log_.linesRead() + log_.badLines() != before;
+    // New crossings, or positions that may place them: the files beside are read again.
+    if (crossingLogSize(path_) != zones_.crossingBytes || (grew && !zones_.crossings.empty())) {
+        readZonesBeside(path_, log_, zones_);
+        dirty_ = true;
+        port.redraw();
+    }
     // The open log's row in the list grows with it, every tenth turn that reads lines and on the
     // first quiet turn after: a list drawn again costs as much as the rest of the turn.
     if ((grew && ++turns_ % kListRowTurns == 0) || (!grew && rowStale_)) {
@@ -675,6 +687,17 @@ void GraphView::build() {
     p.points.push_back({L.plotLeft, L.plotBottom});
     p.points.push_back({L.plotLeft, L.plotTop});
 
+    // Each crossing with a time: a mark on the time axis and its zone's number.
+    for (const TrackCrossing& c : zones_.crossings) {
+        if (!(c.timeS >= from_ && c.timeS <= to_)) continue;
+        const int x = xOf(c.timeS);
+        addLine(p, {x, L.plotBottom - kCrossingMarkPx}, {x, L.plotBottom + 1}, GraphInk::Crossing,
+                2);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", c.zone + 1);
+        addText(p, x, L.plotBottom - kCrossingMarkPx - 14, GraphInk::Crossing, true, text);
+    }
+
     const char* note = reading_ != nullptr       ? kReading
                        : path_.empty()           ? "Choose a log in the list, or Browse..."
                        : log_.sampleCount() == 0 ? "No lines yet"
@@ -836,8 +859,10 @@ void GraphView::buildTrack() {
         samples = trackSamples_.data();
         count = trackSamples_.size();
     }
+    const TrackOverlay overlay{zones_.zones.data(), zones_.zones.size(), zones_.crossings.data(),
+                               zones_.crossings.size()};
     buildTrackPicture(samples, count, layout_.trackSize, layout_.trackSize, cursor,
-                      picture_.trackPicture);
+                      picture_.trackPicture, overlay);
 }
 
 void GraphView::addCursor() {

@@ -12,6 +12,7 @@
 #include "graph/graph_logs.h"
 #include "graph/graph_picture.h"
 #include "graph/graph_read.h"
+#include "graph/graph_zones.h"
 #include "platform/graph_port.h"
 
 struct ServerState;
@@ -131,6 +132,7 @@ class GraphView : public GraphLogic {
     // Per pixel column while a curve is built: the lowest and highest value, the first and last.
     std::vector<double> low_, high_, first_, last_;
     std::vector<std::size_t> bounds_;        // each pixel column's first sample, in time order
+    LogZones zones_;                         // beside the log: its user's zones and crossings
     std::vector<TrackSample> trackSamples_;  // a long log's positions, thinned for the pane
     std::size_t trackStep_ = 0;              // every trackStep_-th position is in it
     std::size_t trackNext_ = 0;              // the next one to take

@@ -179,8 +179,92 @@ void TrackPicture::clear() {
     cursorAltitudeFt = 0;
 }
 
+namespace {
+
+void addLabel(TrackPicture& p, TrackPixel at, TrackInk ink, const char* text) {
+    TrackText t;
+    t.at = at;
+    t.align = TrackAlign::Left;
+    t.ink = ink;
+    std::snprintf(t.text, sizeof t.text, "%s", text);
+    p.texts.push_back(t);
+}
+
+// The part of the segment a to b inside the frame (Liang-Barsky); false when none is: a zone's
+// sides stay off the legend's and the scale bar's strips.
+bool clipToFrame(const TrackPicture& p, ScreenPoint& a, ScreenPoint& b) {
+    const double left = kFrameInsetPx, right = p.width - kFrameInsetPx;
+    const double top = kTrackStripPx, bottom = p.height - kTrackStripPx;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double t0 = 0, t1 = 1;
+    const double edges[4][2] = {
+        {-dx, a.x - left}, {dx, right - a.x}, {-dy, a.y - top}, {dy, bottom - a.y}};
+    for (const auto& e : edges) {
+        if (e[0] == 0) {
+            if (e[1] < 0) return false;  // parallel to this edge, and outside it
+            continue;
+        }
+        const double t = e[1] / e[0];
+        if (e[0] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    b = {a.x + t1 * dx, a.y + t1 * dy};
+    a = {a.x + t0 * dx, a.y + t0 * dy};
+    return true;
+}
+
+bool insideFrame(const TrackPicture& p, TrackPixel q) {
+    return q.x >= kFrameInsetPx && q.x < p.width - kFrameInsetPx && q.y >= kTrackStripPx &&
+           q.y < p.height - kTrackStripPx;
+}
+
+void addOverlay(TrackPicture& out, const RadarScope& scope, const TrackOverlay& overlay) {
+    for (std::size_t z = 0; z < overlay.zoneCount; ++z) {
+        const ZoneShape& zone = overlay.zones[z];
+        if (!zone.drawable()) continue;
+        const std::size_t n = zone.vertices.size();
+        double sumX = 0, sumY = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const ZoneVertex& a = zone.vertices[k];
+            const ZoneVertex& b = zone.vertices[(k + 1) % n];
+            ScreenPoint qa = scope.toScreen({a.lat, a.lon});
+            ScreenPoint qb = scope.toScreen({b.lat, b.lon});
+            sumX += qa.x;
+            sumY += qa.y;
+            if (clipToFrame(out, qa, qb))
+                out.lines.push_back({pixel(qa), pixel(qb), TrackInk::Zone});
+        }
+        const TrackPixel labelAt =
+            pixel({sumX / static_cast<double>(n), sumY / static_cast<double>(n)});
+        if (!insideFrame(out, labelAt)) continue;
+        char label[kTrackTextSize];
+        std::snprintf(label, sizeof label, "%d  %.0f-%.0f ft", static_cast<int>(z) + 1,
+                      zone.floorFt, zone.ceilingFt);
+        addLabel(out, labelAt, TrackInk::Zone, label);
+    }
+    for (std::size_t k = 0; k < overlay.crossingCount; ++k) {
+        const TrackCrossing& c = overlay.crossings[k];
+        if (!(std::abs(c.latitudeDeg) <= 90 && std::abs(c.longitudeDeg) <= 360)) continue;
+        const TrackPixel at = pixel(scope.toScreen({c.latitudeDeg, c.longitudeDeg}));
+        if (!insideFrame(out, at)) continue;
+        const int d = kTrackCrossingPx;
+        out.lines.push_back(
+            {{at.x - d, at.y - d}, {at.x + d + 1, at.y + d + 1}, TrackInk::Crossing});
+        out.lines.push_back(
+            {{at.x - d, at.y + d}, {at.x + d + 1, at.y - d - 1}, TrackInk::Crossing});
+        char label[kTrackTextSize];
+        std::snprintf(label, sizeof label, "%d", c.zone + 1);
+        addLabel(out, {at.x + d + 2, at.y - 2 * d - 6}, TrackInk::Crossing, label);
+    }
+}
+
+}  // namespace
+
 void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthPx, int heightPx,
-                       double cursorTimeS, TrackPicture& out) {
+                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay) {
     out.clear();
     out.width = std::clamp(widthPx, 1, kTrackMaxPanePx);
     out.height = std::clamp(heightPx, 1, kTrackMaxPanePx);
@@ -292,6 +376,7 @@ void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthP
     out.end = end;
 
     addRuns(out);
+    addOverlay(out, scope, overlay);
     addMarks(out);
     addLegend(out);
     addScaleBar(out);

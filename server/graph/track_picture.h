@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/slots/zone_shape.h"
+
 // One recorded position.
 struct TrackSample {
     double timeS;
@@ -19,12 +21,14 @@ struct TrackSample {
 // the track's lowest altitude up to the last at its highest.
 enum class TrackInk : int {
     Background,
-    Frame,   // the frame and the north arrow
-    Text,    // the legend's altitudes, the scale and "N"
-    Scale,   // the scale bar
-    Start,   // the first position: a ring
-    End,     // the last position: a square
-    Cursor,  // the cursor's place, a ring and a cross, and its altitude
+    Frame,     // the frame and the north arrow
+    Text,      // the legend's altitudes, the scale and "N"
+    Scale,     // the scale bar
+    Start,     // the first position: a ring
+    End,       // the last position: a square
+    Cursor,    // the cursor's place, a ring and a cross, and its altitude
+    Zone,      // a transition zone's outline, number, floor and ceiling
+    Crossing,  // a crossing of a zone: a cross and the zone's number
     Ramp0,
 };
 
@@ -40,6 +44,8 @@ constexpr std::uint32_t kTrackColours[kTrackInkCount] = {
     0x000000,  // Start
     0x000000,  // End
     0xD000D0,  // Cursor
+    0x3C78B4,  // Zone
+    0x8B4513,  // Crossing
     0x2040E0,  // the ramp, low: blue
     0x00A0D0,  // cyan
     0x20A040,  // green
@@ -142,6 +148,25 @@ struct TrackPicture {
     void clear();
 };
 
+// A crossing of a transition zone, as the transition log reports it.
+struct TrackCrossing {
+    int zone;  // the zone number of the log, from 0
+    int face;
+    double latitudeDeg;
+    double longitudeDeg;
+    double timeS;  // on the log's time axis; NaN when it cannot be told
+};
+
+// What the pane shows over the track: the user's zones (index = zone number) and its crossings.
+struct TrackOverlay {
+    const ZoneShape* zones = nullptr;
+    std::size_t zoneCount = 0;
+    const TrackCrossing* crossings = nullptr;
+    std::size_t crossingCount = 0;
+};
+
+constexpr int kTrackCrossingPx = 4;  // half the crossing cross's side
+
 // Builds the pane's picture of the samples (in time order) into `out`, reusing its storage.
 // Samples whose latitude lies outside +-90, longitude outside +-360, altitude beyond a million
 // feet, or any field of which is not a finite number, are left out. The track is centred and scaled
@@ -149,5 +174,7 @@ struct TrackPicture {
 // the cursor's time: its place is interpolated between the usable samples on either side of it;
 // NaN, or a time outside theirs, marks no cursor. A pane narrower or lower than 1 pixel is drawn
 // as 1 pixel, one wider or higher than kTrackMaxPanePx as kTrackMaxPanePx.
+// The overlay's zones (outlines, numbered from 1 with floor and ceiling) and crossings (crosses
+// numbered the same way) are drawn on the track's projection; the fit is the track's alone.
 void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthPx, int heightPx,
-                       double cursorTimeS, TrackPicture& out);
+                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay = {});

@@ -1,6 +1,7 @@
 // intakeReceive: the framing of a received block, with the server's handlers behind it.
 #include "intake/intake.h"
 
+#include "base/little_endian.h"
 #include "base/trace.h"
 #include "intake/framing.h"
 #include "intake/framing_impl.h"
@@ -9,6 +10,7 @@
 #include "recorder/flight_log.h"
 #include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
+#include "transition/scenario_actions.h"
 #include "transition/transition_log.h"
 #include "transition/transition_notices.h"
 
@@ -58,6 +60,9 @@ class ServerIntake final : public IntakeHandlers {
         writeCrossingRecord(s, section, length);
         if (s.transitionLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeTransitionLogWrite, s.callsign);
+        // What the user's scenario starts at this zone and face.
+        if (length >= 12)
+            runCrossingScenario(state_, slot, le::getI32(section + 4), le::getI32(section + 8));
     }
     void quit(int slot) override {
         if (trace::on()) trace::framed(slot, trace::tagWord("quit"));

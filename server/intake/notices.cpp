@@ -6,6 +6,7 @@
 
 #include "platform/gui_port.h"
 #include "shell/slots/server_state.h"
+#include "transition/scenario_actions.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ void raiseUserNotice(ServerState& state, NoticeId id, const char* user) {
 }
 
 void showPendingNotices(ServerState& state) {
+    // Woken for them too; carried out even while a notice is on screen.
+    runQueuedScenarioActions(state);
     NoticeBoard& board = state.notices;
     if (board.showing) return;
     board.showing = true;

@@ -8,16 +8,18 @@
 // What each shape is drawn with. The colours are 0xRRGGBB.
 enum class RadarInk : int {
     Background,
-    Ring,        // range rings and the centre cross
-    RingLabel,   // their distances
-    Trail,       // a connected user's last ten minutes
-    Symbol,      // a user with a recent position
-    Stale,       // a user whose position is older than kStaleAfterMs
-    Selected,    // the user of the users list's selected row
-    Label,       // call-sign and altitude, heading line, of a recent or selected position
-    StaleLabel,  // the same for a stale one
-    Alert,       // symbol and label of a user with an alert on, recent, stale or selected
-    Info,        // the line about the selected user
+    Ring,          // range rings and the centre cross
+    RingLabel,     // their distances
+    Trail,         // a connected user's last ten minutes
+    Symbol,        // a user with a recent position
+    Stale,         // a user whose position is older than kStaleAfterMs
+    Selected,      // the user of the users list's selected row
+    Label,         // call-sign and altitude, heading line, of a recent or selected position
+    StaleLabel,    // the same for a stale one
+    Alert,         // symbol and label of a user with an alert on, recent, stale or selected
+    Info,          // the line about the selected user
+    Zone,          // a user's uploaded transition zone: outline, number, floor and ceiling
+    ZoneSelected,  // the same for the selected user's zones, drawn over the others
 };
 
 constexpr std::uint32_t kRadarColours[] = {
@@ -32,6 +34,8 @@ constexpr std::uint32_t kRadarColours[] = {
     0x6E6E6E,  // StaleLabel
     0xFF3030,  // Alert
     0xE8E8E8,  // Info
+    0x3C78B4,  // Zone
+    0x50B4FF,  // ZoneSelected
 };
 
 constexpr std::uint32_t radarColour(RadarInk ink) {
@@ -62,6 +66,17 @@ struct RadarTrail {
     int count;
 };
 
+// One transition zone's outline: points [first, first + count) of RadarPicture::zonePoints, the
+// first repeated at the end; its label ("2  1000-2500 ft") at its vertices' mean.
+struct RadarZone {
+    int slot;
+    int first;
+    int count;
+    RadarInk ink;  // Zone or ZoneSelected
+    RadarPoint labelAt;
+    char label[kRadarTextSize];
+};
+
 // One user's symbol, heading line and label.
 struct RadarMark {
     int slot;
@@ -80,6 +95,8 @@ struct RadarPicture {
     RadarPoint centre{0, 0};  // the centre cross
     std::vector<RadarRing> rings;
     std::vector<RadarPoint> trailPoints;
+    std::vector<RadarPoint> zonePoints;
+    std::vector<RadarZone> zones;  // under the trails and marks; the selected user's last
     std::vector<RadarTrail> trails;
     std::vector<RadarMark> marks;
     RadarPoint infoAt{0, 0};
@@ -87,6 +104,8 @@ struct RadarPicture {
 
     void clear() {
         rings.clear();
+        zonePoints.clear();
+        zones.clear();
         trailPoints.clear();
         trails.clear();
         marks.clear();

@@ -153,6 +153,9 @@ void RadarView::collect(std::int64_t nowMs) {
         u.callsign[sizeof u.callsign - 1] = '\0';
         u.alerted = s.alerts.active.load(std::memory_order_relaxed) != 0;
         s.track.copyTo(u.track, nowMs);
+        const std::size_t held = static_cast<std::size_t>(std::clamp(
+            s.transitionsHeld.load(), 0, static_cast<std::int32_t>(s.zoneShapes.size())));
+        u.zones.assign(s.zoneShapes.begin(), s.zoneShapes.begin() + held);
     }
 }
 
@@ -194,6 +197,11 @@ void RadarView::build(int selectedRow, std::int64_t nowMs) {
     }
 
     const User* selected = userAtRow(selectedRow);
+    for (int k = 0; k < userCount_; ++k) {
+        const User& u = users_[static_cast<std::size_t>(k)];
+        if (&u != selected) addZones(u, false);
+    }
+    if (selected != nullptr) addZones(*selected, true);
     for (int k = 0; k < userCount_; ++k) {
         const User& u = users_[static_cast<std::size_t>(k)];
         const TrackCopy& t = u.track;
@@ -252,6 +260,33 @@ void RadarView::build(int selectedRow, std::int64_t nowMs) {
                 std::snprintf(p.info + n, sizeof p.info - static_cast<std::size_t>(n),
                               "   %lld s old", static_cast<long long>(age / 1000));
         }
+    }
+}
+
+void RadarView::addZones(const User& u, bool selected) {
+    RadarPicture& p = picture_;
+    for (std::size_t z = 0; z < u.zones.size(); ++z) {
+        const ZoneShape& shape = u.zones[z];
+        if (!shape.drawable()) continue;
+        RadarZone zone;
+        zone.slot = u.slot;
+        zone.first = static_cast<int>(p.zonePoints.size());
+        zone.ink = selected ? RadarInk::ZoneSelected : RadarInk::Zone;
+        double sumX = 0, sumY = 0;
+        for (const ZoneVertex& v : shape.vertices) {
+            const ScreenPoint s = scope_.toScreen({v.lat, v.lon});
+            sumX += s.x;
+            sumY += s.y;
+            p.zonePoints.push_back(pixel(s));
+        }
+        p.zonePoints.push_back(p.zonePoints[static_cast<std::size_t>(zone.first)]);
+        zone.count = static_cast<int>(p.zonePoints.size()) - zone.first;
+        const double n = static_cast<double>(shape.vertices.size());
+        zone.labelAt = {toPixel(sumX / n), toPixel(sumY / n)};
+        // Numbered from 1, as the Transition window shows them.
+        std::snprintf(zone.label, sizeof zone.label, "%d  %.0f-%.0f ft", static_cast<int>(z) + 1,
+                      shape.floorFt, shape.ceilingFt);
+        p.zones.push_back(zone);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "radar/radar_picture.h"
 #include "radar/radar_scope.h"
 #include "shell/slots/radar_track.h"
+#include "shell/slots/zone_shape.h"
 
 struct ServerState;
 
@@ -41,11 +42,13 @@ class RadarView : public RadarLogic {
         char callsign[33];
         bool alerted;  // an alert of the user's is on
         TrackCopy track;
+        std::vector<ZoneShape> zones;  // those the client holds
     };
 
     // Copies every connected user's track out of the slot table.
     void collect(std::int64_t nowMs);
     void build(int selectedRow, std::int64_t nowMs);
+    void addZones(const User& u, bool selected);
     // The collected user listed at the row, or nullptr.
     const User* userAtRow(int row) const;
     // Zoom, pan and centring are the operator's from then on: the fit stops.

@@ -400,3 +400,16 @@
 #define IDC_AL_G_HIGH 1503
 #define IDC_AL_SINK 1504
 #define IDC_AL_SINK_HEIGHT 1505
+
+// The Board's "Zones..." (180): one zone file uploaded and activated for many users, modal
+#define IDC_BOARD_ZONES 4200
+#define IDD_BOARD_ZONES 180
+#define IDC_BZ_PATH 4201
+#define IDC_BZ_BROWSE 4202
+#define IDC_BZ_ALL 4203
+#define IDC_BZ_SELECTED 4204
+#define IDC_BZ_SEMISPACE 4205
+#define IDC_BZ_SEMISPACE_PRECHECK 4206
+#define IDC_BZ_COLLISION 4207
+#define IDC_BZ_COLLISION_PRECHECK 4208
+#define IDC_BZ_UPLOAD 4209

@@ -33,6 +33,14 @@ enum CheckMode : std::int32_t {
 // fails the layout check, or whose zone count is no longer the one Open read.
 TransitionMessage addLoad(ServerState& state, const TransitionWindowState& file);
 
+// Add load and Activate in one, for the Board's Zones...: the file at `path` read and checked
+// afresh against the zones slot `slot` holds, uploaded with empty action lists, and "actt" with
+// `mode` sent after it in the upload's own cycle, once the user's transition log is open. Refused
+// with the Transition window's messages (and, while an upload to the user still waits for its
+// count, a message of its own), sending nothing.
+TransitionMessage uploadAndActivate(ServerState& state, int slot, const std::string& path,
+                                    std::int32_t mode);
+
 // Activate: opens the user's transition log, then sends "actt" and the check mode. When nothing
 // could be sent the log is closed again, so that the operator can retry.
 TransitionMessage activateCheck(UserSlot& slot, std::int32_t mode);

@@ -10,6 +10,7 @@
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
+#include "transition/scenario_file.h"
 #include "transition/transition_commands.h"
 #include "transition/transition_notices.h"
 #include "transition/zone_file.h"
@@ -167,10 +168,14 @@ void TransitionDialog::openFile(DialogPort& port) {
     if (w.path[0] != '\0') {
         std::string contents;
         const ZoneFileResult check = readZoneFile(w.path, s.transitionsHeld.load(), contents);
-        if (!check.usable()) {
+        // The scenario beside it is read with it; one that does not read refuses the file.
+        const std::string refusal = !check.usable()
+                                        ? zoneFileMessage(check)
+                                        : readScenarioFile(w.path, zoneShapes(contents)).error;
+        if (!refusal.empty()) {
             // Refused: the window, the zones and the file chosen before stay as they were.
             std::memcpy(w.path, previous, sizeof previous);
-            port.messageBox(zoneFileMessage(check).c_str(), "Error", MessageIcon::Warning);
+            port.messageBox(refusal.c_str(), "Error", MessageIcon::Warning);
             return;
         }
         w.fileZoneCount = check.count;

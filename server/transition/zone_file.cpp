@@ -41,6 +41,50 @@ ZoneFileResult checkZoneFile(const std::string& contents, int zonesHeld) {
     return verdict(ZoneFileCheck::Usable, count);
 }
 
+std::vector<ZoneShape> zoneShapes(const std::string& contents) {
+    using namespace zoneLayout;
+    std::vector<ZoneShape> zones;
+    if (!checkZoneFile(contents, 0).usable()) return zones;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(contents.data());
+    const std::int32_t count = le::getI32(bytes);
+    zones.resize(static_cast<std::size_t>(count));
+    std::size_t at = kCountBytes;
+    for (ZoneShape& zone : zones) {
+        const std::int32_t v = le::getI32(bytes + at);
+        zone.floorFt = le::getF64(bytes + at + 4);
+        zone.ceilingFt = le::getF64(bytes + at + 12);
+        zone.vertices.resize(static_cast<std::size_t>(v));
+        for (int k = 0; k < v; ++k) {
+            const unsigned char* p = bytes + at + kHeaderBytes + kVertexBytes * k;
+            zone.vertices[k] = {le::getF64(p), le::getF64(p + 8)};
+        }
+        at += zoneBytes(v);
+    }
+    return zones;
+}
+
+std::string encodeZoneFile(const std::vector<ZoneShape>& zones) {
+    using namespace zoneLayout;
+    std::size_t size = kCountBytes;
+    for (const ZoneShape& z : zones) size += zoneBytes(static_cast<int>(z.vertices.size()));
+    std::string bytes(size, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    le::putI32(p, static_cast<std::int32_t>(zones.size()));
+    p += kCountBytes;
+    for (const ZoneShape& z : zones) {
+        le::putI32(p, static_cast<std::int32_t>(z.vertices.size()));
+        le::putF64(p + 4, z.floorFt);
+        le::putF64(p + 12, z.ceilingFt);
+        p += kHeaderBytes;
+        for (const ZoneVertex& v : z.vertices) {
+            le::putF64(p, v.lat);
+            le::putF64(p + 8, v.lon);
+            p += kVertexBytes;
+        }
+    }
+    return bytes;
+}
+
 ZoneFileResult readZoneFile(const char* path, int zonesHeld, std::string& contents) {
     switch (files::readWholeFile(path, zoneLayout::kMaxFileBytes, contents)) {
         case files::FileRead::Read:

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/slots/var_format.h"
+#include "shell/slots/zone_shape.h"
 
 enum class ZoneFileCheck {
     Usable,
@@ -38,6 +40,16 @@ ZoneFileResult checkZoneFile(const std::string& contents, int zonesHeld);
 // before anything is allocated) and checks it as checkZoneFile does. Open and Add load both read
 // through here.
 ZoneFileResult readZoneFile(const char* path, int zonesHeld, std::string& contents);
+
+// The zones of a file that checkZoneFile found usable, in file order.
+std::vector<ZoneShape> zoneShapes(const std::string& contents);
+
+// The bytes of a zone file of these zones, in order (zoneShapes read back).
+std::string encodeZoneFile(const std::vector<ZoneShape>& zones);
+
+// Beside the user's logs, the zones the client holds after an upload, by zone number, so that a
+// log read back later (the Graph window) can show them with the crossings of transition.dat.
+constexpr const char* kHeldZonesFileName = "transition.zones";
 
 // The operator's message for a file that cannot be used; "" for a usable one.
 std::string zoneFileMessage(const ZoneFileResult& result);

@@ -1,6 +1,9 @@
 // The upload thread and its job.
 #include "transition/zone_upload.h"
 
+#include <cstring>
+
+#include "base/little_endian.h"
 #include "net/cycle/send_failure_messages.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
@@ -15,6 +18,8 @@ struct UploadJob {
     int slot;
     std::string bytes;
     SendCycle cycle;  // handed over by the command that started the upload
+    bool activate;
+    unsigned char activation[8];  // "actt" and the check mode, when activate
 };
 
 void uploadThreadBody(void* arg) {
@@ -22,7 +27,8 @@ void uploadThreadBody(void* arg) {
     ServerState& state = *job->state;
     const int slot = job->slot;
     UserSlot& s = state.slots.slot(slot);
-    const bool sent = job->cycle.send(job->bytes.data(), static_cast<int>(job->bytes.size()));
+    const bool sent = job->cycle.send(job->bytes.data(), static_cast<int>(job->bytes.size())) &&
+                      (!job->activate || job->cycle.send(job->activation, 8));
     // The client will not confirm zones it did not get whole.
     if (!sent) s.zonesUploaded.store(0);
     // The slot is not touched after its cycle is given back (with the job): a release may free
@@ -38,8 +44,14 @@ void uploadThreadBody(void* arg) {
 
 }  // namespace
 
-bool startUpload(ServerState& state, int slot, std::string bytes, SendCycle& cycle) {
-    auto* job = new UploadJob{&state, slot, std::move(bytes), std::move(cycle)};
+bool startUpload(ServerState& state, int slot, std::string bytes, SendCycle& cycle,
+                 const std::int32_t* activateMode) {
+    auto* job = new UploadJob{&state, slot, std::move(bytes), std::move(cycle), false, {}};
+    if (activateMode != nullptr) {
+        job->activate = true;
+        std::memcpy(job->activation, "actt", 4);
+        le::putI32(job->activation + 4, *activateMode);
+    }
     if (threads::start(uploadThreadBody, job)) return true;
     cycle = std::move(job->cycle);
     delete job;

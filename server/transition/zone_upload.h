@@ -1,6 +1,7 @@
 // The upload thread: sends a zone file and its action lists to a client.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "net/cycle/send_cycle.h"
@@ -13,4 +14,6 @@ struct ServerState;
 // Transition window, if it shows that slot, shows the zone count again (kUploadFailed) and the
 // thread shows the upload's failure message. False, with the cycle back in `cycle`, when the
 // thread could not be started.
-bool startUpload(ServerState& state, int slot, std::string bytes, SendCycle& cycle);
+// With `activateMode`, "actt" and that check mode follow the bytes in the same cycle.
+bool startUpload(ServerState& state, int slot, std::string bytes, SendCycle& cycle,
+                 const std::int32_t* activateMode = nullptr);

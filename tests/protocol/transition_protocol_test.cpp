@@ -3,6 +3,7 @@
 // closed, and the transition log handed between the GUI and connection threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "resource.h"
 #include "test_client.h"
 #include "test_server.h"
+#include "transition/scenario_actions.h"
 #include "transition/transition_dialog.h"
 #include "wire_bytes.h"
 
@@ -27,6 +29,11 @@ constexpr int kAltitudeRow = 72;  // PLANE_ALTITUDE, identifier 73
 // A "cont" transition notice: ackCode 1024 + notice, the parameter in the high half.
 std::string notice(int code, int param = 0) {
     return "cont" + i32((1024 + code) | param << 16);
+}
+// Actions as a scenario file gives them (zones from 1), from the slot's (from 0).
+std::vector<ScenarioAction> actionsFromOne(std::vector<ScenarioAction> actions) {
+    for (ScenarioAction& a : actions) a.zone += 1;
+    return actions;
 }
 std::string tran(int zone, int face, double x, const std::string& values) {
     return "tran" + i32(zone) + i32(face) + f64(x) + f64(-3.25) + f64(250) + values;
@@ -132,6 +139,47 @@ TEST(TransitionProtocol, UploadActivateCrossingsAndDeactivate) {
     EXPECT_TRUE(TestServer::waitFor([&] { return op.slot().transitionsHeld.load() == 0; }));
     EXPECT_EQ(op.log(), line0 + line0 + line0 + line1);
     EXPECT_EQ(op.server.state.commErrorBytes, 0);
+}
+
+// A scenario beside the zone file: every crossing of zone 1 face 1 the connection thread frames
+// logs its line and queues the engine order, which the GUI thread sends when woken, while the
+// GUI thread also installs the same scenario anew (as a later upload of it would).
+TEST(TransitionProtocol, AScenariosCrossingsLogTheirLinesAndFailTheEngine) {
+    Operator op;
+    ServerState& state = op.server.state;
+    ASSERT_TRUE(state.alerts.log.open((op.server.dir + "/alerts.log").c_str()));
+    state.alerts.ready = 1;
+    std::FILE* f = std::fopen((op.server.dir + "/gates.scenario").c_str(), "wb");
+    std::fputs("zone 1 face 1: fail engine 3\nzone 2: alert \"in\"\n", f);
+    std::fclose(f);
+    op.openWindow();
+    const std::string file = op.openFileWithOneVariable(2);
+    op.upload(file, 2, 2);
+    op.activate();
+    const std::vector<ScenarioAction> actions = op.slot().scenario.actions;
+    ASSERT_EQ(actions.size(), 2u);
+
+    constexpr int kCrossings = 10;
+    std::string reports;
+    for (int k = 0; k < kCrossings; ++k) reports += tran(0, 1, k, f64(1.0)) + tran(1, 0, k, "");
+    op.client->send(reports);
+    std::string orders;
+    auto lines = [&] {
+        std::string text;
+        files::readWholeFile(op.server.dir + "/alerts.log", text);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    EXPECT_TRUE(TestServer::waitFor([&] {
+        op.server.gui.onGuiThread([&] {
+            installScenario(op.slot(), 0, actionsFromOne(actions));
+            runQueuedScenarioActions(state);
+        });
+        return lines() == 2 * kCrossings && state.scenarioRuns.count == 0;
+    }));
+    orders = op.client->read(12 * kCrossings);
+    std::string expected;
+    for (int k = 0; k < kCrossings; ++k) expected += "eng3" + i32(1) + i32(0);
+    EXPECT_EQ(orders, expected);
 }
 
 TEST(TransitionProtocol, NoticesWhileTheWindowIsClosedStillReachTheSlot) {

@@ -26,6 +26,7 @@
 #include "shell/main_window.h"
 #include "shell/slots/server_state.h"
 #include "temp_dir.h"
+#include "transition/zone_file.h"
 
 namespace {
 
@@ -349,6 +350,56 @@ TEST_F(GraphFixture, TheTimerReadsOnlyNewLinesAndATornOneWaits) {
     write(path, line(0) + line(1) + line(2).substr(0, 5));
     window->timer();
     EXPECT_EQ(view.log().linesInFile(), 3);
+}
+
+// With the zones its user held and a transition log beside the log, the Track pane outlines the
+// zones and crosses each crossing; the time axis marks each crossing at its System Time, or, for
+// a record without one, at the time of the log's position nearest to it.
+TEST_F(GraphFixture, ZonesAndCrossingsBesideTheLogShowOnTheTrackAndTheTimeAxis) {
+    // Reaching north of the track, beyond the pane's frame.
+    const ZoneShape triangle{1000, 2500, {{45.5, 7.125}, {45.515, 7.125}, {45.505, 7.145}}};
+    write(dir.file("transition.zones"), encodeZoneFile({triangle}));
+    write(dir.file("transition.dat.cols"),
+          "KES columns\t1\ttransition\r\nzone\t0\t1\r\n"
+          "column\t1\t-1\tSystem Time\tS\tfixed\t6\traw\r\n");
+    write(dir.file("transition.dat"),
+          "Transition Num: 0  Num face: 1  X: 45.50300000000  Y: 7.13100000000  "
+          "Z: 1030.00000000000    Data  10:0:35.0   \r\n"
+          "Transition Num: 1  Num face: 2  X: 45.50600000000  Y: 7.13700000000  "
+          "Z: 1060.00000000000    Data  \r\n");
+    view.onTimer(*window);  // the transition log is new: read with the zones
+    const GraphPicture& p = paint();
+
+    int outline = 0, crosses = 0;
+    for (const TrackLine& l : p.trackPicture.lines) {
+        outline += l.ink == TrackInk::Zone;
+        crosses += l.ink == TrackInk::Crossing;
+        if (l.ink != TrackInk::Zone) continue;
+        // Cut at the frame: off the legend's and the scale bar's strips.
+        for (const TrackPixel q : {l.from, l.to}) {
+            EXPECT_GE(q.y, kTrackStripPx);
+            EXPECT_LE(q.y, p.trackPicture.height - kTrackStripPx);
+        }
+    }
+    EXPECT_EQ(outline, 3);
+    EXPECT_EQ(crosses, 4);
+    std::vector<std::string> labels;
+    for (const TrackText& t : p.trackPicture.texts)
+        if (t.ink == TrackInk::Zone || t.ink == TrackInk::Crossing) labels.push_back(t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"1  1000-2500 ft", "1", "2"}));
+
+    const GraphLayout& L = layout();
+    auto xAt = [&](double t) {
+        return L.plotLeft + (t - view.shownFrom()) / (view.shownTo() - view.shownFrom()) *
+                                (L.plotRight - L.plotLeft);
+    };
+    std::vector<int> marks;
+    for (const GraphLine& l : p.lines)
+        if (l.ink == GraphInk::Crossing)
+            marks.push_back(p.points[static_cast<std::size_t>(l.first)].x);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NEAR(marks[0], xAt(36035), 1.0);  // its System Time, 10:00:35
+    EXPECT_NEAR(marks[1], xAt(36060), 1.0);  // the position of line 7, 10:01:00
 }
 
 TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {

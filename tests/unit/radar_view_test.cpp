@@ -160,6 +160,55 @@ TEST_F(RadarViewTest, OldPositionsTurnGreyAndTheSelectedUserIsHighlighted) {
     EXPECT_STREQ(q.info, "BRAVO   2000 ft   045\xB0   0 kt   5 s old");
 }
 
+// Each user's zones that the client holds are outlined where their vertices project, closed,
+// numbered from 1 with their floor and ceiling; the selected user's come last, over the others.
+TEST_F(RadarViewTest, DrawsTheZonesEachClientHoldsWithTheSelectedUsersOnTop) {
+    user(0, "ALPHA", 0);
+    user(1, "BRAVO", 1);
+    position(0, 45.00, 8.00, 1000);
+    position(1, 45.05, 8.10, 2000);
+    const ZoneShape triangle{1000, 2500, {{45.0, 8.0}, {45.0, 8.1}, {45.05, 8.05}}};
+    const ZoneShape square{0, 5000, {{45.01, 8.01}, {45.01, 8.02}, {45.02, 8.02}, {45.02, 8.01}}};
+    state.slots.slot(0).zoneShapes = {triangle, square};
+    state.slots.slot(1).zoneShapes = {square};
+    state.slots.slot(0).transitionsHeld = 2;
+    // Uploaded, but the client's count has not taken it in: not drawn.
+    state.slots.slot(1).transitionsHeld = 0;
+    FakeRadarWindow window(view, 600, 400);
+    const RadarPicture& p = view.paint(window);
+    ASSERT_EQ(p.zones.size(), 2u);
+    const RadarZone& z = p.zones[0];
+    EXPECT_EQ(z.slot, 0);
+    EXPECT_EQ(z.ink, RadarInk::Zone);
+    EXPECT_STREQ(z.label, "1  1000-2500 ft");
+    EXPECT_STREQ(p.zones[1].label, "2  0-5000 ft");
+    ASSERT_EQ(z.count, 4);
+    for (int k = 0; k < 4; ++k) {
+        const ZoneVertex& v = triangle.vertices[static_cast<std::size_t>(k % 3)];
+        const ScreenPoint s = view.scope().toScreen({v.lat, v.lon});
+        const RadarPoint q = p.zonePoints[static_cast<std::size_t>(z.first + k)];
+        EXPECT_NEAR(q.x, s.x, 0.5);
+        EXPECT_NEAR(q.y, s.y, 0.5);
+    }
+
+    state.slots.slot(1).transitionsHeld = 1;
+    window.row = 0;
+    const RadarPicture& q = view.paint(window);
+    ASSERT_EQ(q.zones.size(), 3u);
+    EXPECT_EQ(q.zones[0].slot, 1);
+    EXPECT_EQ(q.zones[0].ink, RadarInk::Zone);
+    EXPECT_EQ(q.zones[1].ink, RadarInk::ZoneSelected);
+    EXPECT_EQ(q.zones[2].slot, 0);
+    EXPECT_EQ(q.zones[2].ink, RadarInk::ZoneSelected);
+
+    // A zone whose numbers are no place (the file's layout check does not read them) is left out.
+    state.slots.slot(1).zoneShapes[0].vertices[1].lat = std::nan("");
+    EXPECT_EQ(view.paint(window).zones.size(), 2u);
+    // The client forgot its zones.
+    state.slots.slot(0).transitionsHeld = 0;
+    EXPECT_EQ(view.paint(window).zones.size(), 0u);
+}
+
 // A user with any alert on is drawn in the alert colour, symbol and label, whether recent, stale
 // or selected; the others keep their inks, and the alert's end gives them back.
 TEST_F(RadarViewTest, AUserWithAnAlertIsDrawnInTheAlertColour) {

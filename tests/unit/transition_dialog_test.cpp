@@ -311,8 +311,48 @@ TEST_F(TransitionDialogTest, AddLoadSendsTheFileAndTheActionListsOfItsZones) {
             << held;
         EXPECT_EQ(t.slot().zoneFormats[held].zoneSampleSize, 8);
         EXPECT_EQ(t.slot().zoneFormats[held + 1].zoneSampleSize, 0);
+        // The zones' geometry, kept by zone number for the Radar.
+        ASSERT_EQ(t.slot().zoneShapes.size(), static_cast<std::size_t>(held + 2));
+        EXPECT_EQ(t.slot().zoneShapes[held + 1].vertices.size(), 3u);
+        EXPECT_EQ(zoneShapes(file)[0].floorFt, t.slot().zoneShapes[held].floorFt);
         EXPECT_TRUE(TestServer::waitFor([&] { return t.slot().sendBusy == kOff; }));
     }
+}
+
+// The scenario beside the zone file is read at Open and again at Add load: one that does not read
+// refuses the file; one that reads goes with the upload, its zones numbered from those held.
+TEST_F(TransitionDialogTest, TheScenarioBesideTheFileIsReadAtOpenAndGoesWithTheUpload) {
+    auto w = open();
+    const std::string scenario = dir.file("a.scenario");
+    auto writeScenario = [&](const char* text) {
+        std::FILE* f = std::fopen(scenario.c_str(), "wb");
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    writeScenario("zone 1: fail engine 1\nzone 2 face 9: fail engine 1\n");
+    openFile(*w, zoneFile(2));
+    ASSERT_EQ(w->boxes.size(), 1u);
+    EXPECT_EQ(w->boxes[0].text, "a.scenario line 2: zone 2 has faces 0 to 4");
+    EXPECT_EQ(w->texts[IDC_TR_PATH], "");
+
+    writeScenario("zone 2 face 1: fail engine 1\n");
+    slot().transitionsHeld = 1;
+    openFile(*w, zoneFile(2));
+    EXPECT_EQ(w->boxes.size(), 1u);
+    w->command(IDC_TR_ADD_LOAD);
+    EXPECT_EQ(w->boxes.size(), 1u);
+    ASSERT_EQ(slot().scenario.actions.size(), 1u);
+    EXPECT_EQ(slot().scenario.actions[0].zone, 2);  // the file's second, after the one held
+
+    // Changed since Open so that it no longer reads: Add load sends nothing.
+    TestServer::waitFor([&] { return slot().sendBusy == kOff; });
+    slot().zonesUploaded = 0;
+    received();
+    writeScenario("zone 3: fail engine 1\n");
+    w->command(IDC_TR_ADD_LOAD);
+    ASSERT_EQ(w->boxes.size(), 2u);
+    EXPECT_EQ(w->boxes[1].text, "a.scenario line 1: zone 3 is not one of the zone file's 2 zones");
+    EXPECT_EQ(received(), "");
 }
 
 TEST_F(TransitionDialogTest, AddLoadRefusesAFileThatNoLongerFits) {

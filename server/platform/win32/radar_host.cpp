@@ -16,7 +16,7 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr int kMinWidth = 320;  // room for the buttons and a few rings
 constexpr int kMinHeight = 240;
-constexpr int kInkCount = static_cast<int>(RadarInk::Info) + 1;
+constexpr int kInkCount = static_cast<int>(RadarInk::ZoneSelected) + 1;
 
 static_assert(kCancelCommandId == IDCANCEL);
 
@@ -86,6 +86,11 @@ void drawPicture(HDC dc, RadarRecord& r, const RadarPicture& p) {
     for (const RadarRing& ring : p.rings) {
         circle(dc, pen(RadarInk::Ring), ring.centre, ring.radius);
         text(dc, ring.labelAt, RadarInk::RingLabel, ring.label);
+    }
+    for (const RadarZone& z : p.zones) {
+        SelectObject(dc, pen(z.ink));
+        Polyline(dc, reinterpret_cast<const POINT*>(&p.zonePoints[z.first]), z.count);
+        text(dc, z.labelAt, z.ink, z.label);
     }
     SelectObject(dc, pen(RadarInk::Trail));
     for (const RadarTrail& t : p.trails) {

@@ -61,6 +61,7 @@ struct ServerState {
     NoticeBoard notices;
     TransitionWindowState transitionWindow;
     AlertBoard alerts;
+    ScenarioQueue scenarioRuns;  // crossings' actions for the GUI thread
 
     ServerState() = default;
     ServerState(const ServerState&) = delete;

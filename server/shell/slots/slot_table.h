@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/log_stream.h"
 #include "base/spin_lock.h"
@@ -15,10 +16,12 @@
 #include "shell/slots/radar_track.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
+#include "shell/slots/scenario.h"
 #include "shell/slots/slot_states.h"
 #include "shell/slots/snapshot_areas.h"
 #include "shell/slots/var_format.h"
 #include "shell/slots/zone_action_list.h"
+#include "shell/slots/zone_shape.h"
 
 class DialogLogic;
 class GuiPort;
@@ -36,6 +39,7 @@ enum WindowEntry {
     kNavigationViewEntry = 5,
     kFlightRecorderEntry = 32,
     kTransitionEntry = 33,
+    kBoardZonesEntry = 34,  // the Board's "Zones..." while it uploads to this user
 };
 
 // Ranges of UserSlot::windows. The live entries hold the instrument views and the console, which
@@ -80,6 +84,10 @@ struct UserSlot {
     VarFormat recordFormats[kMaxListVars] = {};
     ZoneActionList zoneActions[kMaxZones];
     ZoneFormat zoneFormats[kMaxZones] = {};
+    // The geometry of each zone uploaded, by zone number, for the Radar: zones 0 to
+    // transitionsHeld - 1 are the client's. Written by Add load, read by the Radar; GUI thread.
+    std::vector<ZoneShape> zoneShapes;
+    SlotScenario scenario;  // what a crossing of each zone starts
     ReferencePosition referencePosition;
     // Held by the GUI thread while it stores a format (recordFormats, zoneFormats) or the
     // reference point, and by a log's writer while it copies those a line uses: each line takes
