@@ -45,12 +45,24 @@ bool readReal(std::string_view text, double& v) {
     return readWhole(text, v);
 }
 
+// A value quoted in an error: its first 80 bytes, a control byte (DEL and a backslash too) as \xNN,
+// and how long it was when it is longer, so that a hostile line does not reach the terminal raw.
 std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
+    constexpr std::size_t kShown = 80;
+    std::string q = "\"";
+    for (const char c : text.substr(0, kShown)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '\\') {
+            static const char kHex[] = "0123456789abcdef";
+            q += "\\x";
+            q += kHex[u >> 4];
+            q += kHex[u & 15];
+        } else {
+            q += c;
+        }
+    }
     q += '"';
-    q.append(text);
-    q += '"';
+    if (text.size() > kShown) q += "... (" + std::to_string(text.size()) + " bytes)";
     return q;
 }
 

@@ -1,6 +1,7 @@
 // The logs read back: a flight log and its column file written by the server's own writers for a
 // known list decode to the values sent; a damaged or missing column file; bad lines keep their
-// numbers; the exports' fields and track; the plot's pixels; a transition log by its zones.
+// numbers; a hostile value is quoted short and escaped; the file read a line at a time in bounded
+// memory; the exports' fields and track; the plot's pixels; a transition log by its zones.
 #include "recorder/log_reader.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "known_log_list.h"
+#include "log_lines.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
 #include "recorder/flight_log.h"
@@ -289,6 +291,56 @@ TEST(LogReader, TransitionLogDecodesEachRecordByItsZonesColumns) {
               "zone,face,X,Y,Z,value 1,value 2\r\n"
               "0,3,12.50000000000,-3.25000000000,250.00000000000,0.000000e+00,10:00:01.01\r\n"
               "1,1,1.00000000000,2.00000000000,3.00000000000,,\r\n");
+}
+
+TEST(LogReader, AnErrorQuotesAtMost80BytesWithControlBytesEscaped) {
+    ColumnFile file;
+    std::string error;
+    ASSERT_TRUE(readColumnFile("KES columns\t1\tflight\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\n",
+                               file, error))
+        << error;
+    std::vector<LogValue> values;
+    ASSERT_FALSE(parseLogLine(std::string("1\0\x1b[2J\x7f\\z", 9), file.columns, values, error));
+    EXPECT_EQ(error, "value 1 (TICK18): not a whole number: \"1\\x00\\x1b[2J\\x7f\\x5cz\"");
+    ASSERT_FALSE(parseLogLine(std::string(100000, 'x'), file.columns, values, error));
+    EXPECT_EQ(error, "value 1 (TICK18): not a whole number: \"" + std::string(80, 'x') +
+                         "\"... (100000 bytes)");
+}
+
+TEST(LogLines, LinesAcrossTheBufferEachWholeOrCut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;  // "!" before a line handed on cut
+    };
+    const Case cases[] = {
+        {"line ends", "ab\r\ncd\n\nef", {"ab", "cd", "", "ef"}},
+        {"a CR alone stays", "a\rb\n", {"a\rb"}},
+        {"the longest whole", "12345678\r\n12345678\nx", {"12345678", "12345678", "x"}},
+        {"longer is cut", "123456789\nok\n", {"!12345678", "ok"}},
+        {"far longer, no line end", std::string(100, 'z'), {"!zzzzzzzz"}},
+        {"far longer, then more",
+         std::string(50, '\0') + "\nlast\r\n",
+         {std::string("!").append(8, '\0'), "last"}},
+        {"nothing", "", {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::ofstream(dir.file("log"), std::ios::binary) << c.text;
+        LogLines lines(dir.file("log"), 8);
+        ASSERT_TRUE(lines.opened());
+        std::vector<std::string> got;
+        std::string_view line;
+        bool cut = false;
+        while (lines.next(line, cut)) {
+            got.emplace_back(cut ? "!" : "");
+            got.back().append(line);
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        EXPECT_EQ(lines.number(), static_cast<long long>(c.lines.size())) << c.name;
+        EXPECT_FALSE(lines.failed()) << c.name;
+    }
+    EXPECT_FALSE(LogLines(dir.file("none")).opened());
 }
 
 TEST(LogPlot, SeriesLandWhereTheLayoutPutsThem) {

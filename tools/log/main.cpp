@@ -2,6 +2,7 @@
 // values as CSV, its positions as GPX or KML, and a plot of chosen columns as a PNG.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,13 +10,16 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "recorder/log_export.h"
+#include "log_lines.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
+#include "recorder/log_export.h"
 #include "recorder/log_reader.h"
 
 namespace {
@@ -68,61 +72,111 @@ bool readStart(const std::string& path, std::size_t count, std::string& text) {
     return !in.bad();
 }
 
-struct Loaded {
-    std::string path;
-    FlightLogContents log;
+// Where an export goes: a file (or stdout for "" and "-") written a piece at a time. A file
+// not finished (a failed or abandoned run) is removed.
+class Output {
+  public:
+    explicit Output(const std::string& path) : path_(path == "-" ? "" : path) {}
+    ~Output() {
+        if (file_ != nullptr && file_ != stdout) {
+            std::fclose(file_);
+            std::remove(path_.c_str());
+        }
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Opens the file; false, said on stderr, when it cannot be.
+    bool open() {
+        file_ = path_.empty() ? stdout : std::fopen(path_.c_str(), "wb");
+        if (file_ == nullptr) return said();
+        return true;
+    }
+    // What is to be written next; written out once it holds a fair piece.
+    std::string& text() { return text_; }
+    void written() {
+        if (text_.size() >= kPiece) flush();
+    }
+    // Writes the rest and closes; false, said on stderr, when something did not write.
+    bool finish() {
+        flush();
+        std::FILE* f = file_;
+        file_ = nullptr;
+        const bool closed = f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+        if (!failed_ && closed) return true;
+        if (f != stdout) std::remove(path_.c_str());
+        return said();
+    }
+
+  private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 16;
+    void flush() {
+        if (!failed_ && !text_.empty() &&
+            std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size())
+            failed_ = true;
+        text_.clear();
+    }
+    bool said() const {
+        std::cerr << "kes-log: cannot write " << (path_.empty() ? "the output" : path_) << ": "
+                  << std::strerror(errno) << "\n";
+        return false;
+    }
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::string text_;
+    bool failed_ = false;
 };
 
-// Reads LOG and LOG.cols (`columns` null when there is none); false, said on stderr, when LOG
-// cannot be read.
-bool readLogFiles(const std::string& path, std::string& text, std::string& columnText,
-                  const std::string*& columns) {
-    if (!readFile(path, text)) {
+// A flight log read line by line with its column file.
+struct LogRead {
+    long long good = 0, bad = 0;  // lines read, lines left out
+};
+
+// Reads the flight log at `path` line by line through `reader` (made from LOG.cols, or numbering
+// the columns when there is none) and hands each good line to row(reader, number, values);
+// row() returns false to stop the reading. Says on stderr what did not read, as it goes; false
+// when LOG cannot be read.
+template <class OnRow>
+bool readLog(const std::string& path, std::unique_ptr<FlightLogReader>& reader, LogRead& read,
+             OnRow&& row) {
+    LogLines lines(path);
+    if (!lines.opened()) {
         std::cerr << "kes-log: cannot read " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
-    columns = readFile(path + kColumnFileSuffix, columnText) ? &columnText : nullptr;
-    return true;
-}
-
-// Says on stderr what of the log did not read.
-void reportReading(const std::string& path, const FlightLogContents& log) {
-    if (!log.columnProblem.empty())
-        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnProblem
-                  << "); the columns are numbered\n";
-    for (const auto& bad : log.bad)
-        std::cerr << "kes-log: " << path << " line " << bad.line << ": " << bad.error
-                  << "; line left out\n";
-}
-
-// Reads LOG and LOG.cols and reports on stderr what did not read; false when LOG cannot be read.
-bool load(const std::string& path, Loaded& out) {
-    std::string text, columnText;
-    const std::string* columns = nullptr;
-    if (!readLogFiles(path, text, columnText, columns)) return false;
-    out.path = path;
-    out.log = readFlightLog(text, columns);
-    reportReading(path, out.log);
-    return true;
-}
-
-int resultOf(const Loaded& l) {
-    return l.log.bad.empty() ? 0 : kBadLines;
-}
-
-bool writeOutput(const std::string& path, const std::string& text) {
-    if (path.empty() || path == "-") {
-        std::cout << text;
-        return static_cast<bool>(std::cout.flush());
+    std::string columnText;
+    const bool haveColumns = readFile(path + kColumnFileSuffix, columnText);
+    reader = std::make_unique<FlightLogReader>(haveColumns ? &columnText : nullptr);
+    if (!reader->columnProblem().empty())
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used ("
+                  << reader->columnProblem() << "); the columns are numbered\n";
+    std::vector<LogValue> values;
+    std::string error;
+    std::string_view line;
+    bool cut = false;
+    while (lines.next(line, cut)) {
+        const auto result = cut ? FlightLogReader::Line::Bad : reader->read(line, values, error);
+        if (cut) error = "longer than " + std::to_string(LogLines::kLongestLine) + " bytes";
+        if (result == FlightLogReader::Line::Bad) {
+            ++read.bad;
+            std::cerr << "kes-log: " << path << " line " << lines.number() << ": " << error
+                      << "; line left out\n";
+            error.clear();
+        } else if (result == FlightLogReader::Line::Read) {
+            ++read.good;
+            if (!row(*reader, lines.number(), values)) return true;
+        }
     }
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        std::cerr << "kes-log: cannot write " << path << ": " << std::strerror(errno) << "\n";
+    if (lines.failed()) {
+        std::cerr << "kes-log: cannot read " << path << " after line " << lines.number() << ": "
+                  << std::strerror(errno) << "\n";
         return false;
     }
     return true;
+}
+
+int resultOf(const LogRead& read) {
+    return read.bad == 0 ? 0 : kBadLines;
 }
 
 std::string baseName(const std::string& path) {
@@ -130,10 +184,9 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int timeColumn(const FlightLogContents& log) {
-    for (std::size_t k = 0; k < log.columns.size(); ++k)
-        if (log.columns[k].type == 'S' && log.columns[k].identifier == -1)
-            return static_cast<int>(k);
+int timeColumn(const std::vector<LogColumn>& columns) {
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (columns[k].type == 'S' && columns[k].identifier == -1) return static_cast<int>(k);
     return -1;
 }
 
@@ -188,18 +241,31 @@ int transitionInfo(const std::string& path) {
 
 int info(const std::string& path) {
     if (isTransitionLog(path)) return transitionInfo(path);
-    Loaded l;
-    if (!load(path, l)) return kFailed;
-    const FlightLogContents& log = l.log;
+    std::unique_ptr<FlightLogReader> reader;
+    LogRead read;
+    // The first and the last line's System Time, for the duration.
+    int t = -2;
+    double first = 0, last = 0;
+    const bool ok =
+        readLog(path, reader, read,
+                [&](const FlightLogReader& r, long long, const std::vector<LogValue>& values) {
+                    if (t == -2) {
+                        t = timeColumn(r.columns());
+                        if (t >= 0) first = values[t].number;
+                    }
+                    if (t >= 0) last = values[t].number;
+                    return true;
+                });
+    if (!ok) return kFailed;
     std::cout << "log: " << path << "\n";
     std::cout << "columns ("
-              << (log.typed ? "from " + baseName(path) + kColumnFileSuffix
-                            : std::string("numbered, no column file"))
+              << (reader->typed() ? "from " + baseName(path) + kColumnFileSuffix
+                                  : std::string("numbered, no column file"))
               << "):\n";
     static const char* const kReadings[] = {"raw", "simple", "bcd"};
-    for (const LogColumn& c : log.columns) {
+    for (const LogColumn& c : reader->columns()) {
         std::cout << "  " << c.position << "  " << c.name;
-        if (log.typed) {
+        if (reader->typed()) {
             std::cout << "  id " << c.identifier << "  type " << c.type << "  "
                       << (c.scientific ? "scientific" : "fixed") << " " << c.precision << "  "
                       << kReadings[static_cast<int>(c.reading)];
@@ -209,24 +275,24 @@ int info(const std::string& path) {
         }
         std::cout << "\n";
     }
-    std::cout << "lines: " << log.rows.size() << " read";
-    if (!log.bad.empty()) std::cout << ", " << log.bad.size() << " not read";
+    std::cout << "lines: " << read.good << " read";
+    if (read.bad > 0) std::cout << ", " << read.bad << " not read";
     std::cout << "\n";
-    const int t = timeColumn(log);
     char text[64];
-    if (t >= 0 && !log.rows.empty()) {
-        double d = log.rows.back().values[t].number - log.rows.front().values[t].number;
+    if (t >= 0) {
+        double d = last - first;
         if (d < 0) d += 86400;  // past midnight
         std::snprintf(text, sizeof text, "%.2f s (System Time)", d);
         std::cout << "duration: " << text << "\n";
-    } else if (log.delayMs > 0 && !log.rows.empty()) {
+    } else if (reader->delayMs() > 0 && read.good > 0) {
         std::snprintf(text, sizeof text, "%.2f s (lines x delay %d ms)",
-                      (log.rows.size() - 1) * log.delayMs / 1000.0, log.delayMs);
+                      static_cast<double>(read.good - 1) * reader->delayMs() / 1000.0,
+                      reader->delayMs());
         std::cout << "duration: about " << text << "\n";
     } else {
         std::cout << "duration: not known (no System Time, no delay)\n";
     }
-    return resultOf(l);
+    return resultOf(read);
 }
 
 std::string todayOf(const std::string& path) {
@@ -238,7 +304,7 @@ std::string todayOf(const std::string& path) {
     return text;
 }
 
-int exportLog(const std::string& format, const std::string& path, const std::string& output,
+int exportLog(const std::string& format, const std::string& path, const std::string& outputPath,
               std::string date) {
     if (isTransitionLog(path)) {
         if (format != "--csv") {
@@ -247,37 +313,100 @@ int exportLog(const std::string& format, const std::string& path, const std::str
         }
         TransitionLogContents log;
         if (!loadTransitions(path, log)) return kFailed;
-        if (!writeOutput(output, transitionCsv(log))) return kFailed;
+        Output output(outputPath);
+        if (!output.open()) return kFailed;
+        output.text() = transitionCsv(log);
+        if (!output.finish()) return kFailed;
         return log.bad.empty() ? 0 : kBadLines;
     }
+    Output output(outputPath);
+    std::unique_ptr<FlightLogReader> reader;
+    LogRead read;
+    bool begun = false;
+    // The header, the head or the track's source wait for the first good line: without a column
+    // file that line numbers the columns.
+    bool failed = false;
     if (format == "--csv") {
-        // Straight from the text, row by row: an hour's log is 360,000 rows.
-        std::string text, columnText;
-        const std::string* columns = nullptr;
-        if (!readLogFiles(path, text, columnText, columns)) return kFailed;
-        FlightLogContents log;
-        const std::string csv = flightLogCsv(text, columns, log);
-        reportReading(path, log);
-        if (!writeOutput(output, csv)) return kFailed;
-        return log.bad.empty() ? 0 : kBadLines;
+        std::vector<LogField> fields;
+        const bool ok =
+            readLog(path, reader, read,
+                    [&](const FlightLogReader& r, long long, const std::vector<LogValue>& values) {
+                        if (!begun) {
+                            begun = true;
+                            if (!output.open()) return !(failed = true);
+                            fields = logFields(r.columns(), r.typed());
+                            appendCsvHeader(output.text(), fields);
+                        }
+                        appendCsvRow(output.text(), values, fields);
+                        output.written();
+                        return true;
+                    });
+        if (!ok || failed) return kFailed;
+        if (!begun) {
+            if (!output.open()) return kFailed;
+            appendCsvHeader(output.text(), logFields(reader->columns(), reader->typed()));
+        }
+        return output.finish() ? resultOf(read) : kFailed;
     }
-    Loaded l;
-    if (!load(path, l)) return kFailed;
-    Track track;
-    if (!trackOf(l.log, track)) {
+    if (date.empty()) date = todayOf(path);
+    const bool gpx = format == "--gpx";
+    GpxWriter gpxWriter(date);
+    TrackSource source;
+    bool positions = false;
+    // KML names its altitude mode before the points, so its points wait: three numbers each
+    // (latitude, longitude, elevation or NaN).
+    std::vector<double> kml;
+    const bool ok = readLog(
+        path, reader, read,
+        [&](const FlightLogReader& r, long long number, const std::vector<LogValue>& values) {
+            if (!begun) {
+                begun = true;
+                positions = trackSourceOf(r.columns(), r.typed(), source);
+                if (!positions) return false;
+                if (gpx) {
+                    if (!output.open()) return !(failed = true);
+                    GpxWriter::appendHead(output.text(), baseName(path));
+                }
+            }
+            TrackPoint p;
+            FlightLogContents::BadLine skipped;
+            if (!trackPointOf(source, static_cast<int>(number), values, p, skipped)) {
+                std::cerr << "kes-log: " << path << " line " << number << ": " << skipped.error
+                          << "; point left out\n";
+            } else if (gpx) {
+                gpxWriter.appendPoint(output.text(), p);
+                output.written();
+            } else {
+                kml.insert(kml.end(),
+                           {p.latitude, p.longitude, p.hasElevation ? p.elevation : std::nan("")});
+            }
+            return true;
+        });
+    if (!ok || failed) return kFailed;
+    if (!positions) {
         std::cerr << "kes-log: " << path
                   << " holds no position (PLANE_LATITUDE and PLANE_LONGITUDE, or Oriented "
                      "Position with its column file)\n";
         return kFailed;
     }
-    for (const auto& s : track.skipped)
-        std::cerr << "kes-log: " << path << " line " << s.line << ": " << s.error
-                  << "; point left out\n";
-    if (date.empty()) date = todayOf(path);
-    const std::string text =
-        format == "--gpx" ? toGpx(track, baseName(path), date) : toKml(track, baseName(path));
-    if (!writeOutput(output, text)) return kFailed;
-    return resultOf(l);
+    if (gpx) {
+        GpxWriter::appendTail(output.text());
+    } else {
+        if (!output.open()) return kFailed;
+        bool heights = !kml.empty();
+        for (std::size_t k = 2; k < kml.size(); k += 3) heights = heights && !std::isnan(kml[k]);
+        appendKmlHead(output.text(), baseName(path), heights);
+        for (std::size_t k = 0; k < kml.size(); k += 3) {
+            TrackPoint p;
+            p.latitude = kml[k];
+            p.longitude = kml[k + 1];
+            p.elevation = kml[k + 2];
+            appendKmlPoint(output.text(), p, heights);
+            output.written();
+        }
+        appendKmlTail(output.text());
+    }
+    return output.finish() ? resultOf(read) : kFailed;
 }
 
 std::vector<std::string> splitNames(const std::string& list) {
@@ -297,46 +426,58 @@ int plot(const std::string& path, const std::string& columns, const std::string&
         std::cerr << "kes-log: " << path << " is a transition log: info and export --csv\n";
         return kFailed;
     }
-    Loaded l;
-    if (!load(path, l)) return kFailed;
-    const std::vector<LogField> fields = logFields(l.log);
-    auto unknown = [&](const std::string& name) {
+    std::unique_ptr<FlightLogReader> reader;
+    LogRead read;
+    std::vector<LogField> fields;
+    std::string unknown;  // a column asked for that the log does not have
+    int x = -1;
+    std::vector<int> ys;
+    std::vector<PlotSeries> series;
+    double dayOffset = 0, lastX = -1;
+    auto choose = [&](const FlightLogReader& r) {
+        fields = logFields(r.columns(), r.typed());
+        if (!xName.empty()) {
+            x = findField(fields, xName);
+            if (x < 0) return unknown = xName, false;
+        } else if (const int t = timeColumn(r.columns()); t >= 0) {
+            x = findField(fields, r.columns()[t].name);
+        }
+        for (const std::string& name : splitNames(columns)) {
+            const int f = findField(fields, name);
+            if (f < 0) return unknown = name, false;
+            ys.push_back(f);
+        }
+        series.resize(ys.size());
+        return true;
+    };
+    const bool ok = readLog(
+        path, reader, read,
+        [&](const FlightLogReader& r, long long, const std::vector<LogValue>& values) {
+            if (fields.empty() && !choose(r)) return false;
+            double xv = static_cast<double>(read.good);  // the sample's number without an x column
+            if (x >= 0 && !fieldNumber(values[fields[x].column], fields[x], xv)) xv = std::nan("");
+            if (x >= 0 && fields[x].part < 0 &&
+                values[fields[x].column].kind == LogValue::Kind::Time) {
+                if (lastX >= 0 && xv + dayOffset < lastX - 43200) dayOffset += 86400;
+                xv += dayOffset;
+                lastX = xv;
+            }
+            for (std::size_t s = 0; s < ys.size(); ++s) {
+                double yv = std::nan("");
+                fieldNumber(values[fields[ys[s]].column], fields[ys[s]], yv);
+                series[s].x.push_back(xv);
+                series[s].y.push_back(yv);
+            }
+            return true;
+        });
+    if (!ok) return kFailed;
+    if (fields.empty() && unknown.empty()) choose(*reader);
+    if (!unknown.empty()) {
         std::string all;
         for (const LogField& f : fields) all += (all.empty() ? "" : ", ") + f.name;
-        std::cerr << "kes-log: no column \"" << name << "\" in " << path << " (columns: " << all
+        std::cerr << "kes-log: no column \"" << unknown << "\" in " << path << " (columns: " << all
                   << ")\n";
         return kFailed;
-    };
-    int x = -1;
-    if (!xName.empty()) {
-        x = findField(fields, xName);
-        if (x < 0) return unknown(xName);
-    } else if (const int t = timeColumn(l.log); t >= 0) {
-        x = findField(fields, l.log.columns[t].name);
-    }
-    std::vector<int> ys;
-    for (const std::string& name : splitNames(columns)) {
-        const int f = findField(fields, name);
-        if (f < 0) return unknown(name);
-        ys.push_back(f);
-    }
-    std::vector<PlotSeries> series(ys.size());
-    double dayOffset = 0, lastX = -1;
-    for (std::size_t r = 0; r < l.log.rows.size(); ++r) {
-        const auto& values = l.log.rows[r].values;
-        double xv = static_cast<double>(r + 1);  // the sample's number without an x column
-        if (x >= 0 && !fieldNumber(values[fields[x].column], fields[x], xv)) xv = std::nan("");
-        if (x >= 0 && fields[x].part < 0 && values[fields[x].column].kind == LogValue::Kind::Time) {
-            if (lastX >= 0 && xv + dayOffset < lastX - 43200) dayOffset += 86400;
-            xv += dayOffset;
-            lastX = xv;
-        }
-        for (std::size_t s = 0; s < ys.size(); ++s) {
-            double yv = std::nan("");
-            fieldNumber(values[fields[ys[s]].column], fields[ys[s]], yv);
-            series[s].x.push_back(xv);
-            series[s].y.push_back(yv);
-        }
     }
     PlotLayout layout;
     const PlotImage image = drawPlot(series, layout);
@@ -355,14 +496,16 @@ int plot(const std::string& path, const std::string& columns, const std::string&
         std::cout << " " << fields[ys[s]].name << " " << colour;
     }
     std::cout << "\n";
-    return resultOf(l);
+    return resultOf(read);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string>& args) {
     if (args.empty()) return usage("no command");
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end()) {
+        std::cout << kUsage;
+        return 0;
+    }
     const std::string command = args[0];
     std::string log, output, format, columns, xName, date;
     for (std::size_t k = 1; k < args.size(); ++k) {
@@ -403,4 +546,15 @@ int main(int argc, char** argv) {
     }
     if (columns.empty()) return usage("plot needs --columns");
     return plot(log, columns, xName, output);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // What was being written is removed on the way out (Output's destructor).
+        std::cerr << "kes-log: not enough memory\n";
+        return kFailed;
+    }
 }
