@@ -11,6 +11,8 @@ packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
           libpng-dev libxml2-utils python3-reportlab poppler-utils)
+# kes-log's plot: cairo draws it, its lettering in DejaVu Sans
+packages+=(libcairo2-dev pkg-config fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

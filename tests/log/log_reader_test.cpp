@@ -343,32 +343,97 @@ TEST(LogLines, LinesAcrossTheBufferEachWholeOrCut) {
     EXPECT_FALSE(LogLines(dir.file("none")).opened());
 }
 
-TEST(LogPlot, SeriesLandWhereTheLayoutPutsThem) {
-    PlotSeries rising, level;
+// Whether any pixel of the rectangle is dark (lettering in black, antialiased).
+bool lettered(const PlotImage& im, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (const Rgb c = im.at(x, y); c.r < 128 && c.g < 128 && c.b < 128) return true;
+    return false;
+}
+
+TEST(LogPlot, SeriesAxesValuesAndLegendLandWhereTheLayoutPutsThem) {
+    PlotData d;
+    d.xTitle = "System Time (hh:mm:ss)";
+    d.yTitle = "ft";
+    d.timeAxis = true;
+    d.series = {{"PLANE_ALTITUDE (ft)", {}}, {"AIRSPEED", {}}};
     for (int k = 0; k <= 10; ++k) {
-        rising.x.push_back(k);
-        rising.y.push_back(k);
-        level.x.push_back(k);
-        level.y.push_back(k == 7 ? std::nan("") : 2.0);  // a gap at 7
+        d.x.push_back(54000 + 6 * k);  // 15:00:00 on, a minute in all
+        d.series[0].y.push_back(k);
+        d.series[1].y.push_back(k == 7 ? std::nan("") : 3.0);  // a gap at 7
     }
     PlotLayout L;
-    const PlotImage im = drawPlot({rising, level}, L);
-    EXPECT_EQ(L.x0, 0);
-    EXPECT_EQ(L.x1, 10);
+    const PlotImage im = drawPlot(d, L);
+    EXPECT_EQ(L.x0, 54000);
+    EXPECT_EQ(L.x1, 54060);
     EXPECT_EQ(L.y0, -0.5);
     EXPECT_EQ(L.y1, 10.5);
-    EXPECT_EQ(im.at(0, 0), kPlotBackground);
+    EXPECT_EQ(L.top, 30);  // one row of legend
+    const int bottom = L.height - L.bottom - 1, right = L.width - L.right - 1;
+    EXPECT_EQ(im.at(0, L.height - 1), kPlotBackground);
     EXPECT_EQ(im.at(L.left, L.top + 5), kPlotAxes);
-    EXPECT_EQ(im.at(L.px(1.5), L.py(1.5)), kSeriesColours[0]);
-    EXPECT_EQ(im.at(L.px(9), L.py(9)), kSeriesColours[0]);
-    EXPECT_EQ(im.at(L.px(4.5), L.py(2)), kSeriesColours[1]);
-    EXPECT_EQ(im.at(L.px(2), L.py(2)), kSeriesColours[1]);  // drawn last, on top
-    EXPECT_EQ(im.at(L.px(6.5), L.py(2)), kPlotBackground);  // the gap
-    EXPECT_EQ(im.at(L.px(3.3), L.py(7.7)), kPlotBackground);
+    EXPECT_EQ(im.at(right, bottom - 5), kPlotAxes);
+    // The series (the second drawn on top), its gap, and an empty spot.
+    EXPECT_EQ(im.at(L.px(54009), L.py(1.5)), kSeriesColours[0]);
+    EXPECT_EQ(im.at(L.px(54054), L.py(9)), kSeriesColours[0]);
+    EXPECT_EQ(im.at(L.px(54027), L.py(3)), kSeriesColours[1]);
+    EXPECT_EQ(im.at(L.px(54018), L.py(3)), kSeriesColours[1]);
+    EXPECT_EQ(im.at(L.px(54039), L.py(3)), kPlotBackground);
+    EXPECT_EQ(im.at(L.px(54025), L.py(7.7)), kPlotBackground);
+    // The grid at the values: every 10 s across, every 2 ft up; and not between them.
+    EXPECT_EQ(im.at(L.px(54010), L.py(6.5)), kPlotGrid);
+    EXPECT_EQ(im.at(L.px(54030), L.py(9.5)), kPlotGrid);
+    EXPECT_EQ(im.at(L.px(54035), L.py(4)), kPlotGrid);
+    EXPECT_EQ(im.at(L.px(54035), L.py(5)), kPlotBackground);
+    // Lettering: the y values left of each grid line, the times under the frame, the axes'
+    // titles, the legend's names beside swatches of the series' colours.
+    for (const double v : {0.0, 4.0, 10.0})
+        EXPECT_TRUE(lettered(im, 0, L.py(v) - 5, L.left - 6, L.py(v) + 6)) << v;
+    EXPECT_FALSE(lettered(im, 30, L.py(5) - 4, L.left - 6, L.py(5) + 4));
+    for (const double v : {54000.0, 54030.0, 54060.0})
+        EXPECT_TRUE(lettered(im, L.px(v) - 20, bottom + 8, L.px(v) + 20, bottom + 22)) << v;
+    EXPECT_TRUE(lettered(im, L.width / 2 - 40, L.height - 20, L.width / 2 + 40, L.height - 4));
+    EXPECT_TRUE(lettered(im, 6, (L.top + bottom) / 2 - 5, 22, (L.top + bottom) / 2 + 5));
+    EXPECT_EQ(im.at(L.left + 10, 15), kSeriesColours[0]);
+    EXPECT_TRUE(lettered(im, L.left + 26, 8, L.left + 140, 22));
     TempDir dir;
     std::string error;
     ASSERT_TRUE(writePng(im, dir.file("p.png"), error)) << error;
     EXPECT_EQ(dir.read("p.png").substr(1, 3), "PNG");
+}
+
+TEST(LogPlot, AxisValuesAreRoundAndWrittenAsTheirStepNeeds) {
+    struct Case {
+        double lo, hi;
+        bool time;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {-0.5, 10.5, false, {"0", "2", "4", "6", "8", "10"}},
+        {0.013, 0.021, false, {"0.014", "0.016", "0.018", "0.020"}},
+        {-250, 120, false, {"-250", "-200", "-150", "-100", "-50", "0", "50", "100"}},
+        {54000,
+         54060,
+         true,
+         {"15:00:00", "15:00:10", "15:00:20", "15:00:30", "15:00:40", "15:00:50", "15:01:00"}},
+        {86395,
+         86430,
+         true,
+         {"23:59:55", "00:00:00", "00:00:05", "00:00:10", "00:00:15", "00:00:20", "00:00:25",
+          "00:00:30"}},
+        {3600.2,
+         3601.1,
+         true,
+         {"01:00:00.2", "01:00:00.4", "01:00:00.6", "01:00:00.8", "01:00:01.0"}},
+        {0, 36000, true, {"00:00:00", "02:00:00", "04:00:00", "06:00:00", "08:00:00", "10:00:00"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> values = axisValues(c.lo, c.hi, c.time, 8);
+        std::vector<std::string> texts;
+        for (const double v : values)
+            texts.push_back(axisText(v, values.size() > 1 ? values[1] - values[0] : 1, c.time));
+        EXPECT_EQ(texts, c.texts) << c.lo << " to " << c.hi;
+    }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class LargeLog(unittest.TestCase):
     def test_a_plot_without_memory_says_so(self):
         out = os.path.join(self.dir, "small.png")
         code, err, _ = run_measured(
-            ["plot", self.log, "--columns", "PLANE_ALTITUDE,posz", "-o", out], 80 << 20)
+            ["plot", self.log, "--columns", "PLANE_ALTITUDE,posz", "-o", out], 48 << 20)
         self.assertEqual((code, err), (2, "kes-log: not enough memory\n"))
         self.assertFalse(os.path.exists(out))
 

@@ -420,6 +420,24 @@ std::vector<std::string> splitNames(const std::string& list) {
     }
 }
 
+// The unit of a field as the log holds it, "" when it is not known: the position's columns
+// (degrees and feet read simply; raw altitude in metres) and Oriented Position's metres.
+std::string unitOf(const LogField& f, const std::vector<LogColumn>& columns) {
+    const LogColumn& c = columns[f.column];
+    if (f.part >= 0) return "m";
+    const bool simple = c.reading == LogColumn::Reading::Simple;
+    switch (c.type == 'N' ? c.identifier : 0) {
+        case 71:  // PLANE_LATITUDE
+        case 72:  // PLANE_LONGITUDE
+            return simple ? "\u00b0" : "";
+        case 73:   // PLANE_ALTITUDE
+        case 830:  // GPS_POSITION_ALT
+            return simple ? "ft" : "m";
+        default:
+            return "";
+    }
+}
+
 int plot(const std::string& path, const std::string& columns, const std::string& xName,
          std::string output) {
     if (isTransitionLog(path)) {
@@ -431,8 +449,9 @@ int plot(const std::string& path, const std::string& columns, const std::string&
     std::vector<LogField> fields;
     std::string unknown;  // a column asked for that the log does not have
     int x = -1;
+    bool timeX = false;
     std::vector<int> ys;
-    std::vector<PlotSeries> series;
+    PlotData data;
     double dayOffset = 0, lastX = -1;
     auto choose = [&](const FlightLogReader& r) {
         fields = logFields(r.columns(), r.typed());
@@ -442,18 +461,20 @@ int plot(const std::string& path, const std::string& columns, const std::string&
         } else if (const int t = timeColumn(r.columns()); t >= 0) {
             x = findField(fields, r.columns()[t].name);
         }
+        timeX = x >= 0 && fields[x].part < 0 && r.columns()[fields[x].column].type == 'S' &&
+                r.columns()[fields[x].column].identifier == -1;
         for (const std::string& name : splitNames(columns)) {
             const int f = findField(fields, name);
             if (f < 0) return unknown = name, false;
             ys.push_back(f);
         }
-        series.resize(ys.size());
         return true;
     };
     const bool ok = readLog(
         path, reader, read,
         [&](const FlightLogReader& r, long long, const std::vector<LogValue>& values) {
             if (fields.empty() && !choose(r)) return false;
+            if (data.series.empty()) data.series.resize(ys.size());
             double xv = static_cast<double>(read.good);  // the sample's number without an x column
             if (x >= 0 && !fieldNumber(values[fields[x].column], fields[x], xv)) xv = std::nan("");
             if (x >= 0 && fields[x].part < 0 &&
@@ -462,11 +483,11 @@ int plot(const std::string& path, const std::string& columns, const std::string&
                 xv += dayOffset;
                 lastX = xv;
             }
+            data.x.push_back(xv);
             for (std::size_t s = 0; s < ys.size(); ++s) {
                 double yv = std::nan("");
                 fieldNumber(values[fields[ys[s]].column], fields[ys[s]], yv);
-                series[s].x.push_back(xv);
-                series[s].y.push_back(yv);
+                data.series[s].y.push_back(yv);
             }
             return true;
         });
@@ -479,8 +500,26 @@ int plot(const std::string& path, const std::string& columns, const std::string&
                   << ")\n";
         return kFailed;
     }
+    data.series.resize(ys.size());
+    // Each series named with its unit; the y axis titled by the unit when all share one.
+    std::string shared;
+    for (std::size_t s = 0; s < ys.size(); ++s) {
+        const std::string unit = unitOf(fields[ys[s]], reader->columns());
+        data.series[s].label = fields[ys[s]].name + (unit.empty() ? "" : " (" + unit + ")");
+        shared = s == 0 || shared == unit ? unit : "";
+    }
+    data.yTitle = shared;
+    data.timeAxis = timeX;
+    if (timeX) {
+        data.xTitle = fields[x].name + " (hh:mm:ss)";
+    } else if (x >= 0) {
+        const std::string unit = unitOf(fields[x], reader->columns());
+        data.xTitle = fields[x].name + (unit.empty() ? "" : " (" + unit + ")");
+    } else {
+        data.xTitle = "line";
+    }
     PlotLayout layout;
-    const PlotImage image = drawPlot(series, layout);
+    const PlotImage image = drawPlot(data, layout);
     if (output.empty()) output = path + ".png";
     std::string error;
     if (!writePng(image, output, error)) {
