@@ -122,6 +122,14 @@ class KesLog(unittest.TestCase):
         self.assertEqual(unknown.returncode, 2)
         self.assertIn('no column "FLAPS" in ' + self.log, unknown.stderr)
         self.assertFalse(os.path.exists(self.log + ".png"))
+        with open(self.log, "rb") as f:
+            log = f.read()
+        for target in (self.log, self.log + ".cols"):
+            itself = run("export", "--csv", self.log, "-o", target)
+            self.assertEqual(itself.returncode, 2)
+            self.assertIn("is the log or its column file", itself.stderr)
+        with open(self.log, "rb") as f:
+            self.assertEqual(f.read(), log)
         usage = run("export", self.log)
         self.assertEqual(usage.returncode, 2)
         self.assertIn("export needs --csv, --gpx or --kml", usage.stderr)

@@ -127,6 +127,18 @@ class Output {
     bool failed_ = false;
 };
 
+// Whether `output` names the log itself (or its column file), which writing would destroy
+// while it is being read.
+bool namesTheLog(const std::string& output, const std::string& log) {
+    struct stat out {
+    }, in{};
+    if (output.empty() || output == "-" || ::stat(output.c_str(), &out) != 0) return false;
+    for (const std::string& path : {log, log + kColumnFileSuffix})
+        if (::stat(path.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return true;
+    return false;
+}
+
 // A flight log read line by line with its column file.
 struct LogRead {
     long long good = 0, bad = 0;  // lines read, lines left out
@@ -306,6 +318,11 @@ std::string todayOf(const std::string& path) {
 
 int exportLog(const std::string& format, const std::string& path, const std::string& outputPath,
               std::string date) {
+    if (namesTheLog(outputPath, path)) {
+        std::cerr << "kes-log: " << outputPath << " is the log or its column file: -o names "
+                  << "another file\n";
+        return kFailed;
+    }
     if (isTransitionLog(path)) {
         if (format != "--csv") {
             std::cerr << "kes-log: " << path << " is a transition log: info and export --csv\n";
