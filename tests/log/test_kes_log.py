@@ -124,8 +124,10 @@ class KesLog(unittest.TestCase):
         self.assertFalse(os.path.exists(self.log + ".png"))
         with open(self.log, "rb") as f:
             log = f.read()
-        for target in (self.log, self.log + ".cols"):
-            itself = run("export", "--csv", self.log, "-o", target)
+        for command, target in ((["export", "--csv", self.log], self.log),
+                                (["export", "--gpx", self.log], self.log),
+                                (["plot", self.log, "--columns", "TICK18"], self.log + ".cols")):
+            itself = run(*command, "-o", target)
             self.assertEqual(itself.returncode, 2)
             self.assertIn("is the log or its column file", itself.stderr)
         with open(self.log, "rb") as f:

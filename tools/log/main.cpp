@@ -461,6 +461,11 @@ int plot(const std::string& path, const std::string& columns, const std::string&
         std::cerr << "kes-log: " << path << " is a transition log: info and export --csv\n";
         return kFailed;
     }
+    if (namesTheLog(output, path)) {
+        std::cerr << "kes-log: " << output << " is the log or its column file: -o names "
+                  << "another file\n";
+        return kFailed;
+    }
     std::unique_ptr<FlightLogReader> reader;
     LogRead read;
     std::vector<LogField> fields;
