@@ -168,6 +168,12 @@ class KesLog(unittest.TestCase):
         self.assertNotIn(b"\0", r.stderr)
         self.assertIn(b'"' + b"\\x00" * 80 + b'"... (200 bytes); line left out', r.stderr)
         self.assertLess(len(r.stderr), 600)
+        # A column file far larger than any is not read.
+        with open(self.log + ".cols", "ab") as f:
+            f.write(b"#" * (2 << 20))
+        r = run("info", self.log)
+        self.assertIn("Regflt.cols not used (larger than 1048576 bytes); the columns are "
+                      "numbered", r.stderr)
 
     def test_help_prints_the_usage(self):
         for args in (["--help"], ["export", "-h"]):

@@ -62,6 +62,20 @@ bool readFile(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
+// A column file: at most a few kilobytes (a line for each of at most 128 values), so a file far
+// larger is no column file and is not read.
+constexpr std::size_t kLargestColumnFile = std::size_t{1} << 20;
+
+// Reads LOG.cols into `text`; false when there is none, and when it is larger than any column
+// file (with `tooLarge` set).
+bool readColumnText(const std::string& log, std::string& text, bool& tooLarge) {
+    const std::string path = log + kColumnFileSuffix;
+    struct stat st {};
+    tooLarge = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               static_cast<std::size_t>(st.st_size) > kLargestColumnFile;
+    return !tooLarge && readFile(path, text);
+}
+
 // The first `count` bytes of a file (fewer when it is shorter); false when it cannot be read.
 bool readStart(const std::string& path, std::size_t count, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -157,8 +171,12 @@ bool readLog(const std::string& path, std::unique_ptr<FlightLogReader>& reader, 
         return false;
     }
     std::string columnText;
-    const bool haveColumns = readFile(path + kColumnFileSuffix, columnText);
+    bool tooLarge = false;
+    const bool haveColumns = readColumnText(path, columnText, tooLarge);
     reader = std::make_unique<FlightLogReader>(haveColumns ? &columnText : nullptr);
+    if (tooLarge)
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (larger than "
+                  << kLargestColumnFile << " bytes); the columns are numbered\n";
     if (!reader->columnProblem().empty())
         std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used ("
                   << reader->columnProblem() << "); the columns are numbered\n";
@@ -205,7 +223,8 @@ int timeColumn(const std::vector<LogColumn>& columns) {
 // A transition log: its column file says so, or its first line is a crossing record.
 bool isTransitionLog(const std::string& path) {
     std::string text, columns;
-    if (readFile(path + kColumnFileSuffix, columns) &&
+    bool tooLarge = false;
+    if (readColumnText(path, columns, tooLarge) &&
         columns.rfind(std::string(kColumnFileMagic) + "\t", 0) == 0 &&
         columns.find("\ttransition") != std::string::npos &&
         columns.find("\ttransition") < columns.find('\n'))
@@ -219,7 +238,11 @@ bool loadTransitions(const std::string& path, TransitionLogContents& log) {
         std::cerr << "kes-log: cannot read " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
-    const bool haveColumns = readFile(path + kColumnFileSuffix, columns);
+    bool tooLarge = false;
+    const bool haveColumns = readColumnText(path, columns, tooLarge);
+    if (tooLarge)
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (larger than "
+                  << kLargestColumnFile << " bytes); the values are numbered\n";
     log = readTransitionLog(text, haveColumns ? &columns : nullptr);
     if (!log.columnProblem.empty())
         std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnProblem
