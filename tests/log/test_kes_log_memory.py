@@ -1,7 +1,8 @@
 """kes-log on a 256 MiB log under a memory limit: info, each export and the plot end well within
 it, their peak memory bounded by what their output keeps (nothing but a buffer for info, CSV and
-GPX; three numbers a line for KML; the x and each column's number a line for the plot); and a
-plot that cannot get its memory says so and exits 2, leaving no picture.
+GPX; three numbers a line for KML; the x and each column's number a line for the plot); a 64 MiB
+transition log's info and CSV in a buffer too; and a plot that cannot get its memory says so and
+exits 2, leaving no picture.
 
     python3 test_kes_log_memory.py KES-LOG DATA-FOLDER
 """
@@ -72,6 +73,25 @@ class LargeLog(unittest.TestCase):
             code, err, peak = run_measured(args, LIMIT)
             self.assertEqual((code, err), (0, ""), args)
             self.assertLessEqual(peak, bound, args)
+
+    def test_a_transition_log_is_read_a_line_at_a_time_too(self):
+        log = os.path.join(self.dir, "transition.dat")
+        line = (b"Transition Num: 0  Num face: 3  X: 12.50000000000  Y: -3.25000000000  "
+                b"Z: 250.00000000000    Data  1523.40   \r\n")
+        with open(log, "wb") as f:
+            f.write(line * ((64 << 20) // len(line)))
+        with open(log + ".cols", "wb") as f:
+            f.write(b"KES columns\t1\ttransition\r\nzone\t0\t1\r\n"
+                    b"column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n")
+        out = os.path.join(self.dir, "transition.csv")
+        for args in (["info", log], ["export", "--csv", log, "-o", out]):
+            code, err, peak = run_measured(args, LIMIT)
+            self.assertEqual((code, err), (0, ""), args)
+            self.assertLessEqual(peak, BASE, args)
+        with open(out, "rb") as f:
+            self.assertEqual(f.readline(), b"zone,face,X,Y,Z,PLANE_ALTITUDE\r\n")
+            self.assertEqual(f.readline(),
+                             b"0,3,12.50000000000,-3.25000000000,250.00000000000,1523.40\r\n")
 
     def test_a_plot_without_memory_says_so(self):
         out = os.path.join(self.dir, "small.png")

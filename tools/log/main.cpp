@@ -232,46 +232,115 @@ bool isTransitionLog(const std::string& path) {
     return readStart(path, 16, text) && looksLikeTransitionLog(text);
 }
 
-bool loadTransitions(const std::string& path, TransitionLogContents& log) {
-    std::string text, columns;
-    if (!readFile(path, text)) {
+// Reads the transition log at `path` line by line through `reader` (made from LOG.cols, when
+// there is a usable one) and hands each crossing to record(reader, record). Says on stderr what
+// did not read, when `say` (a second reading is silent); false when LOG cannot be read.
+template <class OnRecord>
+bool readTransitions(const std::string& path, std::unique_ptr<TransitionLogReader>& reader,
+                     LogRead& read, bool say, OnRecord&& record) {
+    LogLines lines(path);
+    if (!lines.opened()) {
         std::cerr << "kes-log: cannot read " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
+    std::string columns;
     bool tooLarge = false;
     const bool haveColumns = readColumnText(path, columns, tooLarge);
-    if (tooLarge)
+    reader = std::make_unique<TransitionLogReader>(haveColumns ? &columns : nullptr);
+    if (say && tooLarge)
         std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (larger than "
                   << kLargestColumnFile << " bytes); the values are numbered\n";
-    log = readTransitionLog(text, haveColumns ? &columns : nullptr);
-    if (!log.columnProblem.empty())
-        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (" << log.columnProblem
-                  << "); the values are numbered\n";
-    for (const auto& bad : log.bad)
-        std::cerr << "kes-log: " << path << " line " << bad.line << ": " << bad.error
-                  << "; line left out\n";
+    if (say && !reader->columnProblem().empty())
+        std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used ("
+                  << reader->columnProblem() << "); the values are numbered\n";
+    TransitionLogContents::Record r;
+    std::string error;
+    std::string_view line;
+    bool cut = false;
+    while (lines.next(line, cut)) {
+        r.line = static_cast<int>(lines.number());
+        const auto result = cut ? TransitionLogReader::Line::Bad : reader->read(line, r, error);
+        if (cut) error = "longer than " + std::to_string(LogLines::kLongestLine) + " bytes";
+        if (result == TransitionLogReader::Line::Bad) {
+            ++read.bad;
+            if (say)
+                std::cerr << "kes-log: " << path << " line " << lines.number() << ": " << error
+                          << "; line left out\n";
+            error.clear();
+        } else if (result == TransitionLogReader::Line::Read) {
+            ++read.good;
+            record(*reader, r);
+        }
+    }
+    if (lines.failed()) {
+        std::cerr << "kes-log: cannot read " << path << " after line " << lines.number() << ": "
+                  << std::strerror(errno) << "\n";
+        return false;
+    }
     return true;
 }
 
 int transitionInfo(const std::string& path) {
-    TransitionLogContents log;
-    if (!loadTransitions(path, log)) return kFailed;
+    std::unique_ptr<TransitionLogReader> reader;
+    LogRead read;
+    std::vector<std::pair<int, long long>> crossings;  // zone, crossings
+    const bool ok =
+        readTransitions(path, reader, read, true,
+                        [&](const TransitionLogReader&, const TransitionLogContents::Record& r) {
+                            auto z = std::find_if(crossings.begin(), crossings.end(),
+                                                  [&](const auto& c) { return c.first == r.zone; });
+                            if (z == crossings.end())
+                                crossings.emplace_back(r.zone, 1);
+                            else
+                                ++z->second;
+                        });
+    if (!ok) return kFailed;
     std::cout << "transition log: " << path << "\n";
     std::cout << "zones ("
-              << (log.typed ? "from " + baseName(path) + kColumnFileSuffix
-                            : std::string("no column file"))
+              << (reader->typed() ? "from " + baseName(path) + kColumnFileSuffix
+                                  : std::string("no column file"))
               << "):\n";
-    for (const auto& z : log.zones) {
-        int records = 0;
-        for (const auto& r : log.records) records += r.zone == z.zone;
+    for (const auto& z : reader->zones()) {
+        long long records = 0;
+        for (const auto& [zone, count] : crossings)
+            if (zone == z.zone) records = count;
         std::cout << "  zone " << z.zone << ": " << records << " crossings; values:";
         for (const LogColumn& c : z.columns) std::cout << " " << c.position << " " << c.name << ";";
         std::cout << "\n";
     }
-    std::cout << "crossings: " << log.records.size() << " read";
-    if (!log.bad.empty()) std::cout << ", " << log.bad.size() << " not read";
+    std::cout << "crossings: " << read.good << " read";
+    if (read.bad > 0) std::cout << ", " << read.bad << " not read";
     std::cout << "\n";
-    return log.bad.empty() ? 0 : kBadLines;
+    return resultOf(read);
+}
+
+// A transition log as CSV, read twice: once for the header's names and width, once for the rows.
+int transitionExport(const std::string& path, Output& output) {
+    std::unique_ptr<TransitionLogReader> reader;
+    LogRead read;
+    std::unique_ptr<TransitionCsvWriter> csv;
+    auto writer = [&](const TransitionLogReader& r) -> TransitionCsvWriter& {
+        if (!csv) csv = std::make_unique<TransitionCsvWriter>(r.zones(), r.typed());
+        return *csv;
+    };
+    if (!readTransitions(path, reader, read, true,
+                         [&](const TransitionLogReader& r, const TransitionLogContents::Record& c) {
+                             writer(r).look(c);
+                         }))
+        return kFailed;
+    writer(*reader);
+    if (!output.open()) return kFailed;
+    csv->appendHeader(output.text());
+    // The second reading's reader is a new one: the writer keeps the first's zones.
+    std::unique_ptr<TransitionLogReader> again;
+    LogRead second;
+    if (!readTransitions(path, again, second, false,
+                         [&](const TransitionLogReader&, const TransitionLogContents::Record& c) {
+                             csv->appendRow(output.text(), c);
+                             output.written();
+                         }))
+        return kFailed;
+    return output.finish() ? resultOf(read) : kFailed;
 }
 
 int info(const std::string& path) {
@@ -351,13 +420,8 @@ int exportLog(const std::string& format, const std::string& path, const std::str
             std::cerr << "kes-log: " << path << " is a transition log: info and export --csv\n";
             return kFailed;
         }
-        TransitionLogContents log;
-        if (!loadTransitions(path, log)) return kFailed;
         Output output(outputPath);
-        if (!output.open()) return kFailed;
-        output.text() = transitionCsv(log);
-        if (!output.finish()) return kFailed;
-        return log.bad.empty() ? 0 : kBadLines;
+        return transitionExport(path, output);
     }
     Output output(outputPath);
     std::unique_ptr<FlightLogReader> reader;
