@@ -15,6 +15,8 @@ packages=(cmake make g++ clang llvm libclang-rt-14-dev libgtest-dev libgmock-dev
           postgresql libpq-dev
           # kes-zones reads KML with libxml2 and GeoJSON with jansson, found through pkg-config.
           libxml2-dev libjansson-dev pkg-config)
+# kes-log's plot: cairo draws it, its lettering in DejaVu Sans
+packages+=(libcairo2-dev fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

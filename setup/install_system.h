@@ -28,6 +28,11 @@ class InstallSystem {
     // was written and the file was closed without an error.
     virtual bool writeFile(const std::string& path, const char* data, std::size_t size) = 0;
 
+    // Whether path is a file (not a folder).
+    virtual bool fileExists(const std::string& path) = 0;
+    // Renames the file `from` to `to` in the same folder; `to` must not exist. True when done.
+    virtual bool moveFile(const std::string& from, const std::string& to) = 0;
+
     // Take back what a refused installation made: deleteFile deletes one file, removeFolder one
     // empty folder; each true when it is gone.
     virtual bool deleteFile(const std::string& path) = 0;

@@ -1,6 +1,8 @@
 // The install worker's steps. Every read, write and size of the payload is checked and every file
-// of it looked at before anything is written, every folder of the path is created, and the
-// shortcuts go into the shell's common folders; a failure says which file or shortcut failed.
+// of it looked at before anything is written, every folder of the path is created, each file is
+// written beside its place and renamed into it only when all are written (a failed reinstall
+// leaves the earlier installation whole), and the shortcuts go into the shell's common folders; a
+// failure says which file or shortcut failed.
 #include "install_worker.h"
 
 #include <cstdint>
@@ -85,7 +87,37 @@ bool checkPayload(InstallSystem& system, InstallView& view, char* buffer) {
     return true;
 }
 
-// The programs out of Data.dat, from its start again, each read, check and write checked.
+// Where a file is written before it takes its place, and where the file it replaces waits until
+// the run has succeeded.
+std::string besidePath(const std::string& path) {
+    return path + ".kes-new";
+}
+std::string replacedPath(const std::string& path) {
+    return path + ".kes-old";
+}
+
+// The program files of the payload as they take their places: each new one written beside, then
+// the one it replaces set aside and the new one renamed into place, so that a failed run can put
+// back what stood before.
+struct Placing {
+    struct File {
+        std::string path;
+        bool setAside = false;  // the file of an earlier installation is at replacedPath(path)
+        bool placed = false;    // the new one is at path
+    };
+    std::vector<File> files;
+};
+
+// Takes back a failed placing: each new file out of its place, and the file it replaced put back.
+void undoPlacing(InstallSystem& system, const Placing& placing) {
+    for (auto f = placing.files.rbegin(); f != placing.files.rend(); ++f) {
+        if (f->placed) system.moveFile(f->path, besidePath(f->path));
+        if (f->setAside) system.moveFile(replacedPath(f->path), f->path);
+    }
+}
+
+// The programs out of Data.dat, from its start again, each read, check and write checked; each
+// written beside its place (the names in `made`, deleted on a failure).
 bool copyPayload(InstallSystem& system, InstallView& view, const std::string& payloadPath,
                  const std::string& programFolder, char* buffer, MadeHere& made) {
     system.closePayload();
@@ -100,13 +132,39 @@ bool copyPayload(InstallSystem& system, InstallView& view, const std::string& pa
             return false;
         }
         const std::string path = joinPath(programFolder, entry.name);
-        made.files.push_back(path);  // also a file cut short by a failed write
-        if (!system.writeFile(path, buffer, entry.size)) {
+        made.files.push_back(besidePath(path));  // also a file cut short by a failed write
+        if (!system.writeFile(besidePath(path), buffer, entry.size)) {
             view.showError("Cannot write the file " + path);
             return false;
         }
         if (entry.fileProgressAfter != 0) view.setFileProgress(entry.fileProgressAfter);
     }
+    return true;
+}
+
+// Renames the files written beside into their places, each earlier file set aside first; on a
+// failure puts back what stood before and says which file could not be replaced. The files set
+// aside are deleted once all are in place.
+bool placeFiles(InstallSystem& system, InstallView& view, const std::string& programFolder) {
+    Placing placing;
+    for (const PayloadEntry& entry : kPayloadEntries) {
+        Placing::File& f = placing.files.emplace_back();
+        f.path = joinPath(programFolder, entry.name);
+        bool ok = true;
+        if (system.fileExists(f.path)) {
+            // A file left set aside by an earlier run that did not end is ours to replace.
+            if (system.fileExists(replacedPath(f.path))) system.deleteFile(replacedPath(f.path));
+            ok = f.setAside = system.moveFile(f.path, replacedPath(f.path));
+        }
+        if (ok) ok = f.placed = system.moveFile(besidePath(f.path), f.path);
+        if (!ok) {
+            undoPlacing(system, placing);
+            view.showError("Cannot replace the file " + f.path);
+            return false;
+        }
+    }
+    for (const Placing::File& f : placing.files)
+        if (f.setAside) system.deleteFile(replacedPath(f.path));
     return true;
 }
 
@@ -205,10 +263,11 @@ void runInstall(InstallState& state, InstallSystem& system, InstallView& view) {
     }
     view.setFileProgress(20);
     view.setStatus("Installing File:");
-    const bool copied = checkPayload(system, view, buffer.get()) &&
-                        copyPayload(system, view, payloadPath, programFolder, buffer.get(), made);
+    bool copied = checkPayload(system, view, buffer.get()) &&
+                  copyPayload(system, view, payloadPath, programFolder, buffer.get(), made);
     system.closePayload();
     buffer.reset();
+    copied = copied && placeFiles(system, view, programFolder);
     if (!copied) {
         fail("");
         return;

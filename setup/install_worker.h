@@ -17,6 +17,8 @@ bool createFolderPath(InstallSystem& system, const std::string& path,
 
 // The worker's steps after its start-up wait, on the worker's thread. On success the page
 // number becomes the finish page and the view hears finished(); on a failure that leaves no
-// usable installation (a damaged Data.dat among them) it shows the failure, deletes the files and
-// folders it made, registers nothing and ends the installer.
+// usable installation (a damaged Data.dat, a file that cannot be written or put in place) it shows
+// the failure, deletes the files and folders it made, puts back the files of an earlier
+// installation it was replacing (whose shortcuts and registry key it has not touched), registers
+// nothing and ends the installer.
 void runInstall(InstallState& state, InstallSystem& system, InstallView& view);

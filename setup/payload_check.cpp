@@ -1,8 +1,11 @@
 // payloadEntryFault: the signature of each kind of file in the payload.
 #include "payload_check.h"
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,19 +23,16 @@ bool isWindowsProgram(const unsigned char* data, std::size_t size) {
     return std::memcmp(data + header, "PE\0\0", 4) == 0;
 }
 
-// Blanks, decimal digits not all zero, then only blanks or padding.
+// A number where the server reads its slot count from Vslot.dat: after white space, an integer as
+// strtoll reads it in base 0 (a sign, "0x" hexadecimal, "0" octal), up to the first zero byte of
+// padding. What follows the number is not read, and the server takes a number below 1 as no slot.
 bool holdsSlotCount(const unsigned char* data, std::size_t size) {
-    auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t at = 0;
-    while (at < size && blank(data[at])) ++at;
-    bool digits = false, nonZero = false;
-    for (; at < size && data[at] >= '0' && data[at] <= '9'; ++at) {
-        digits = true;
-        nonZero = nonZero || data[at] != '0';
-    }
-    for (; at < size; ++at)
-        if (!blank(data[at]) && data[at] != '\0') return false;
-    return digits && nonZero;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const char* p = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    char* end = nullptr;
+    std::strtoll(p, &end, 0);
+    return end != p;
 }
 
 bool isPdf(const unsigned char* data, std::size_t size) {

@@ -461,38 +461,60 @@ void recordFields(const std::vector<LogColumn>* columns, const std::vector<LogVa
 
 }  // namespace
 
-std::string transitionCsv(const TransitionLogContents& log) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> shared;
-    bool same = log.typed;
-    std::size_t widest = 0;
-    for (const auto& r : log.records) {
-        const std::vector<LogColumn>* columns = nullptr;
-        for (const auto& z : log.zones)
-            if (z.zone == r.zone) columns = &z.columns;
-        std::vector<std::string> names, texts;
-        recordFields(columns, r.values, &names, texts);
-        if (columns == nullptr) same = false;
-        if (same && !rows.empty() && names != shared) same = false;
-        if (rows.empty()) shared = names;
-        widest = std::max(widest, texts.size());
-        std::vector<std::string> row = {std::to_string(r.zone), std::to_string(r.face),
-                                        r.xyzText[0], r.xyzText[1], r.xyzText[2]};
-        row.insert(row.end(), texts.begin(), texts.end());
-        rows.push_back(std::move(row));
+const std::vector<LogColumn>* TransitionCsvWriter::columnsOf(int zone) const {
+    const std::vector<LogColumn>* columns = nullptr;
+    for (const auto& z : zones_)
+        if (z.zone == zone) columns = &z.columns;
+    return columns;
+}
+
+void TransitionCsvWriter::look(const TransitionLogContents::Record& r) {
+    const std::vector<LogColumn>* columns = columnsOf(r.zone);
+    std::vector<std::string> names, texts;
+    recordFields(columns, r.values, &names, texts);
+    if (columns == nullptr) same_ = false;
+    if (same_ && looked_ && names != shared_) same_ = false;
+    if (!looked_) shared_ = std::move(names);
+    looked_ = true;
+    widest_ = std::max(widest_, texts.size());
+}
+
+void TransitionCsvWriter::appendHeader(std::string& out) const {
+    static const char* const kHead[] = {"zone", "face", "X", "Y", "Z"};
+    for (const char* name : kHead) {
+        if (name != kHead[0]) out += ',';
+        appendCsvField(out, name);
     }
-    std::vector<std::string> header = {"zone", "face", "X", "Y", "Z"};
-    for (std::size_t k = 0; k < widest; ++k)
-        header.push_back(same ? shared[k] : "value " + std::to_string(k + 1));
+    for (std::size_t k = 0; k < widest_; ++k) {
+        out += ',';
+        appendCsvField(out, same_ ? shared_[k] : "value " + std::to_string(k + 1));
+    }
+    out += "\r\n";
+}
+
+void TransitionCsvWriter::appendRow(std::string& out,
+                                    const TransitionLogContents::Record& r) const {
+    std::vector<std::string> texts;
+    recordFields(columnsOf(r.zone), r.values, nullptr, texts);
+    appendCsvField(out, std::to_string(r.zone));
+    out += ',';
+    appendCsvField(out, std::to_string(r.face));
+    for (const std::string& xyz : r.xyzText) {
+        out += ',';
+        appendCsvField(out, xyz);
+    }
+    for (std::size_t k = 0; k < widest_; ++k) {
+        out += ',';
+        if (k < texts.size()) appendCsvField(out, texts[k]);
+    }
+    out += "\r\n";
+}
+
+std::string transitionCsv(const TransitionLogContents& log) {
+    TransitionCsvWriter writer(log.zones, log.typed);
+    for (const auto& r : log.records) writer.look(r);
     std::string out;
-    auto line = [&out, widest](const std::vector<std::string>& fields) {
-        for (std::size_t k = 0; k < 5 + widest; ++k) {
-            if (k) out += ',';
-            if (k < fields.size()) appendCsvField(out, fields[k]);
-        }
-        out += "\r\n";
-    };
-    line(header);
-    for (const auto& row : rows) line(row);
+    writer.appendHeader(out);
+    for (const auto& r : log.records) writer.appendRow(out, r);
     return out;
 }

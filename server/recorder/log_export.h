@@ -105,3 +105,22 @@ void appendKmlTail(std::string& out);
 // three). The value columns are named by the column file when every record's zone lists the
 // same names, and "value 1", "value 2" ... otherwise.
 std::string transitionCsv(const TransitionLogContents& log);
+
+// The same CSV a record at a time: every record looked at first (its names and width settle the
+// header), then the header, then each record's row.
+class TransitionCsvWriter {
+  public:
+    TransitionCsvWriter(const std::vector<ColumnFile::Zone>& zones, bool typed)
+        : zones_(zones), same_(typed) {}
+    void look(const TransitionLogContents::Record& record);
+    void appendHeader(std::string& out) const;
+    void appendRow(std::string& out, const TransitionLogContents::Record& record) const;
+
+  private:
+    const std::vector<LogColumn>* columnsOf(int zone) const;
+    const std::vector<ColumnFile::Zone>& zones_;
+    bool same_;
+    bool looked_ = false;
+    std::vector<std::string> shared_;
+    std::size_t widest_ = 0;
+};

@@ -45,12 +45,24 @@ bool readWhole(std::string_view text, Number& v) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A value quoted in an error: its first 80 bytes, a control byte (DEL and a backslash too) as \xNN,
+// and how long it was when it is longer, so that a hostile line does not reach the terminal raw.
 std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
+    constexpr std::size_t kShown = 80;
+    std::string q = "\"";
+    for (const char c : text.substr(0, kShown)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '\\') {
+            static const char kHex[] = "0123456789abcdef";
+            q += "\\x";
+            q += kHex[u >> 4];
+            q += kHex[u & 15];
+        } else {
+            q += c;
+        }
+    }
     q += '"';
-    q.append(text);
-    q += '"';
+    if (text.size() > kShown) q += "... (" + std::to_string(text.size()) + " bytes)";
     return q;
 }
 
@@ -457,43 +469,63 @@ bool looksLikeTransitionLog(std::string_view logText) {
     return logText.substr(0, 16) == "Transition Num: ";
 }
 
+TransitionLogReader::TransitionLogReader(const std::string* columnText) {
+    if (columnText == nullptr) return;
+    ColumnFile file;
+    std::string error;
+    if (!readColumnFile(*columnText, file, error)) {
+        columnProblem_ = "damaged, " + error;
+    } else if (file.kind != ColumnFile::Kind::Transition) {
+        columnProblem_ = "it describes a flight log";
+    } else {
+        zones_ = std::move(file.zones);
+        typed_ = true;
+    }
+}
+
+TransitionLogReader::Line TransitionLogReader::read(std::string_view line,
+                                                    TransitionLogContents::Record& r,
+                                                    std::string& error) {
+    if (line.empty()) return Line::Empty;
+    const int number = r.line;
+    r = TransitionLogContents::Record();
+    r.line = number;
+    std::size_t at = 0;
+    if (!readCrossingHead(line, r, at, error)) return Line::Bad;
+    const std::string_view rest = line.substr(at);
+    const ColumnFile::Zone* zone = nullptr;
+    for (const ColumnFile::Zone& z : zones_)
+        if (z.zone == r.zone) zone = &z;
+    if (zone == nullptr) {
+        r.values = splitValues(rest);
+    } else if (!parseLogLine(rest, zone->columns, r.values, error)) {
+        error = "zone " + std::to_string(r.zone) + ", " + error;
+        return Line::Bad;
+    }
+    return Line::Read;
+}
+
 TransitionLogContents readTransitionLog(std::string_view logText, const std::string* columnText) {
     TransitionLogContents log;
-    if (columnText != nullptr) {
-        ColumnFile file;
-        std::string error;
-        if (!readColumnFile(*columnText, file, error)) {
-            log.columnProblem = "damaged, " + error;
-        } else if (file.kind != ColumnFile::Kind::Transition) {
-            log.columnProblem = "it describes a flight log";
-        } else {
-            log.zones = std::move(file.zones);
-            log.typed = true;
-        }
-    }
+    TransitionLogReader reader(columnText);
+    log.zones = reader.zones();
+    log.typed = reader.typed();
+    log.columnProblem = reader.columnProblem();
     const std::vector<std::string_view> lines = linesOf(logText);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const int number = static_cast<int>(n) + 1;
-        if (lines[n].empty()) continue;
         TransitionLogContents::Record r;
-        r.line = number;
-        std::size_t at = 0;
+        r.line = static_cast<int>(n) + 1;
         std::string error;
-        if (!readCrossingHead(lines[n], r, at, error)) {
-            log.bad.push_back({number, error});
-            continue;
+        switch (reader.read(lines[n], r, error)) {
+            case TransitionLogReader::Line::Empty:
+                break;
+            case TransitionLogReader::Line::Bad:
+                log.bad.push_back({r.line, std::move(error)});
+                break;
+            case TransitionLogReader::Line::Read:
+                log.records.push_back(std::move(r));
+                break;
         }
-        const std::string_view rest = lines[n].substr(at);
-        const ColumnFile::Zone* zone = nullptr;
-        for (const ColumnFile::Zone& z : log.zones)
-            if (z.zone == r.zone) zone = &z;
-        if (zone == nullptr) {
-            r.values = splitValues(rest);
-        } else if (!parseLogLine(rest, zone->columns, r.values, error)) {
-            log.bad.push_back({number, "zone " + std::to_string(r.zone) + ", " + error});
-            continue;
-        }
-        log.records.push_back(std::move(r));
     }
     return log;
 }

@@ -167,6 +167,29 @@ struct TransitionLogContents {
     std::vector<FlightLogContents::BadLine> bad;
 };
 
+// A transition log read one line at a time, as readTransitionLog reads it whole.
+class TransitionLogReader {
+  public:
+    enum class Line { Empty, Read, Bad };
+
+    // `columnText` null when the log has no column file; a damaged one, or one of a flight log,
+    // is set aside with its reason in columnProblem().
+    explicit TransitionLogReader(const std::string* columnText);
+
+    // Decodes one line (without its line end) into `record` (all but its line number): Empty
+    // for an empty line, Bad with what is wrong in `error`.
+    Line read(std::string_view line, TransitionLogContents::Record& record, std::string& error);
+
+    const std::vector<ColumnFile::Zone>& zones() const { return zones_; }
+    bool typed() const { return typed_; }
+    const std::string& columnProblem() const { return columnProblem_; }
+
+  private:
+    std::vector<ColumnFile::Zone> zones_;
+    bool typed_ = false;
+    std::string columnProblem_;
+};
+
 // Whether a log's first line is a crossing record.
 bool looksLikeTransitionLog(std::string_view logText);
 

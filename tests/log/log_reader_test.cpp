@@ -1,6 +1,7 @@
 // The logs read back: a flight log and its column file written by the server's own writers for a
 // known list decode to the values sent; a damaged or missing column file; bad lines keep their
-// numbers; the exports' fields and track; the plot's pixels; a transition log by its zones.
+// numbers; a hostile value is quoted short and escaped; the file read a line at a time in bounded
+// memory; the exports' fields and track; the plot's pixels; a transition log by its zones.
 #include "recorder/log_reader.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "known_log_list.h"
+#include "log_lines.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
 #include "recorder/flight_log.h"
@@ -291,32 +293,147 @@ TEST(LogReader, TransitionLogDecodesEachRecordByItsZonesColumns) {
               "1,1,1.00000000000,2.00000000000,3.00000000000,,\r\n");
 }
 
-TEST(LogPlot, SeriesLandWhereTheLayoutPutsThem) {
-    PlotSeries rising, level;
+TEST(LogReader, AnErrorQuotesAtMost80BytesWithControlBytesEscaped) {
+    ColumnFile file;
+    std::string error;
+    ASSERT_TRUE(readColumnFile("KES columns\t1\tflight\ncolumn\t1\t1\tTICK18\tB\tfixed\t6\traw\n",
+                               file, error))
+        << error;
+    std::vector<LogValue> values;
+    ASSERT_FALSE(parseLogLine(std::string("1\0\x1b[2J\x7f\\z", 9), file.columns, values, error));
+    EXPECT_EQ(error, "value 1 (TICK18): not a whole number: \"1\\x00\\x1b[2J\\x7f\\x5cz\"");
+    ASSERT_FALSE(parseLogLine(std::string(100000, 'x'), file.columns, values, error));
+    EXPECT_EQ(error, "value 1 (TICK18): not a whole number: \"" + std::string(80, 'x') +
+                         "\"... (100000 bytes)");
+}
+
+TEST(LogLines, LinesAcrossTheBufferEachWholeOrCut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;  // "!" before a line handed on cut
+    };
+    const Case cases[] = {
+        {"line ends", "ab\r\ncd\n\nef", {"ab", "cd", "", "ef"}},
+        {"a CR alone stays", "a\rb\n", {"a\rb"}},
+        {"the longest whole", "12345678\r\n12345678\nx", {"12345678", "12345678", "x"}},
+        {"longer is cut", "123456789\nok\n", {"!12345678", "ok"}},
+        {"far longer, no line end", std::string(100, 'z'), {"!zzzzzzzz"}},
+        {"far longer, then more",
+         std::string(50, '\0') + "\nlast\r\n",
+         {std::string("!").append(8, '\0'), "last"}},
+        {"nothing", "", {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::ofstream(dir.file("log"), std::ios::binary) << c.text;
+        LogLines lines(dir.file("log"), 8);
+        ASSERT_TRUE(lines.opened());
+        std::vector<std::string> got;
+        std::string_view line;
+        bool cut = false;
+        while (lines.next(line, cut)) {
+            got.emplace_back(cut ? "!" : "");
+            got.back().append(line);
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        EXPECT_EQ(lines.number(), static_cast<long long>(c.lines.size())) << c.name;
+        EXPECT_FALSE(lines.failed()) << c.name;
+    }
+    EXPECT_FALSE(LogLines(dir.file("none")).opened());
+}
+
+// Whether any pixel of the rectangle is dark (lettering in black, antialiased).
+bool lettered(const PlotImage& im, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (const Rgb c = im.at(x, y); c.r < 128 && c.g < 128 && c.b < 128) return true;
+    return false;
+}
+
+TEST(LogPlot, SeriesAxesValuesAndLegendLandWhereTheLayoutPutsThem) {
+    PlotData d;
+    d.xTitle = "System Time (hh:mm:ss)";
+    d.yTitle = "ft";
+    d.timeAxis = true;
+    d.series = {{"PLANE_ALTITUDE (ft)", {}}, {"AIRSPEED", {}}};
     for (int k = 0; k <= 10; ++k) {
-        rising.x.push_back(k);
-        rising.y.push_back(k);
-        level.x.push_back(k);
-        level.y.push_back(k == 7 ? std::nan("") : 2.0);  // a gap at 7
+        d.x.push_back(54000 + 6 * k);  // 15:00:00 on, a minute in all
+        d.series[0].y.push_back(k);
+        d.series[1].y.push_back(k == 7 ? std::nan("") : 3.0);  // a gap at 7
     }
     PlotLayout L;
-    const PlotImage im = drawPlot({rising, level}, L);
-    EXPECT_EQ(L.x0, 0);
-    EXPECT_EQ(L.x1, 10);
+    const PlotImage im = drawPlot(d, L);
+    EXPECT_EQ(L.x0, 54000);
+    EXPECT_EQ(L.x1, 54060);
     EXPECT_EQ(L.y0, -0.5);
     EXPECT_EQ(L.y1, 10.5);
-    EXPECT_EQ(im.at(0, 0), kPlotBackground);
+    EXPECT_EQ(L.top, 30);  // one row of legend
+    const int bottom = L.height - L.bottom - 1, right = L.width - L.right - 1;
+    EXPECT_EQ(im.at(0, L.height - 1), kPlotBackground);
     EXPECT_EQ(im.at(L.left, L.top + 5), kPlotAxes);
-    EXPECT_EQ(im.at(L.px(1.5), L.py(1.5)), kSeriesColours[0]);
-    EXPECT_EQ(im.at(L.px(9), L.py(9)), kSeriesColours[0]);
-    EXPECT_EQ(im.at(L.px(4.5), L.py(2)), kSeriesColours[1]);
-    EXPECT_EQ(im.at(L.px(2), L.py(2)), kSeriesColours[1]);  // drawn last, on top
-    EXPECT_EQ(im.at(L.px(6.5), L.py(2)), kPlotBackground);  // the gap
-    EXPECT_EQ(im.at(L.px(3.3), L.py(7.7)), kPlotBackground);
+    EXPECT_EQ(im.at(right, bottom - 5), kPlotAxes);
+    // The series (the second drawn on top), its gap, and an empty spot.
+    EXPECT_EQ(im.at(L.px(54009), L.py(1.5)), kSeriesColours[0]);
+    EXPECT_EQ(im.at(L.px(54054), L.py(9)), kSeriesColours[0]);
+    EXPECT_EQ(im.at(L.px(54027), L.py(3)), kSeriesColours[1]);
+    EXPECT_EQ(im.at(L.px(54018), L.py(3)), kSeriesColours[1]);
+    EXPECT_EQ(im.at(L.px(54039), L.py(3)), kPlotBackground);
+    EXPECT_EQ(im.at(L.px(54025), L.py(7.7)), kPlotBackground);
+    // The grid at the values: every 10 s across, every 2 ft up; and not between them.
+    EXPECT_EQ(im.at(L.px(54010), L.py(6.5)), kPlotGrid);
+    EXPECT_EQ(im.at(L.px(54030), L.py(9.5)), kPlotGrid);
+    EXPECT_EQ(im.at(L.px(54035), L.py(4)), kPlotGrid);
+    EXPECT_EQ(im.at(L.px(54035), L.py(5)), kPlotBackground);
+    // Lettering: the y values left of each grid line, the times under the frame, the axes'
+    // titles, the legend's names beside swatches of the series' colours.
+    for (const double v : {0.0, 4.0, 10.0})
+        EXPECT_TRUE(lettered(im, 0, L.py(v) - 5, L.left - 6, L.py(v) + 6)) << v;
+    EXPECT_FALSE(lettered(im, 30, L.py(5) - 4, L.left - 6, L.py(5) + 4));
+    for (const double v : {54000.0, 54030.0, 54060.0})
+        EXPECT_TRUE(lettered(im, L.px(v) - 20, bottom + 8, L.px(v) + 20, bottom + 22)) << v;
+    EXPECT_TRUE(lettered(im, L.width / 2 - 40, L.height - 20, L.width / 2 + 40, L.height - 4));
+    EXPECT_TRUE(lettered(im, 6, (L.top + bottom) / 2 - 5, 22, (L.top + bottom) / 2 + 5));
+    EXPECT_EQ(im.at(L.left + 10, 15), kSeriesColours[0]);
+    EXPECT_TRUE(lettered(im, L.left + 26, 8, L.left + 140, 22));
     TempDir dir;
     std::string error;
     ASSERT_TRUE(writePng(im, dir.file("p.png"), error)) << error;
     EXPECT_EQ(dir.read("p.png").substr(1, 3), "PNG");
+}
+
+TEST(LogPlot, AxisValuesAreRoundAndWrittenAsTheirStepNeeds) {
+    struct Case {
+        double lo, hi;
+        bool time;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {-0.5, 10.5, false, {"0", "2", "4", "6", "8", "10"}},
+        {0.013, 0.021, false, {"0.014", "0.016", "0.018", "0.020"}},
+        {-250, 120, false, {"-250", "-200", "-150", "-100", "-50", "0", "50", "100"}},
+        {54000,
+         54060,
+         true,
+         {"15:00:00", "15:00:10", "15:00:20", "15:00:30", "15:00:40", "15:00:50", "15:01:00"}},
+        {86395,
+         86430,
+         true,
+         {"23:59:55", "00:00:00", "00:00:05", "00:00:10", "00:00:15", "00:00:20", "00:00:25",
+          "00:00:30"}},
+        {3600.2,
+         3601.1,
+         true,
+         {"01:00:00.2", "01:00:00.4", "01:00:00.6", "01:00:00.8", "01:00:01.0"}},
+        {0, 36000, true, {"00:00:00", "02:00:00", "04:00:00", "06:00:00", "08:00:00", "10:00:00"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> values = axisValues(c.lo, c.hi, c.time, 8);
+        std::vector<std::string> texts;
+        for (const double v : values)
+            texts.push_back(axisText(v, values.size() > 1 ? values[1] - values[0] : 1, c.time));
+        EXPECT_EQ(texts, c.texts) << c.lo << " to " << c.hi;
+    }
 }
 
 }  // namespace

@@ -122,6 +122,16 @@ class KesLog(unittest.TestCase):
         self.assertEqual(unknown.returncode, 2)
         self.assertIn('no column "FLAPS" in ' + self.log, unknown.stderr)
         self.assertFalse(os.path.exists(self.log + ".png"))
+        with open(self.log, "rb") as f:
+            log = f.read()
+        for command, target in ((["export", "--csv", self.log], self.log),
+                                (["export", "--gpx", self.log], self.log),
+                                (["plot", self.log, "--columns", "TICK18"], self.log + ".cols")):
+            itself = run(*command, "-o", target)
+            self.assertEqual(itself.returncode, 2)
+            self.assertIn("is the log or its column file", itself.stderr)
+        with open(self.log, "rb") as f:
+            self.assertEqual(f.read(), log)
         usage = run("export", self.log)
         self.assertEqual(usage.returncode, 2)
         self.assertIn("export needs --csv, --gpx or --kml", usage.stderr)
@@ -138,6 +148,38 @@ class KesLog(unittest.TestCase):
                       r.stderr)
         with open(out, newline="") as f:
             self.assertEqual(list(csv.reader(f)), [HEADER, ROWS[0], ROWS[2], ROWS[3]])
+
+    def test_hostile_lines_are_quoted_short_and_escaped(self):
+        # A 3 MB line, and 3 MiB of NULs and escapes with no line end at all.
+        with open(self.log, "ab") as f:
+            f.write(b"45.5   " + b"9" * 3000000 + b"\r\n")
+            f.write(b"\0\x1b[2J" * (3 << 18))
+        r = subprocess.run([KES_LOG, "info", self.log], capture_output=True, timeout=30)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"lines: 4 read, 2 not read\n", r.stdout)
+        errors = r.stderr.decode("ascii").splitlines()
+        self.assertEqual(len(errors), 2, errors)
+        self.assertIn("Regflt line 5: longer than 1048576 bytes; line left out", errors[0])
+        self.assertIn("Regflt line 6: longer than 1048576 bytes; line left out", errors[1])
+        with open(self.log, "wb") as f:
+            f.write(b"\0" * 200 + b"\r\n")
+        r = subprocess.run([KES_LOG, "info", self.log], capture_output=True, timeout=30)
+        self.assertEqual(r.returncode, 1)
+        self.assertNotIn(b"\0", r.stderr)
+        self.assertIn(b'"' + b"\\x00" * 80 + b'"... (200 bytes); line left out', r.stderr)
+        self.assertLess(len(r.stderr), 600)
+        # A column file far larger than any is not read.
+        with open(self.log + ".cols", "ab") as f:
+            f.write(b"#" * (2 << 20))
+        r = run("info", self.log)
+        self.assertIn("Regflt.cols not used (larger than 1048576 bytes); the columns are "
+                      "numbered", r.stderr)
+
+    def test_help_prints_the_usage(self):
+        for args in (["--help"], ["export", "-h"]):
+            r = run(*args)
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            self.assertTrue(r.stdout.startswith("usage: kes-log info LOG\n"))
 
     def test_without_a_usable_column_file_the_columns_are_numbered(self):
         for damage in (None, "KES columns\t1\n"):

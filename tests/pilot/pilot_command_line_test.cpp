@@ -56,6 +56,7 @@ TEST(PilotCommandLine, FlagsSetTheirFieldsAndBadOnesAreRefused) {
                                                                  {"--engines", "5"},
                                                                  {"--flight", "loop"},
                                                                  {"--resume", "12"},
+                                                                 {"--resume", "1:2"},
                                                                  {"--bogus"},
                                                                  {"--duration", "-1"}})
         EXPECT_NE(parseArgs(bad, 23).error, "") << bad[0];

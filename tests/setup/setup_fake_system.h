@@ -75,6 +75,18 @@ class FakeInstallSystem : public InstallSystem, public UninstallSystem {
         return n == size;
     }
 
+    bool fileExists(const std::string& path) override { return files.count(path) != 0; }
+    // A rename: refused onto an existing file, for a missing one, and from or to a path in
+    // `failingMoves`.
+    bool moveFile(const std::string& from, const std::string& to) override {
+        if (!files.count(from) || files.count(to) || failingMoves.count(from) ||
+            failingMoves.count(to))
+            return false;
+        files[to] = std::move(files[from]);
+        files.erase(from);
+        return true;
+    }
+
     bool shellFolder(ShellFolder which, std::string& path) override {
         path = which == ShellFolder::CommonPrograms ? programs : desktop;
         return !path.empty();
@@ -144,7 +156,7 @@ class FakeInstallSystem : public InstallSystem, public UninstallSystem {
     std::set<std::string> folders, readOnly;
     std::map<std::string, std::string> files;
     std::map<std::string, FakeLink> links;
-    std::set<std::string> failingLinks, locked;
+    std::set<std::string> failingLinks, locked, failingMoves;
     std::string programs = "C:\\Common\\Programs", desktop = "C:\\Common\\Desktop";
 
     std::string payload;

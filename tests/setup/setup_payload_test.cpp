@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "payload_builder.h"
+#include "payload_check.h"
 #include "payload_layout.h"
+#include "shell/slot_count.h"
 
 namespace {
 
@@ -95,6 +97,44 @@ TEST_F(PayloadBuilderTest, RefusesAMissingFile) {
     std::filesystem::remove(inputs[4]);
     EXPECT_EQ(buildPayload(inputs, output), "cannot read " + inputs[4] + " (KES-Server.exe)");
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST(PayloadCheck, VslotDatPassesExactlyWhenTheServerReadsACountFromIt) {
+    const struct {
+        std::string text;  // padded with zero bytes to the entry's 3, as the payload tool does
+        bool passes;
+        std::int32_t slots;  // what the server makes of it
+    } cases[] = {
+        {"8", true, 8},
+        {"63\n", true, 63},
+        {" \n7", true, 7},
+        {"0x8", true, 8},
+        {"+8", true, 8},
+        {"010", true, 8},
+        {"8x", true, 8},
+        {"0", true, 0},
+        {"-1", true, 0},
+        {"0x", true, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"x8", false, 0},
+        {"+", false, 0},
+        {"-x", false, 0},
+        {"\n\t ", false, 0},
+        {std::string("\0"
+                     "8",
+                     2),
+         false, 0},
+    };
+    const PayloadEntry& vslot = kPayloadEntries[1];
+    ASSERT_STREQ(vslot.name, "Vslot.dat");
+    for (const auto& c : cases) {
+        std::string bytes = c.text;
+        bytes.resize(vslot.size, '\0');
+        EXPECT_EQ(payloadEntryFault(vslot, bytes.data(), bytes.size()).empty(), c.passes)
+            << '"' << c.text << '"';
+        EXPECT_EQ(parseSlotCount(bytes.c_str()), c.slots) << '"' << c.text << '"';
+    }
 }
 
 }  // namespace

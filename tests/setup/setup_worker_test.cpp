@@ -177,8 +177,7 @@ TEST_F(WorkerTest, ADamagedFileInThePayloadIsRefusedByNameAndNothingIsInstalled)
         {0, 0x3C, std::string("\0\0\0\0", 4), "Uinstall.exe is not a Windows program"},
         {1, 0, "abc", "Vslot.dat holds no slot count"},
         {1, 0, std::string(3, '\0'), "Vslot.dat holds no slot count"},
-        {1, 0, "000", "Vslot.dat holds no slot count"},
-        {1, 1, "x", "Vslot.dat holds no slot count"},
+        {1, 0, "x", "Vslot.dat holds no slot count"},
         {2, 0, "%PS", "Tab.pdf is not a PDF document"},
         {3, 4, "?", "Server.pdf is not a PDF document"},
         {4, 0, "\xE2\xDA\x86", "KES-Server.exe is not a Windows program"},
@@ -228,6 +227,78 @@ TEST_F(WorkerTest, ADamagedPayloadLeavesAnEarlierInstallationAsItWas) {
     EXPECT_EQ(system.files, installed);
     EXPECT_EQ(system.folders, folders);
     EXPECT_TRUE(shown.ended);
+}
+
+TEST_F(WorkerTest, AReinstallThatFailsAtAnyFileLeavesTheEarlierInstallationWhole) {
+    install();
+    const auto files = system.files;
+    const auto folders = system.folders;
+    const auto links = system.links;
+    const auto strings = system.strings;
+    const auto numbers = system.numbers;
+    ASSERT_EQ(files.size(), kPayloadEntries.size());
+    // Each file in turn: its new copy cannot be written (the disk fills up inside it), the file
+    // before it cannot be set aside, or the new copy cannot be renamed into its place.
+    for (std::size_t k = 0; k < kPayloadEntries.size(); ++k) {
+        const PayloadEntry& entry = kPayloadEntries[k];
+        const std::string path = kProgram + "\\" + entry.name;
+        for (const char* how : {"write", "set aside", "rename"}) {
+            const std::string is = std::string(entry.name) + ", " + how;
+            system.payload = soundPayload(kPayloadSize, 3);
+            system.diskRoom = SIZE_MAX;
+            system.failingMoves.clear();
+            if (std::string(how) == "write")
+                system.diskRoom = system.used + entry.offset + entry.size / 2;
+            else
+                system.failingMoves.insert(std::string(how) == "rename" ? path + ".kes-new"
+                                                                        : path + ".kes-old");
+            RecordingView shown;
+            InstallState again;
+            again.sourceFolder = "D:\\Setup";
+            runInstall(again, system, shown);
+            EXPECT_EQ(shown.errors, std::vector<std::string>{(std::string(how) == "write"
+                                                                  ? "Cannot write the file "
+                                                                  : "Cannot replace the file ") +
+                                                             path})
+                << is;
+            EXPECT_TRUE(shown.ended) << is;
+            EXPECT_EQ(system.files, files) << is;  // every earlier file back, nothing beside them
+            EXPECT_EQ(system.folders, folders) << is;
+            EXPECT_EQ(system.links.size(), links.size()) << is;
+            for (const auto& [link, was] : links)
+                EXPECT_EQ(system.links[link].target, was.target) << is;
+            EXPECT_EQ(system.strings, strings) << is;
+            EXPECT_EQ(system.numbers, numbers) << is;
+        }
+    }
+    // And once nothing fails, the new files take the old ones' places, none left set aside.
+    system.diskRoom = SIZE_MAX;
+    system.failingMoves.clear();
+    RecordingView shown;
+    InstallState again;
+    runInstall(again, system, shown);
+    EXPECT_TRUE(shown.errors.empty());
+    ASSERT_EQ(system.files.size(), kPayloadEntries.size());
+    for (const PayloadEntry& entry : kPayloadEntries)
+        EXPECT_EQ(system.files[kProgram + "\\" + entry.name],
+                  system.payload.substr(entry.offset, entry.size))
+            << entry.name;
+}
+
+TEST_F(WorkerTest, AFileThatCannotTakeItsPlaceOnAFirstInstallLeavesNothing) {
+    system.failingMoves.insert(kProgram + "\\KES-Server.exe.kes-new");
+    install();
+    expectFailedLoudly("Cannot replace the file " + kProgram + "\\KES-Server.exe");
+}
+
+TEST_F(WorkerTest, AFileLeftSetAsideByAnUnfinishedRunIsReplaced) {
+    install();
+    system.files[kProgram + "\\Tab.pdf.kes-old"] = "left over";
+    RecordingView shown;
+    InstallState again;
+    runInstall(again, system, shown);
+    EXPECT_TRUE(shown.errors.empty());
+    EXPECT_EQ(system.files.size(), kPayloadEntries.size());
 }
 
 TEST_F(WorkerTest, PaddedFilesAreInstalled) {

@@ -1,11 +1,14 @@
 """Wine rig test of where the rig may run: its Xvfb takes a display of KES_XVFB_DISPLAYS and never
-one that another X server holds, and its servers' ports come from KES_PORT_RANGE."""
+one that another X server holds (waiting for one when all are held), and its servers' ports come
+from KES_PORT_RANGE."""
 
 import os
 import random
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 from unittest import mock
 
@@ -41,9 +44,32 @@ class DisplayRangeTest(unittest.TestCase):
             self.assertNotEqual(xvfb.display, self.foreign.display)
             xvfb.stop()
 
-    def test_a_range_of_held_displays_fails_clearly(self):
-        with self.assertRaisesRegex(RuntimeError, "no free display in KES_XVFB_DISPLAYS"):
-            self.start(f"{self.number}-{self.number}")
+    def test_a_range_of_held_displays_waits_for_one_to_come_free(self):
+        got = {}
+
+        def take():
+            try:
+                got["xvfb"] = self.start(f"{self.number}-{self.number}")
+            except BaseException as e:  # said below
+                got["error"] = e
+
+        with mock.patch.dict(os.environ, KES_XVFB_WAIT_SECONDS="60"):
+            taker = threading.Thread(target=take)
+            taker.start()
+            time.sleep(1.5)
+            self.assertTrue(taker.is_alive(), got)  # still waiting: the display is held
+            self.foreign.stop()
+            taker.join(60)
+        self.assertNotIn("error", got)
+        self.assertEqual(got["xvfb"].display, f":{self.number}")
+
+    def test_a_range_held_past_the_wait_fails_clearly(self):
+        with mock.patch.dict(os.environ, KES_XVFB_WAIT_SECONDS="1"):
+            began = time.monotonic()
+            with self.assertRaisesRegex(RuntimeError,
+                                        "no free display in KES_XVFB_DISPLAYS .* for 1 s"):
+                self.start(f"{self.number}-{self.number}")
+        self.assertLess(time.monotonic() - began, 10)
 
     def test_a_malformed_range_fails_clearly(self):
         with self.assertRaisesRegex(RuntimeError, "KES_XVFB_DISPLAYS='x': expected FIRST-LAST"):

@@ -289,6 +289,37 @@ class SetupTest(kesrig.KesTestCase):
         self.assertFalse(os.path.exists(self.unix(r"C:\Programmi")))
         self.uninstall(program)
 
+    def test_a_reinstall_that_cannot_replace_a_file_leaves_the_earlier_one_whole(self):
+        # The earlier installation, one file of it told apart; then the last file cannot be set
+        # aside (a folder stands where it would go), so the four already renamed into place are
+        # put back through MoveFile.
+        self.set_windows_version("winxp")
+        program = self.install_with_defaults()
+        with open(self.unix(program + r"\Tab.pdf"), "r+b") as f:
+            f.seek(100)
+            f.write(b"earlier")
+        before = {}
+        for name in PROGRAM_FILES:
+            with open(self.unix(program + "\\" + name), "rb") as f:
+                before[name] = f.read()
+        os.mkdir(self.unix(program + r"\KES-Server.exe.kes-old"))
+        proc = self.start_setup()
+        self.through_to_destination()
+        self.go(4)
+        self.go(5)
+        box = self.rig.wait_msgbox(timeout=30)
+        self.assertEqual((box.caption, box.text, box.icon),
+                         ("Error", "Cannot replace the file " + program + r"\KES-Server.exe",
+                          "error"))
+        self.ui.press(box.hwnd)
+        self.assertEqual(proc.wait(30), 0)
+        os.rmdir(self.unix(program + r"\KES-Server.exe.kes-old"))
+        self.assertEqual(sorted(os.listdir(self.unix(program))), sorted(PROGRAM_FILES))
+        for name, data in before.items():
+            with open(self.unix(program + "\\" + name), "rb") as f:
+                self.assertTrue(f.read() == data, name)
+        self.assert_installed(r"C:\Programmi")  # shortcuts and registry key as they were
+
     def assert_install_refused(self, text):
         """Runs the wizard to its install page, where the payload is refused with `text`: the
         installer ends with nothing registered, no Finish page and no program folder."""

@@ -1,6 +1,7 @@
 """Wine tests of the User Manager panel: its fields, Go out, Delete and Checksum Statistics."""
 
 import os
+import re
 import struct
 import time
 
@@ -76,6 +77,25 @@ class UserManagerTest(kesrig.KesTestCase):
                 # Owned by the panel, the statistics close with it.
                 wait_for(lambda: not self.windows_titled(server, "Checksum Statistics"), 5,
                          "the statistics to close with the panel")
+
+    def test_the_line_make_run_prints_opens_the_user_manager(self):
+        # scripts/run-server.sh prints it when it runs the server on a display of its own: the
+        # main window named by its title (@TITLE), the first row selected, the button's command.
+        server = self.rig.start_ready_server("4")
+        self.rig.admit(server, "ABC")
+        self.rig.wait_rows(server, [row("ABC")])
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "scripts", "run-server.sh")) as f:
+            script = f.read()
+        title = re.search(r'^title="([^"]+)"', script, re.M).group(1)
+        self.assertEqual(title, kesrig.MAIN_TITLE)
+        line = re.search(r"printf '([^']+)' \| WINEPREFIX=", script).group(1)
+        commands = [c.split("\\t") for c in line.replace("$title", title).split("\\n") if c]
+        self.assertEqual(commands[-1], ["quit"])
+        for fields in commands[:-1]:
+            self.ui.call(*fields)
+        panel = self.rig.wait_window("User Manager", "#32770", server.winpid)
+        self.assertEqual(self.ui.text(panel, IDC_UM_CALLSIGN), "ABC")
 
     def test_go_out_sends_quit_once_and_the_disconnect_frees_the_slot(self):
         server = self.rig.start_ready_server("4")

@@ -150,6 +150,16 @@ def number_range(variable, default):
     return range(first, last + 1)
 
 
+def wait_seconds():
+    """How long the rig waits for a free display of KES_XVFB_DISPLAYS (KES_XVFB_WAIT_SECONDS)."""
+    text = os.environ.get("KES_XVFB_WAIT_SECONDS", "").strip()
+    try:
+        return float(text) if text else 180.0
+    except ValueError:
+        raise RuntimeError(f"KES_XVFB_WAIT_SECONDS={text!r}: expected a number of seconds") \
+            from None
+
+
 def display_numbers():
     """The display numbers the rig's Xvfb may take (KES_XVFB_DISPLAYS); None lets Xvfb pick."""
     return number_range("KES_XVFB_DISPLAYS", None)
@@ -159,23 +169,38 @@ class Xvfb:
     """An Xvfb server of the test's own, on a display it reports itself. With KES_XVFB_DISPLAYS
     set it tries the numbers of that range, from a random one on; a number whose display is
     already up (Xvfb refuses it and ends) is passed over, so the rig never shares a display it
-    did not start. Without it, Xvfb picks a free display number."""
+    did not start, and when all are up it tries again until one comes free. Without it, Xvfb
+    picks a free display number."""
 
     def __init__(self, log):
         numbers = display_numbers()
         if numbers is None:
             self._start(log, None)
             return
-        first = random.randrange(len(numbers))
-        for k in range(len(numbers)):
-            number = numbers[(first + k) % len(numbers)]
-            try:
-                self._start(log, number)
-                return
-            except XvfbEnded:
-                continue
+        # Every number taken (more tests at once than the range has numbers): wait for one to
+        # come free, up to KES_XVFB_WAIT_SECONDS.
+        wait = wait_seconds()
+        end = time.monotonic() + wait
+        said = False
+        while True:
+            first = random.randrange(len(numbers))
+            for k in range(len(numbers)):
+                number = numbers[(first + k) % len(numbers)]
+                try:
+                    self._start(log, number)
+                    return
+                except XvfbEnded:
+                    continue
+            if time.monotonic() >= end:
+                break
+            if not said:
+                print(f"waiting for a free display of KES_XVFB_DISPLAYS ({numbers.start}-"
+                      f"{numbers.stop - 1}): all {len(numbers)} are taken", file=sys.stderr,
+                      flush=True)
+                said = True
+            time.sleep(min(0.5 + random.random(), max(0.0, end - time.monotonic())))
         raise RuntimeError(f"no free display in KES_XVFB_DISPLAYS ({numbers.start}-"
-                           f"{numbers.stop - 1}): Xvfb refused every one")
+                           f"{numbers.stop - 1}): Xvfb refused every one for {wait:g} s")
 
     def _start(self, log, number):
         read_end, write_end = os.pipe()

@@ -45,6 +45,37 @@ class PdfDocumentsTest(unittest.TestCase):
             self.assertIn(words(title), text, title)
             self.assertIn(words(title), contents, f"{title} in the table of contents")
 
+    def test_server_pdf_is_one_manual_that_opens_with_a_first_lesson(self):
+        with open(ARGS.guide, encoding="utf-8") as f:
+            source = f.read()
+        titles = re.findall(r"^# (.+)$", source, re.M)
+        self.assertEqual(titles[0], "Your first lesson in ten minutes")
+        self.assertEqual(len(titles), len(set(titles)), "a chapter twice")
+        contents = words(run("pdftotext", "-f", "2", "-l", "2", ARGS.server, "-"))
+        self.assertTrue(contents.startswith("Contents Your first lesson in ten minutes"),
+                        contents[:80])
+        text = words(run("pdftotext", ARGS.server, "-"))
+        for window in ("Kestrelwatch -Server", "Server Option", "User Manager", "Navigation",
+                       "Engine controls", "Flight recorder", "Set var prec",
+                       "Special Var Options", "Transition", "Radar", "Board", "Alert limits",
+                       "Debrief"):
+            self.assertIn(window, text)
+        # What belongs to the developers' documents, not to the operator's.
+        for note in ("\\\\?\\", "poll thread", "wineserver", "sending cycle", "docs/"):
+            self.assertNotIn(note, text)
+
+    def test_no_heading_is_left_at_the_foot_of_a_page(self):
+        with open(ARGS.guide, encoding="utf-8") as f:
+            headings = {words(t.replace("`", "")) for t in
+                        re.findall(r"^#+ (.+)$", f.read(), re.M)}
+        for page in range(3, pages(ARGS.server) + 1):
+            lines = [words(line) for line in
+                     run("pdftotext", "-layout", "-f", str(page), "-l", str(page), ARGS.server,
+                         "-").splitlines() if line.strip()]
+            body = [line for line in lines if not re.search(r"page \d+$", line)]
+            self.assertTrue(body, f"page {page} is empty")
+            self.assertNotIn(body[-1], headings, f"page {page} ends with a heading")
+
     def test_server_pdf_holds_the_guide_pictures(self):
         with open(ARGS.guide, encoding="utf-8") as f:
             named = PICTURE.findall(f.read())

@@ -181,7 +181,8 @@ const std::vector<Flag>& flags() {
          "true heading of the track",
          [](C& c, const std::string& v) { return setReal(c.pilot.flight.trackHeadingDeg, v); }},
         {"--resume", "K0:K1", [](const C&) { return std::string("off"); },
-         "start with RESUME and this key (two 32-bit words, hexadecimal)",
+         "start with RESUME and this key (two 32-bit words, hexadecimal); needs the --callsign "
+         "the key was given to",
          [](C& c, const std::string& v) {
              const auto colon = v.find(':');
              long long a = 0, b = 0;
@@ -298,6 +299,7 @@ CliOptions parseArgs(const std::vector<std::string>& args, int portFallback) {
     CliOptions c;
     c.pilot.port = portFallback;
     c.pilot.quitOnStop = true;  // the command line leaves with "quit" unless --drop
+    bool named = false;         // --callsign given
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Flag* flag = nullptr;
         for (const Flag& f : flags())
@@ -319,6 +321,13 @@ CliOptions parseArgs(const std::vector<std::string>& args, int portFallback) {
                 c.error = "bad value for " + std::string(flag->name) + ": " + value;
             return c;
         }
+        named = named || std::string(flag->name) == "--callsign";
+    }
+    if (c.pilot.resumeFirst && !named) {
+        c.error =
+            "--resume needs the --callsign the key was given to (the server refuses a "
+            "RESUME whose call-sign differs)";
+        return c;
     }
     c.error = checkExceedances(c);
     return c;

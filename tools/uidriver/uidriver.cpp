@@ -148,7 +148,12 @@ bool parseNumber(const std::string& text, long& value) {
     return *end == 0;
 }
 
+// A window handle, or "@TITLE": the first top-level window with exactly that title.
 bool parseWindow(const std::string& text, HWND& hwnd) {
+    if (!text.empty() && text[0] == '@') {
+        hwnd = FindWindowA(nullptr, text.c_str() + 1);
+        return hwnd != nullptr;
+    }
     long value = 0;
     if (!parseNumber(text, value)) return false;
     hwnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(static_cast<unsigned long>(value)));

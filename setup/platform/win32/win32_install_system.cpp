@@ -1,5 +1,5 @@
-// Win32InstallSystem: CreateDirectory, ReadFile and WriteFile, the shell's folders and links,
-// and the registry under HKEY_LOCAL_MACHINE.
+// Win32InstallSystem: CreateDirectory, ReadFile, WriteFile and MoveFile, the shell's folders and
+// links, and the registry under HKEY_LOCAL_MACHINE.
 #include "platform/win32/win32_install_system.h"
 
 #include "platform/win32/shell_folders.h"
@@ -52,6 +52,16 @@ bool Win32InstallSystem::writeFile(const std::string& path, const char* data, st
         WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) != 0 && written == size;
     const bool closed = CloseHandle(file) != 0;
     return wrote && closed;
+}
+
+bool Win32InstallSystem::fileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// MoveFileA, which every Windows has (MoveFileExA does nothing on 9x), and which never replaces.
+bool Win32InstallSystem::moveFile(const std::string& from, const std::string& to) {
+    return MoveFileA(from.c_str(), to.c_str()) != 0;
 }
 
 bool Win32InstallSystem::deleteFile(const std::string& path) {

@@ -14,6 +14,8 @@ class Win32InstallSystem : public InstallSystem {
     std::int64_t readPayload(char* buffer, std::size_t size) override;
     void closePayload() override;
     bool writeFile(const std::string& path, const char* data, std::size_t size) override;
+    bool fileExists(const std::string& path) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
     bool deleteFile(const std::string& path) override;
     bool removeFolder(const std::string& path) override;
     bool shellFolder(ShellFolder which, std::string& path) override;
