@@ -62,6 +62,7 @@ bench: native
 	$(NATIVE)/bin/intake_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_stream_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/alerts_bench $(BENCH_ARGS)
+	$(NATIVE)/bin/lesson_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/track_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_export_bench $(BENCH_ARGS) $(EXPORT_BENCH_ARGS)
 
