@@ -337,3 +337,9 @@ std::string lessonGradeText(const LessonGrader& grader) {
 bool lessonFailing(const LessonGrader& grader) {
     return grader.outsideNow() != nullptr || firstFailedStep(grader) >= 0;
 }
+
+void writeSheetEnd(LogStream& text, LogStream& csv, const LessonGrader& grader, int stoppedStep) {
+    if (stoppedStep >= 0)
+        for (int k = stoppedStep; k < grader.stepCount(); ++k) writeSheetStep(text, csv, grader, k);
+    writeSheetResult(text, grader);
+}

@@ -47,3 +47,7 @@ std::string lessonStepText(const LessonGrader& grader);
 std::string lessonGradeText(const LessonGrader& grader);
 // Whether the row shows the alert colour: a parameter outside now, or a failed step.
 bool lessonFailing(const LessonGrader& grader);
+
+// After the lesson was stopped in step `stoppedStep` (-1 when it was over): the lines of that
+// step and of every later one, all ungraded, and the text's result line.
+void writeSheetEnd(LogStream& text, LogStream& csv, const LessonGrader& grader, int stoppedStep);

@@ -120,10 +120,7 @@ inline GradedSheets gradeFlight(const Lesson& lesson, const std::vector<FlightEv
         const int ended = e.zone >= 0 ? grader.crossing(e.zone) : grader.take(e.sample);
         if (ended >= 0) writeSheetStep(text, csv, grader, ended);
     }
-    const int under = grader.stop();
-    if (under >= 0)
-        for (int k = under; k < grader.stepCount(); ++k) writeSheetStep(text, csv, grader, k);
-    writeSheetResult(text, grader);
+    writeSheetEnd(text, csv, grader, grader.stop());
     text.close();
     csv.close();
     return {dir.read("sheet.txt"), dir.read("sheet.csv")};
