@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "alerts/alerts.h"
+#include "lessons/lesson_runs.h"
 #include "shell/slots/slot_table.h"
 
 const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
@@ -24,6 +25,8 @@ const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
     {"Transition", "active, 88 crossings", true, false},
     {"Age s", "8888", true, true},
     {"Alert", "overspeed, bank", false, false},
+    {"Step", "8/8 steep-turn", false, false},
+    {"Grade", "off: altitude +140 ft 4 s", false, false},
 };
 
 namespace {
@@ -77,6 +80,7 @@ void collectBoardUsers(SlotTable& table, std::vector<BoardUser>& users) {
         u.crossings = s.transitionLogFile.linesWritten();
         u.zonesHeld = s.transitionsHeld.load();
         u.alerts = s.alerts.active.load(std::memory_order_relaxed);
+        readLessonCells(s, u.lesson);
     }
 }
 
@@ -84,7 +88,7 @@ void formatBoardRow(const BoardUser& u, std::int64_t nowMs, BoardRow& row) {
     row = BoardRow();
     row.slot = u.slot;
     row.serial = u.serial;
-    row.alert = u.alerts != 0;
+    row.alert = u.alerts != 0 || u.lesson.failing;
     // A control byte in a call-sign would garble the cell; it is shown as '_'.
     for (int k = 0; k < kDisplayTextSize - 1 && u.callsign[k] != '\0'; ++k)
         row.text[kBoardCallsign][k] =
@@ -142,6 +146,8 @@ void formatBoardRow(const BoardUser& u, std::int64_t nowMs, BoardRow& row) {
     row.hasKey |= 1u << kBoardTransition;
 
     alertText(u.alerts, row.text[kBoardAlert]);
+    put(row, kBoardStep, u.lesson.inLesson ? u.lesson.step : kNone);
+    put(row, kBoardGrade, u.lesson.inLesson ? u.lesson.grade : kNone);
 }
 
 void sortBoardRows(std::vector<BoardRow>& rows, int column, bool descending) {

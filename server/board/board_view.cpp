@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alerts/alert_limits_dialog.h"
+#include "board/board_lessons.h"
 #include "dialog/dialog_port.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -28,6 +29,10 @@ void BoardView::onDestroy() {
 bool BoardView::onCommand(BoardPort& port, int commandId) {
     if (commandId == IDC_BOARD_ALERT_LIMITS) {
         openAlertLimitsDialog(port, state_);  // modal: returns once it is closed
+        return true;
+    }
+    if (onBoardLessonCommand(port, state_, commandId, selectedUserSlot_, selectedUserSerial_)) {
+        refresh(port);  // the lesson's columns at once
         return true;
     }
     if (commandId != kCancelCommandId) return false;

@@ -1,11 +1,13 @@
 // intakeReceive: the framing of a received block, with the server's handlers behind it.
 #include "intake/intake.h"
 
+#include "base/little_endian.h"
 #include "base/trace.h"
 #include "intake/framing.h"
 #include "intake/framing_impl.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
+#include "lessons/lesson_runs.h"
 #include "recorder/flight_log.h"
 #include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
@@ -56,6 +58,7 @@ class ServerIntake final : public IntakeHandlers {
         if (trace::on()) trace::framed(slot, trace::tagWord("tran"));
         UserSlot& s = state_.slots.slot(slot);
         writeCrossingRecord(s, section, length);
+        gradeLessonCrossing(s, static_cast<int>(le::getI32(section + 4)));
         if (s.transitionLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeTransitionLogWrite, s.callsign);
     }
