@@ -24,9 +24,9 @@ std::string fileNameOf(const std::string& path) {
 }
 
 void startChosenLesson(BoardPort& port, ServerState& state, int slot, std::uint32_t serial) {
-    // The dialog opens on the Lessons folder.
+    // The dialog opens on the Lessons folder, showing its lessons.
     char path[kLessonPathSize] = {};
-    std::snprintf(path, sizeof path, "%s%c", lessonsFolder(state.serverDir).c_str(),
+    std::snprintf(path, sizeof path, "%s%c*.txt", lessonsFolder(state.serverDir).c_str(),
                   files::pathSeparator());
     const std::string folder = path;
     port.openFileDialog(path, sizeof path);

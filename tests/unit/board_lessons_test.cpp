@@ -104,7 +104,7 @@ TEST_F(BoardLessonsTest, ALessonForEveryUserIsGradedLiveAndItsSheetsWrittenAsSte
     EXPECT_EQ(window.headings[kBoardGrade], "Grade");
     EXPECT_EQ(window.column(kBoardStep), (std::vector<std::string>{"-", "-"}));
     start(window, "steep-turns.txt");
-    EXPECT_EQ(window.fileDialogOpenedOn, dir.file("Lessons/"));
+    EXPECT_EQ(window.fileDialogOpenedOn, dir.file("Lessons/*.txt"));
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(window.column(kBoardStep), (std::vector<std::string>{"1/3 hold", "1/3 hold"}));
     EXPECT_EQ(window.column(kBoardGrade), (std::vector<std::string>{"ok", "ok"}));
