@@ -55,7 +55,6 @@ void LessonGrader::start(const Lesson& lesson) {
 
 void LessonGrader::beginStep(std::uint32_t atMs) {
     StepGrade& g = grades_[static_cast<std::size_t>(current_)];
-    g.begun = true;
     g.startMs = atMs;
     phase_ = Phase::waiting;
     haveLevel_ = false;

@@ -51,7 +51,6 @@ struct ParameterGrade {
 
 struct StepGrade {
     StepOutcome outcome = StepOutcome::ungraded;
-    bool begun = false;    // the lesson reached the step
     bool started = false;  // its manoeuvre started
     bool ended = false;
     std::uint32_t startMs = 0;  // lesson time of the manoeuvre's start
@@ -88,7 +87,7 @@ class LessonGrader {
     std::uint32_t nowMs() const { return nowMs_; }
 
   private:
-    enum class Phase : std::uint8_t { waiting, graded, levelling, rolledOut };
+    enum class Phase : std::uint8_t { waiting, graded, levelling };
 
     void beginStep(std::uint32_t atMs);
     bool startsNow(const LessonSample& s);
