@@ -1,7 +1,7 @@
 // The Board's lessons: the example lessons written on the first start; "Lesson..." on the Lessons
 // folder for every admitted user or the selected one; the Step and Grade columns and the row's
-// colour while the samples come; the sheets and the class summary as steps end, on "Stop lesson"
-// and when a user quits; a malformed lesson refused with its line.
+// colour while the samples come; the sheets and the class summary as steps end, on "Stop lesson",
+// when a user quits and when the server closes; a malformed lesson refused with its line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -163,6 +164,16 @@ TEST_F(BoardLessonsTest, TheSelectedUserAloneGetsTheLessonAndQuittingEndsIt) {
               "call-sign,steps passed,failed,ungraded\r\nBRAVO,0,0,5\r\n");
     const std::string csv = sheet("UserData/BRAVO", ".csv");
     EXPECT_NE(csv.find("5,landing,speed,-,,,,,ungraded\r\n"), std::string::npos) << csv;
+}
+
+TEST_F(BoardLessonsTest, ClosingTheServerEndsTheLessonsFlown) {
+    FakeBoardWindow window(view);
+    start(window, "steep-turns.txt");
+    for (int i = 0; i < 2; ++i) state.slots.slot(i).connState = kDisconnected;  // no socket
+    stopServer(state);
+    EXPECT_EQ(sheet("UserData", ".csv"),
+              "call-sign,steps passed,failed,ungraded\r\nALPHA,0,0,3\r\nBRAVO,0,0,3\r\n");
+    EXPECT_NE(sheet("UserData/BRAVO", ".txt").find("Result: ungraded 3/3"), std::string::npos);
 }
 
 TEST_F(BoardLessonsTest, AMalformedOrMissingLessonIsRefusedAndNothingStarts) {
