@@ -8,7 +8,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build native win installer sanitizers fuzz-build fuzz bench bench-archive zero-loss wine-template measure \
-    measure-radar measure-board measure-scale measure-graph soak pictures size run test clean
+    measure-radar measure-board measure-lesson measure-scale measure-graph soak pictures size run test clean
 
 # The programs, and the installable set (Setup.exe beside Data.dat) in build/native/installer.
 all: build installer
@@ -64,6 +64,7 @@ bench: native
 	$(NATIVE)/bin/intake_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_stream_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/alerts_bench $(BENCH_ARGS)
+	$(NATIVE)/bin/lesson_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/track_bench $(BENCH_ARGS)
 	$(NATIVE)/bin/log_export_bench $(BENCH_ARGS) $(EXPORT_BENCH_ARGS)
 
@@ -110,6 +111,11 @@ measure-radar: wine-template
 # unchanged rows (docs/performance.md).
 measure-board: wine-template
 	$(WINE_ENV) python3 -B tests/wine/measure_board.py $(WINE_SCRIPT_ARGS)
+
+# A lesson under Wine with 63 pilots: the CPU of the server and its wineserver with the Board
+# open, without a lesson and with every pilot in one (docs/performance.md).
+measure-lesson: wine-template
+	$(WINE_ENV) python3 -B tests/wine/measure_lesson.py $(WINE_SCRIPT_ARGS)
 
 # The Graph window under Wine: the server's and its wineserver's CPU while it follows a recording
 # of 100 samples a second, and the window opened and drawn on a one-hour log beside reading the

@@ -76,7 +76,7 @@ fuzz_stage() {
 # the Wine template prefix) are made once first, each run then is a make of its own told not to
 # remake them (-o): the native two one after the other (the zero-loss run wants the machine's
 # time), then the Wine ones side by side. Output in build/logs/smoke.log.
-SMOKE_TARGETS=(bench bench-archive zero-loss measure measure-radar measure-board measure-scale measure-graph soak pictures)
+SMOKE_TARGETS=(bench bench-archive zero-loss measure measure-radar measure-board measure-lesson measure-scale measure-graph soak pictures)
 SMOKE_SIDE_BY_SIDE=(measure measure-radar measure-board measure-scale measure-graph soak pictures)
 SMOKE_MADE=(deps native win build wine-template)
 smoke_stage() {

@@ -9,6 +9,19 @@
 // After <windows.h>, which it needs.
 #include <commdlg.h>
 
+// The common open-file dialog as DialogPort::openFileDialog describes it, owned by `owner`.
+inline void showOpenFileDialog(HWND owner, char* path, int size) {
+    OPENFILENAMEA ofn = {};
+    // The size that Windows 98 and NT 4 know; later versions accept it as well.
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = static_cast<DWORD>(size);
+    // The process's current folder stays where it was, whichever folder the operator browses.
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR;
+    GetOpenFileNameA(&ofn);
+}
+
 class Win32DialogPort : public DialogPort {
   public:
     Win32DialogPort(HWND hwnd, bool modal) : hwnd_(hwnd), modal_(modal) {}
@@ -77,17 +90,7 @@ class Win32DialogPort : public DialogPort {
         return ::runModalDialog(resourceId, hwnd_, logic);
     }
 
-    void openFileDialog(char* path, int size) override {
-        OPENFILENAMEA ofn = {};
-        // The size that Windows 98 and NT 4 know; later versions accept it as well.
-        ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-        ofn.hwndOwner = hwnd_;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = static_cast<DWORD>(size);
-        // The process's current folder stays where it was, whichever folder the operator browses.
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR;
-        GetOpenFileNameA(&ofn);
-    }
+    void openFileDialog(char* path, int size) override { showOpenFileDialog(hwnd_, path, size); }
 
     // A modal dialog ends its own loop, which then destroys it.
     void close() override {

@@ -8,6 +8,7 @@
 
 #include "alerts/alerts.h"
 #include "base/fixed_text.h"
+#include "lessons/lesson_runs.h"
 #include "shell/slots/slot_table.h"
 
 const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
@@ -25,6 +26,8 @@ const BoardColumnKind kBoardColumns[kBoardColumnCount] = {
     {"Transition", "active, 88 crossings", true, false},
     {"Age s", "8888", true, true},
     {"Alert", "overspeed, bank", false, false},
+    {"Step", "8/8 steep-turn", false, false},
+    {"Grade", "off: altitude +140 ft 4 s", false, false},
 };
 
 namespace {
@@ -79,6 +82,7 @@ void collectBoardUsers(SlotTable& table, std::vector<BoardUser>& users) {
         u.crossings = s.transitionLogFile.linesWritten();
         u.zonesHeld = s.transitionsHeld.load();
         u.alerts = s.alerts.active.load(std::memory_order_relaxed);
+        readLessonCells(s, u.lesson);
     }
 }
 
@@ -86,7 +90,7 @@ void formatBoardRow(const BoardUser& u, std::int64_t nowMs, BoardRow& row) {
     row = BoardRow();
     row.slot = u.slot;
     row.serial = u.serial;
-    row.alert = u.alerts != 0;
+    row.alert = u.alerts != 0 || u.lesson.failing;
     // A control byte in a call-sign would garble the cell; it is shown as '_'. The cell holds
     // the whole call-sign.
     static_assert(kBoardCellSize >= sizeof u.callsign);
@@ -145,6 +149,8 @@ void formatBoardRow(const BoardUser& u, std::int64_t nowMs, BoardRow& row) {
     row.hasKey |= 1u << kBoardTransition;
 
     alertText(u.alerts, row.text[kBoardAlert]);
+    put(row, kBoardStep, u.lesson.inLesson ? u.lesson.step : kNone);
+    put(row, kBoardGrade, u.lesson.inLesson ? u.lesson.grade : kNone);
 }
 
 void sortBoardRows(std::vector<BoardRow>& rows, int column, bool descending) {

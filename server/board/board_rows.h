@@ -7,6 +7,7 @@
 
 #include "base/display_text.h"
 #include "platform/board_port.h"
+#include "shell/slots/lesson_slot.h"
 #include "shell/slots/radar_track.h"
 
 struct SlotTable;
@@ -27,6 +28,8 @@ enum BoardColumn {
     kBoardTransition,
     kBoardAge,
     kBoardAlert,
+    kBoardStep,
+    kBoardGrade,
     kBoardColumnCount
 };
 
@@ -54,6 +57,7 @@ struct BoardUser {
     std::uint32_t crossings = 0;
     int zonesHeld = 0;
     std::uint32_t alerts = 0;  // AlertState bits
+    LessonCells lesson;
 };
 
 // One row of the list: its cells' texts, the numbers its numeric columns sort by, and whether it

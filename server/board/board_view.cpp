@@ -7,6 +7,7 @@
 
 #include "alerts/alert_limits_dialog.h"
 #include "board/board_zones.h"
+#include "board/board_lessons.h"
 #include "dialog/dialog_port.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -33,6 +34,10 @@ bool BoardView::onCommand(BoardPort& port, int commandId) {
     }
     if (commandId == IDC_BOARD_ZONES) {
         openBoardZones(port, state_, {selectedUserSlot_, selectedUserSerial_}, zonesPath_);
+        return true;
+    }
+    if (onBoardLessonCommand(port, state_, commandId, selectedUserSlot_, selectedUserSerial_)) {
+        refresh(port);  // the lesson's columns at once
         return true;
     }
     if (commandId != kCancelCommandId) return false;

@@ -7,6 +7,7 @@
 #include "intake/framing_impl.h"
 #include "intake/notices.h"
 #include "intake/snapshots.h"
+#include "lessons/lesson_runs.h"
 #include "recorder/flight_log.h"
 #include "shell/slots/instrument_kinds.h"
 #include "shell/slots/server_state.h"
@@ -58,6 +59,7 @@ class ServerIntake final : public IntakeHandlers {
         if (trace::on()) trace::framed(slot, trace::tagWord("tran"));
         UserSlot& s = state_.slots.slot(slot);
         writeCrossingRecord(s, section, length);
+        gradeLessonCrossing(s, static_cast<int>(le::getI32(section + 4)));
         if (s.transitionLogFile.takeWriteFailure())
             raiseUserNotice(state_, kNoticeTransitionLogWrite, s.callsign);
         // What the user's scenario starts at this zone and face.

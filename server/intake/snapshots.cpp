@@ -5,6 +5,7 @@
 
 #include "alerts/alerts.h"
 #include "base/trace.h"
+#include "lessons/lesson_runs.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
 #include "shell/slots/instrument_kinds.h"
@@ -19,10 +20,12 @@ std::int64_t ArrivalTime::read() {
 void storeSnapshot(ServerState& state, int slot, SnapshotKind kind, const unsigned char* body,
                    ArrivalTime& arrival) {
     UserSlot& s = state.slots.slot(slot);
-    // A "navi" body also moves the Radar's track and is judged for the alerts.
+    // A "navi" body also moves the Radar's track, is judged for the alerts and graded for the
+    // user's lesson.
     if (kind == SnapshotKind::Navigation) {
         s.track.addNavi(body, arrival.ms());
         evaluateAlerts(state.alerts, s, body);
+        gradeLessonNavi(s, body, arrival.ms());
     }
     // The length comes from the kinds' table, so the copy is the library's: a copy of a constant
     // length compiled to a string move, whose start-up costs more than the copy.

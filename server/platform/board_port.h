@@ -69,6 +69,12 @@ class BoardPort : public DialogOwner {
     virtual void bringToFront(WindowHandle window) = 0;
     virtual void closeWindow(WindowHandle window) = 0;
 
+    // Modal message box over the Board; returns when dismissed.
+    virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
+    // The common open-file dialog over the Board, as DialogPort's: `path` (`size` characters)
+    // holds the folder or file it opens on, and the operator's choice after "Open".
+    virtual void openFileDialog(char* path, int size) = 0;
+
     // Destroys the window; onDestroy runs before the call returns.
     virtual void close() = 0;
 };

@@ -26,6 +26,8 @@
 #define IDD_BOARD 142
 #define IDC_BOARD_LIST 1430
 #define IDC_BOARD_ALERT_LIMITS 1431
+#define IDC_BOARD_LESSON 4100
+#define IDC_BOARD_STOP_LESSON 4101
 
 // The Graph window (graph/graph_view.cpp): the logs, the columns ticked, the cursor's reading.
 #define IDD_GRAPH 151

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lessons/lesson_runs.h"
 #include "net/connection_loop.h"
 #include "platform/files.h"
 #include "platform/gui_port.h"
@@ -59,6 +60,8 @@ void startWorkerThreads(ServerState& state) {
 void stopServer(ServerState& state) {
     state.connectionRun.store(kOff);
     state.pollRun.store(kOff);
+    // The records are not freed at exit: the lessons flown end here, their sheets finished.
+    stopLessons(state, -1, 0);
     if (state.listenSocket != kNoSocket) sock::close(state.listenSocket);
     for (int i = 0; i < state.slots.slotCount; ++i) {
         if (state.slots.slotState[i].load() == kSlotAllocated &&

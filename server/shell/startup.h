@@ -21,6 +21,7 @@ int portFromEnvironment(const char* value);
 // The main window was created: raise the run flags and start the connection and poll threads.
 void startWorkerThreads(ServerState& state);
 
-// The main window is being destroyed: clear the run flags and close the listening socket and the
+// The main window is being destroyed: clear the run flags, end the lessons flown (their steps
+// left ungraded, their sheets and class rows written) and close the listening socket and the
 // socket of every connected user.
 void stopServer(ServerState& state);

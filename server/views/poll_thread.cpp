@@ -1,5 +1,6 @@
 // The poll thread's turns: the open views' requests to the selected user and, while the Radar or
-// the Board is open, once a second a "navi" request to every other connected user.
+// the Board is open, once a second a "navi" request to every other connected user; every turn to
+// each user flying a lesson.
 #include "views/poll_thread.h"
 
 #include "alerts/alerts.h"
@@ -12,12 +13,13 @@ namespace {
 
 // Slot i's sending cycle, taken when the slot holds a connected user and no other sender owns
 // it. A user in its handshake is not connected yet.
-SendCycle takeCycle(SlotTable& table, int i) {
+SendCycle takeCycle(SlotTable& table, int i, bool onlyInLesson = false) {
     // The cycle is taken under the record lock, so that a release cannot free the record between
     // the test of slotState and the taking; the release then waits for the cycle.
     SpinGuard guard(table.recordLock);
     if (!table.isAllocated(i)) return {};
     UserSlot& slot = table.slot(i);
+    if (onlyInLesson && slot.lesson.active.load(std::memory_order_relaxed) != kOn) return {};
     // A disconnected user's socket is closed, and its handle may already be another's. Looked at
     // before the cycle too, so that an operator's command on a disconnected user never finds the
     // cycle busy with this thread.
@@ -25,12 +27,13 @@ SendCycle takeCycle(SlotTable& table, int i) {
     return SendCycle(slot);
 }
 
-// The round of the Radar and the Board: one "navi" to every connected user but `skip`, each in a
-// cycle of its own. A user whose cycle is busy waits for the next round.
-void askForPositions(SlotTable& table, int skip) {
+// The round of the Radar and the Board: one "navi" to every connected user but `skip` (or only to
+// those flying a lesson, whose round comes every turn), each in a cycle of its own. A user whose
+// cycle is busy waits for the next round.
+void askForPositions(SlotTable& table, int skip, bool onlyInLesson) {
     for (int i = 0; i < table.slotCount; ++i) {
         if (i == skip) continue;
-        SendCycle cycle = takeCycle(table, i);
+        SendCycle cycle = takeCycle(table, i, onlyInLesson);
         if (!cycle.taken()) continue;
         noteAsked(table.slot(i), alertClockMs());
         cycle.send(instrumentKind(kRadarSnapshot).requestTag, 4);  // a failure ends it
@@ -59,7 +62,8 @@ void pollTurn(ServerState& state, bool radarRound) {
     if (viewOpen) {
         SendCycle cycle = takeCycle(table, s);
         if (cycle.taken()) {
-            if (radar) ask[static_cast<int>(kRadarSnapshot)] = true;
+            if (radar || table.slot(s).lesson.active.load() == kOn)
+                ask[static_cast<int>(kRadarSnapshot)] = true;
             noteAsked(table.slot(s), alertClockMs());
             // In the table's order, each tag its own send. A failed send is not reported: it
             // ends the connection, and the rest of the turn is skipped.
@@ -67,7 +71,8 @@ void pollTurn(ServerState& state, bool radarRound) {
                 if (ask[i] && !cycle.send(kInstrumentKinds[i].requestTag, 4)) break;
         }
     }
-    if (radar) askForPositions(table, viewOpen ? s : -1);
+    // The lessons' round is every turn: four times a second.
+    askForPositions(table, viewOpen ? s : -1, !radar);
 }
 
 void pollThreadBody(void* arg) {

@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
         void pressUserManager() override {}
         void bringToFront(WindowHandle) override {}
         void closeWindow(WindowHandle) override {}
+        void messageBox(const char*, const char*, MessageIcon) override {}
+        void openFileDialog(char*, int) override {}
         void close() override {}
         // It opens nothing; the logic it is handed goes, as the host's would.
         WindowHandle openDialog(int, DialogLogic* logic, std::atomic<WindowHandle>*) override {

@@ -1,7 +1,8 @@
 """kes-log run on the known log (tests/log/data, written by the server's own writers): its CSV
 read back through Python's csv module, its GPX validated by xmllint, its KML parsed, its plot
 written, and its errors: a missing file, an unknown column, a bad line, a missing or damaged
-column file.
+column file; a lesson graded on the log, with the zones' crossings of a transition log, and
+the lesson's or the log's faults named.
 
     python3 test_kes_log.py KES-LOG DATA-FOLDER XMLLINT
 """
@@ -227,6 +228,70 @@ class KesLog(unittest.TestCase):
         gpx = run("export", "--gpx", log)
         self.assertEqual(gpx.returncode, 2)
         self.assertIn("is a transition log: info and export --csv", gpx.stderr)
+
+    def lesson(self, text):
+        path = os.path.join(self.dir, "check.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def test_a_lesson_graded_writes_its_sheets(self):
+        # The known log climbs from 1000 to 1030 ft in two seconds: the climb reaches 1020 ft and
+        # the log ends before its ten seconds of level-off, the last sample 10 ft above.
+        lesson = self.lesson("lesson Climb\nstep climb to 1020 at 0.003\n")
+        base = os.path.join(self.dir, "sheet")
+        r = run("grade", self.log, "--lesson", lesson, "--pilot", "KES9", "-o", base)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, base + ".txt, " + base + ".csv: ungraded 1/1 "
+                         "(0 passed, 0 failed, 1 ungraded)\n")
+        with open(base + ".csv", newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows, [
+            ["step", "manoeuvre", "parameter", "tolerance", "seconds outside",
+             "largest deviation", "at", "longest excursion", "result"],
+            ["1", "climb", "speed", "+/-10 kt", "0.0", "0.0", "0.0", "0.0", "ungraded"],
+            ["1", "climb", "level-off", "+/-100 ft", "0.0", "+10.0", "2.0", "0.0", "ungraded"]])
+        with open(base + ".txt") as f:
+            self.assertTrue(f.readline().startswith('Lesson "Climb" (check.txt), pilot KES9, '))
+
+    def test_zones_are_graded_from_the_transition_log(self):
+        log = os.path.join(self.dir, "transition.dat")
+        with open(log, "wb") as f:
+            for zone, second in ((0, "58.50"), (2, "59.0"), (1, "59.50")):
+                f.write(b"Transition Num: %d  Num face: 1  X: 1.00000000000  Y: 1.00000000000  "
+                        b"Z: 1.00000000000    Data  14:59:%s   \r\n" % (zone, second.encode()))
+        with open(log + ".cols", "wb") as f:
+            f.write(b"KES columns\t1\ttransition\r\n")
+            for zone in range(3):
+                f.write(b"zone\t%d\t1\r\ncolumn\t1\t-1\tSystem Time\tS\tfixed\t6\traw\r\n" % zone)
+        # Zone 2 is not on the list; zone 1, crossed after the third sample, ends the step then.
+        lesson = self.lesson("step zones 0 1\n")
+        base = os.path.join(self.dir, "zones")
+        missing = run("grade", self.log, "--lesson", lesson, "-o", base)
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn("the lesson's zones step needs the transition log (--transitions)",
+                      missing.stderr)
+        r = run("grade", self.log, "--lesson", lesson, "--transitions", log, "-o", base)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("passed 1/1", r.stdout)
+        with open(base + ".csv", newline="") as f:
+            self.assertEqual(list(csv.reader(f))[1],
+                             ["1", "zones", "zones", "in order", "0.0", "0", "1.0", "0.0", "pass"])
+
+    def test_grading_names_what_stands_in_the_way(self):
+        cases = [
+            ("step hold altitude 1000 heading 90 speed 1 time 1\n",
+             "cannot grade " + self.log + ": the log has no PLANE_HEADING_DEGREES_MAGNETIC column"),
+            ("step climb to 1020 at 0.003\nstep hold altitude 1000\n",
+             "check.txt line 2: hold needs heading"),
+            ("step landing\n", "the log has no PLANE_BANK_DEGREES column"),
+        ]
+        for text, error in cases:
+            r = run("grade", self.log, "--lesson", self.lesson(text), "-o",
+                    os.path.join(self.dir, "x"))
+            self.assertEqual(r.returncode, 2, text)
+            self.assertIn(error, r.stderr, text)
+            self.assertFalse(os.path.exists(os.path.join(self.dir, "x.csv")), text)
 
 
 if __name__ == "__main__":

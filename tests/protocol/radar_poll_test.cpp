@@ -1,6 +1,6 @@
 // The poll thread with the Radar (or the Board) open, on loopback: every connected user gets
 // "navi" once a second in a cycle of its own, the selected user keeps its four turns a second, and
-// with both closed the wire is as it was.
+// with both closed the wire is as it was; a user flying a lesson is asked every turn.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,6 +103,33 @@ TEST_F(RadarPollTest, TheBoardSharesTheRoundAndBothClosedLeaveTheWireAsItWas) {
     EXPECT_EQ(got[0], times("navi", 8));  // the selected user's view keeps its own rate
     EXPECT_EQ(got[1], "");
     EXPECT_EQ(got[2], "");
+}
+
+TEST_F(RadarPollTest, AUserFlyingALessonIsAskedEveryTurn) {
+    server.state.views.boardOpen = kOn;
+    server.state.slots.slot(1).lesson.active = kOn;
+    auto got = turns(2);
+    EXPECT_EQ(got[0], "navinavi");
+    EXPECT_EQ(got[1], times("navi", 8));  // the lesson's four a second, the Board's among them
+    EXPECT_EQ(got[2], "navinavi");
+
+    server.state.views.boardOpen = kOff;  // the lesson's round goes on alone
+    got = turns(1);
+    EXPECT_EQ(got[0], "");
+    EXPECT_EQ(got[1], times("navi", 4));
+    EXPECT_EQ(got[2], "");
+
+    // The selected user in a lesson, a view open: its "navi" rides in the view's cycle.
+    server.state.slots.slot(0).lesson.active = kOn;
+    server.state.views.gpsViewOpen = kOn;
+    got = turns(1);
+    EXPECT_EQ(got[0], times("gpsonavi", 4));
+    EXPECT_EQ(got[1], times("navi", 4));
+
+    server.state.views.gpsViewOpen = kOff;
+    server.state.slots.slot(0).lesson.active = kOff;
+    server.state.slots.slot(1).lesson.active = kOff;
+    EXPECT_EQ(turns(1), (std::array<std::string, 3>{"", "", ""}));
 }
 
 TEST_F(RadarPollTest, BusyDisconnectedAndHandshakingUsersAreSkipped) {

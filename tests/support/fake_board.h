@@ -3,6 +3,7 @@
 // (the users list row, the User Manager button, front, close) and the dialogs it opened.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ class FakeBoardWindow : public BoardPort {
     void pressUserManager() override { ++userManagerPresses; }
     void bringToFront(WindowHandle window) override { front.push_back(window); }
     void closeWindow(WindowHandle window) override { closedWindows.push_back(window); }
+    void messageBox(const char* text, const char*, MessageIcon) override { boxes.push_back(text); }
+    // Answers with fileChoice (left as it was when empty, as "Cancel"), noting where it opened.
+    void openFileDialog(char* path, int size) override {
+        fileDialogOpenedOn = path;
+        if (!fileChoice.empty())
+            std::snprintf(path, static_cast<std::size_t>(size), "%s", fileChoice.c_str());
+    }
     void close() override {
         if (closed) return;
         closed = true;
@@ -99,6 +107,9 @@ class FakeBoardWindow : public BoardPort {
     std::vector<WindowHandle> front;
     std::vector<WindowHandle> closedWindows;
     std::vector<FakeOpened> opened;  // the dialogs it opened
+    std::vector<std::string> boxes;  // the message boxes' texts
+    std::string fileChoice;          // what the open-file dialog answers
+    std::string fileDialogOpenedOn;
     bool closed = false;
 
   private:

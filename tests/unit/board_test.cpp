@@ -54,9 +54,9 @@ TEST(BoardRowTest, AFlyingUsersRowShowsItsSnapshotInTheBoardsUnits) {
     BoardUser u = flyingUser(f, 359.4, 10000);
     BoardRow row;
     formatBoardRow(u, 12900, row);
-    EXPECT_EQ(texts(row),
-              (std::vector<std::string>{"ALPHA", "connected", "3500", "2300", "96", "359\xB0",
-                                        "-640", "-25.2\xB0", "1.23", "no", "off", "off", "2", ""}));
+    EXPECT_EQ(texts(row), (std::vector<std::string>{"ALPHA", "connected", "3500", "2300", "96",
+                                                    "359\xB0", "-640", "-25.2\xB0", "1.23", "no",
+                                                    "off", "off", "2", "", "-", "-"}));
     EXPECT_FALSE(row.alert);
 }
 

@@ -1,14 +1,19 @@
-// The receive path allocates nothing: every allocation made while blocks go through
-// intakeReceive is counted by replacing the global operator new.
+// The receive path and a lesson's grading allocate nothing: every allocation made while blocks go
+// through intakeReceive, or snapshots through the grader, is counted by replacing the global
+// operator new.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "flight_snapshot.h"
 #include "intake/intake.h"
 #include "intake_mix.h"
+#include "lessons/lesson_file.h"
+#include "lessons/navi_sample.h"
 #include "null_gui.h"
 #include "shell/slots/server_state.h"
 
@@ -128,4 +133,37 @@ TEST_F(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
     counting = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_NE(s.alerts.active, 0u);
+}
+
+// A lesson graded on many snapshots, with excursions starting and ending and its steps ending:
+// grading a snapshot allocates nothing (the steps' grades are made when the lesson starts).
+TEST(LessonAllocation, GradingSnapshotsAllocatesNothing) {
+    Lesson lesson;
+    LessonFileError error;
+    ASSERT_TRUE(
+        readLessonFile("step hold altitude 3000 heading 0 speed 100 time 5\n"
+                       "step steep-turn\n"
+                       "step slow-flight speed 100 time 5\n",
+                       lesson, error));
+    LessonGrader grader;
+    grader.start(lesson);
+    std::vector<std::array<unsigned char, kNavBodySize>> bodies;
+    for (int k = 0; k < 200; ++k) {
+        Flight f;
+        f.altitudeFt = k % 7 < 3 ? 3000 : 3300;
+        f.stallWarning = k % 5 == 0;
+        f.bankDeg = k > 40 && k < 100 ? 45 : 0;
+        bodies.push_back(naviBody(f));
+    }
+    LessonSample sample;
+    int ended = 0;
+    counting = true;
+    for (int k = 0; k < 200; ++k) {
+        lessonSampleOfNavi(bodies[static_cast<std::size_t>(k)].data(),
+                           static_cast<std::uint32_t>(k) * 250, sample);
+        ended += grader.take(sample) >= 0;
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GE(ended, 1);
 }

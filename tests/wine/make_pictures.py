@@ -15,8 +15,8 @@ import sys
 import time
 
 import kesrig
-from kesids import (ID_FILE_BOARD, ID_FILE_GRAPH, IDC_BOARD_LIST, IDC_CO_ENGINE, IDC_FR_ADD_B,
-                    IDC_FR_ADD_N, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER,
+from kesids import (ID_FILE_BOARD, ID_FILE_GRAPH, IDC_BOARD_LESSON, IDC_BOARD_LIST,
+                    IDC_CO_ENGINE, IDC_FR_ADD_B, IDC_FR_ADD_N, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER,
                     IDC_FR_SET_PRECISION, IDC_FR_STATUS, IDC_FR_STOP, IDC_FR_VAR_LIST,
                     IDC_GRAPH_COLUMNS, IDC_GRAPH_STATUS, IDC_UM_ELECTRICS, IDC_UM_FAILURES,
                     IDC_UM_FLIGHT_RECORDER, IDC_UM_GPS, IDC_UM_RADIO, IDC_UM_TRANSITION_LOAD)
@@ -33,6 +33,8 @@ VIEWS = [("gps", IDC_UM_GPS, "GPS"), ("radio", IDC_UM_RADIO, "Radio"),
          ("navigation", kesrig.UM_NAVIGATION, "Navigation")]
 # The rig's Xvfb screen.
 SCREEN = (1280, 1024)  # KES_XVFB_SCREEN of the pictures target
+ALERT_COLUMN, GRADE_COLUMN = 13, 15  # the Board's columns (board/board_rows.h)
+OPEN_FILE_NAME = 1148  # the file name box of Windows' open-file dialog
 # Rows of the flight recorder's variable list: TICK18 and the plane's altitude, its latitude and
 # longitude, System Time.
 TICK18_ROW, PLANE_ALTITUDE_ROW = 0, 72
@@ -171,9 +173,35 @@ class Pictures:
         board = rig.wait_window("Board", "#32770", server.winpid)
         x, y, width, _ = self.ui.rect(board)
         self.ui.move(board, x, y, width, 200)
-        wait_for(lambda: any(r[-1] == "stall" for r in self.ui.cells(board, IDC_BOARD_LIST)), 20,
+        wait_for(lambda: any(r[ALERT_COLUMN] == "stall"
+                             for r in self.ui.cells(board, IDC_BOARD_LIST)), 20,
                  "KES3's stall on the Board")
         self.save(board, "board", settle=1.5)
+        self.close(board)
+        server.stop()
+
+    def board_lesson(self):
+        """The Board during a lesson: five pilots flying the example steep-turns.txt, KES3 off
+        its altitude in the hold."""
+        rig = self.rig
+        server = rig.start_ready_server("8")
+        lesson = os.path.join(server.run_dir, "Lessons", "steep-turns.txt")
+        rig.start_pilot(server, "KES", "--pilots", 5, "--lesson", lesson, "--lesson-lead", 5,
+                        "--off", "1@3:altitude")
+        rig.wait_rows(server, [f"KES{k}    (CONNECT)" for k in range(1, 6)])
+        self.ui.command(server.main, ID_FILE_BOARD)
+        board = rig.wait_window("Board", "#32770", server.winpid)
+        self.ui.click(board, IDC_BOARD_LESSON)
+        dialog = rig.wait_window("Open", "#32770", server.winpid)
+        self.ui.set_text(dialog, OPEN_FILE_NAME, "Z:" + lesson.replace("/", "\\"))
+        self.ui.click(dialog, kesrig.OK)
+        rig.wait_gone(dialog)
+        _, _, width, _ = self.ui.rect(board)
+        self.ui.move(board, 0, 0, min(width, SCREEN[0]), 200)
+        wait_for(lambda: any(r[GRADE_COLUMN] == "failed 1/3"
+                             for r in self.ui.cells(board, IDC_BOARD_LIST)), 40,
+                 "KES3 failing its hold on the Board")
+        self.save(board, "board_lesson", settle=1.5)
         self.close(board)
         server.stop()
 
@@ -231,16 +259,23 @@ def main():
     parser.add_argument("--out", default=DEFAULT_OUT, help="folder of the PNGs")
     parser.add_argument("--smoke", action="store_true",
                         help="the main window alone, no Setup: a check that the script runs")
+    parser.add_argument("--only", choices=["board_lesson"],
+                        help="that picture alone, the others left as they are")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     rig = kesrig.Rig("pictures.make.windows")
     try:
         pictures = Pictures(rig, args.out)
+        if args.only:
+            getattr(pictures, args.only)()
+            print(f"{len(pictures.saved)} pictures in {args.out}", flush=True)
+            return 0
         pictures.server_windows(smoke=args.smoke)
         for server in rig.servers:
             server.stop()
         if not args.smoke:
             pictures.board()
+            pictures.board_lesson()
             pictures.setup_page()
     except BaseException:
         rig.save_evidence("failure")

@@ -1,5 +1,6 @@
 // kes-log: a flight log read back with its column file; its columns, lines and duration, its
-// values as CSV, its positions as GPX or KML, and a plot of chosen columns as a PNG.
+// values as CSV, its positions as GPX or KML, a plot of chosen columns as a PNG, and a lesson
+// graded on it.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "lessons/lesson_file.h"
+#include "log_grade.h"
 #include "log_lines.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
@@ -27,7 +30,8 @@ namespace {
 const char* const kUsage =
     "usage: kes-log info LOG\n"
     "       kes-log export --csv|--gpx|--kml LOG [-o FILE] [--date YYYY-MM-DD]\n"
-    "       kes-log plot LOG --columns A,B[,...] [--x COLUMN] [-o FILE.png]\n";
+    "       kes-log plot LOG --columns A,B[,...] [--x COLUMN] [-o FILE.png]\n"
+    "       kes-log grade LOG --lesson FILE [--transitions LOG] [--pilot NAME] [-o BASE]\n";
 
 // Exit codes: 0 all well, 1 done but some lines did not read, 2 nothing done.
 constexpr int kBadLines = 1;
@@ -647,6 +651,110 @@ int plot(const std::string& path, const std::string& columns, const std::string&
     return resultOf(read);
 }
 
+// The lesson's sheets BASE.txt and BASE.csv for the flight of LOG (with the crossings of the
+// transition log when one is given); by default "Lesson-<file>-<yyyymmdd-hhmm>" beside LOG, the
+// time the log's last change, and the pilot the name of the log's folder.
+int grade(const std::string& path, const std::string& lessonPath, const std::string& transitions,
+          std::string pilot, std::string output) {
+    std::string lessonText;
+    if (!readFile(lessonPath, lessonText)) {
+        std::cerr << "kes-log: cannot read " << lessonPath << ": " << std::strerror(errno) << "\n";
+        return kFailed;
+    }
+    Lesson lesson;
+    LessonFileError error;
+    if (!readLessonFile(lessonText, lesson, error)) {
+        std::cerr << "kes-log: " << lessonPath;
+        if (error.line > 0) std::cerr << " line " << error.line;
+        std::cerr << ": " << error.reason << "\n";
+        return kFailed;
+    }
+    if (isTransitionLog(path)) {
+        std::cerr << "kes-log: " << path << " is a transition log: give it with --transitions\n";
+        return kFailed;
+    }
+    // The rows are kept for the grading, each with the values of its line.
+    FlightLogContents flight;
+    std::unique_ptr<FlightLogReader> reader;
+    LogRead read;
+    const bool ok = readLog(path, reader, read,
+                            [&](const FlightLogReader&, long long line,
+                                const std::vector<LogValue>& values) {
+                                flight.rows.push_back({static_cast<int>(line), values});
+                                return true;
+                            });
+    if (!ok) return kFailed;
+    flight.columns = reader->columns();
+    flight.typed = reader->typed();
+    flight.columnProblem = reader->columnProblem();
+    flight.delayMs = reader->delayMs();
+    std::vector<RecordedEvent> events;
+    std::string why;
+    if (!lessonSamplesOfLog(flight, lessonNeeds(lesson), events, why)) {
+        std::cerr << "kes-log: cannot grade " << path << ": " << why << "\n";
+        return kFailed;
+    }
+    if ((lessonNeeds(lesson) & kNeedCrossings) != 0 && transitions.empty()) {
+        std::cerr << "kes-log: cannot grade " << path
+                  << ": the lesson's zones step needs the transition log (--transitions)\n";
+        return kFailed;
+    }
+    if (!transitions.empty()) {
+        TransitionLogContents crossings;
+        std::unique_ptr<TransitionLogReader> transitionReader;
+        LogRead transitionRead;
+        if (!readTransitions(transitions, transitionReader, transitionRead, true,
+                             [&](const TransitionLogReader&,
+                                 const TransitionLogContents::Record& r) {
+                                 crossings.records.push_back(r);
+                             }))
+            return kFailed;
+        crossings.zones = transitionReader->zones();
+        crossings.typed = transitionReader->typed();
+        crossings.columnProblem = transitionReader->columnProblem();
+        if (!addCrossingsOfLog(crossings, events, why)) {
+            std::cerr << "kes-log: cannot grade with " << transitions << ": " << why << "\n";
+            return kFailed;
+        }
+    }
+    struct stat st {};
+    std::time_t when = std::time(nullptr);
+    if (::stat(path.c_str(), &st) == 0) when = st.st_mtime;
+    const std::tm local = *std::localtime(&when);
+    SheetHeader header;
+    const std::string lessonName = baseName(lessonPath);
+    header.lessonFile = lessonName.c_str();
+    header.stamp = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min};
+    const std::size_t slash = path.find_last_of("/\\");
+    if (pilot.empty())
+        pilot = slash == std::string::npos || slash == 0 ? "-" : baseName(path.substr(0, slash));
+    header.callsign = pilot.c_str();
+    if (output.empty())
+        output = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                 lessonSheetName(lessonName, header.stamp);
+    LogStream text, csv;
+    for (auto [stream, name] :
+         {std::pair{&text, output + ".txt"}, std::pair{&csv, output + ".csv"}})
+        if (!stream->open(name.c_str())) {
+            std::cerr << "kes-log: cannot write " << name << ": " << std::strerror(errno) << "\n";
+            return kFailed;
+        }
+    LessonGrader grader;
+    gradeRecordedFlight(lesson, events, header, text, csv, grader);
+    const bool failed = text.takeWriteFailure() || csv.takeWriteFailure();
+    text.close();
+    csv.close();
+    if (failed) {
+        std::cerr << "kes-log: cannot write " << output << ".txt and .csv whole\n";
+        return kFailed;
+    }
+    const StepCounts c = countSteps(grader);
+    std::cout << output << ".txt, " << output << ".csv: " << lessonGradeText(grader) << " ("
+              << c.passed << " passed, " << c.failed << " failed, " << c.ungraded << " ungraded)\n";
+    return resultOf(read);
+}
+
 int run(const std::vector<std::string>& args) {
     if (args.empty()) return usage("no command");
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
@@ -655,7 +763,7 @@ int run(const std::vector<std::string>& args) {
         return 0;
     }
     const std::string command = args[0];
-    std::string log, output, format, columns, xName, date;
+    std::string log, output, format, columns, xName, date, lesson, transitions, pilot;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& a = args[k];
         auto value = [&](std::string& into) {
@@ -670,6 +778,12 @@ int run(const std::vector<std::string>& args) {
             if (!value(output)) return usage("-o needs a file");
         } else if (a == "--columns") {
             if (!value(columns)) return usage("--columns needs a list");
+        } else if (a == "--lesson") {
+            if (!value(lesson)) return usage("--lesson needs a file");
+        } else if (a == "--transitions") {
+            if (!value(transitions)) return usage("--transitions needs a transition log");
+        } else if (a == "--pilot") {
+            if (!value(pilot)) return usage("--pilot needs a name");
         } else if (a == "--x") {
             if (!value(xName)) return usage("--x needs a column");
         } else if (a == "--date") {
@@ -684,13 +798,17 @@ int run(const std::vector<std::string>& args) {
             return usage("one log at a time");
         }
     }
-    if (command != "info" && command != "export" && command != "plot")
+    if (command != "info" && command != "export" && command != "plot" && command != "grade")
         return usage("unknown command " + command);
     if (log.empty()) return usage("no log given");
     if (command == "info") return info(log);
     if (command == "export") {
         if (format.empty()) return usage("export needs --csv, --gpx or --kml");
         return exportLog(format, log, output, date);
+    }
+    if (command == "grade") {
+        if (lesson.empty()) return usage("grade needs --lesson");
+        return grade(log, lesson, transitions, pilot, output);
     }
     if (columns.empty()) return usage("plot needs --columns");
     return plot(log, columns, xName, output);

@@ -1,8 +1,10 @@
 // The simulated flight: a circuit around the field or a straight track, with a clock and a plan.
 #include "aircraft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace pilot {
 
@@ -102,7 +104,55 @@ double distanceM(LocalPoint a, LocalPoint b) {
     return std::hypot(a.north - b.north, a.east - b.east);
 }
 
+Aircraft::Aircraft(FlightOptions options) : options_(std::move(options)) {
+    if (options_.lesson.lesson != nullptr)
+        lessonFlight_ = std::make_shared<LessonFlight>(options_.lesson, 0.0, options_.radiusM,
+                                                       options_.fieldElevationFt,
+                                                       options_.altitudeFt, options_.speedKt);
+}
+
+AircraftState Aircraft::lessonAt(double t) const {
+    const FlightOptions& o = options_;
+    const LessonFlight::Point& p = lessonFlight_->at(t - exceedOriginS_);
+    AircraftState s;
+    s.t = t;
+    s.groundElevFt = o.fieldElevationFt;
+    s.magVarDeg = o.magVarDeg;
+    s.altFt = p.altFt;
+    s.headingMagDeg = p.headingMagDeg;
+    s.headingTrueDeg = wrap360(p.headingMagDeg + o.magVarDeg);
+    s.iasKt = p.iasKt;
+    s.gsKt = p.iasKt;
+    s.tasKt = p.iasKt * (1.0 + 0.02 * s.altFt / 1000.0);
+    s.mach = s.tasKt * kKtToMps / 340.3;
+    const double v = p.iasKt * kKtToMps;
+    s.northFps = v * std::cos(rad(s.headingTrueDeg)) / kFt;
+    s.eastFps = v * std::sin(rad(s.headingTrueDeg)) / kFt;
+    s.vsFpm = p.vsFpm;
+    s.bankDeg = p.bankDeg;
+    s.turnRateDps = 1091 * std::tan(rad(p.bankDeg)) / std::max(p.iasKt, 40.0);
+    s.pitchDeg = 2.0 + deg(std::atan2(p.vsFpm / 60 * kFt, std::max(v, 1.0)));
+    s.aoaDeg = 4.0;
+    s.gForce = p.g;
+    s.onGround = p.onGround;
+    s.stallWarning = p.stall;
+    toLatLon(o, {p.north, p.east}, s.lat, s.lon);
+    // The GPS plan: the field, straight ahead of nothing.
+    s.wpCount = 1;
+    s.wp.name = "FIELD";
+    s.wp.lat = o.homeLat;
+    s.wp.lon = o.homeLon;
+    s.prevWp = s.wp;
+    const LocalPoint me{p.north, p.east}, field{0, 0};
+    s.wpDistanceM = distanceM(me, field);
+    s.wpBearingTrueDeg = bearingDeg(me, field);
+    s.legTrueDeg = s.wpBearingTrueDeg;
+    setClock(s);
+    return s;
+}
+
 AircraftState Aircraft::at(double t) const {
+    if (lessonFlight_ != nullptr) return lessonAt(t);
     AircraftState s = normalAt(t);
     if (!options_.exceedances.empty())
         applyExceedances(s, options_.exceedances, exceedOriginS_,

@@ -1,10 +1,12 @@
 // The simulated aircraft: a deterministic flight whose state at any time drives every answer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "exceedance.h"
+#include "lesson_flight.h"
 
 namespace pilot {
 
@@ -23,6 +25,9 @@ struct FlightOptions {
     double magVarDeg = 2.0;         // east variation: magnetic = true - variation
     // Flown beyond the alerts' limits at these times (see Aircraft::setExceedanceOrigin).
     std::vector<Exceedance> exceedances;
+    // A lesson flown instead of the circuit or the track, its time counted from the same origin
+    // as the exceedances'.
+    LessonFlightOptions lesson;
 };
 
 // A position in the flat local frame around the field: metres north and east of it.
@@ -49,6 +54,7 @@ struct AircraftState {
     double pitchDeg = 0, bankDeg = 0, turnRateDps = 0;
     double gForce = 1, mach = 0, aoaDeg = 0;
     bool onGround = false;
+    bool stallWarning = false;  // on below 48 kt in any case
     // Zulu clock (local time is Zulu: the time zone is 0).
     int year = 0, month = 0, monthDay = 0, dayOfYear = 0, weekDay = 0;  // weekDay 0 = Monday
     int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -73,7 +79,7 @@ double wrap180(double deg);
 
 class Aircraft {
   public:
-    explicit Aircraft(FlightOptions options = {}) : options_(options) {}
+    explicit Aircraft(FlightOptions options = {});
     const FlightOptions& options() const { return options_; }
     // The state at t seconds after the start; the same t always gives the same state.
     AircraftState at(double t) const;
@@ -82,8 +88,10 @@ class Aircraft {
 
   private:
     AircraftState normalAt(double t) const;  // without the exceedances
+    AircraftState lessonAt(double t) const;
 
     FlightOptions options_;
+    std::shared_ptr<const LessonFlight> lessonFlight_;
     double exceedOriginS_ = 0;
 };
 

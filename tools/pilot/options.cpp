@@ -2,9 +2,13 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
+
+#include "lessons/lesson_file.h"
 
 namespace pilot {
 
@@ -80,6 +84,36 @@ std::string checkExceedances(const CliOptions& c) {
         }
     }
     return "";
+}
+
+// What no single --off shows: an --off without --lesson, a step the lesson does not have or that
+// does not grade the parameter, a pilot beyond --pilots. Empty when they can be flown.
+std::string checkLessonOffs(const CliOptions& c) {
+    const LessonFlightOptions& l = c.pilot.flight.lesson;
+    for (const LessonOff& o : l.offs) {
+        std::string text = std::to_string(o.step);
+        if (o.pilot > 0) text.append("@").append(std::to_string(o.pilot));
+        text.append(":").append(kParameterNames[static_cast<int>(o.parameter)]);
+        if (l.lesson == nullptr) return "--off " + text + " needs --lesson";
+        std::string why;
+        if (!canFlyOff(*l.lesson, o, why)) return "bad value for --off: " + text + " (" + why + ")";
+        if (o.pilot > c.pilots)
+            return "bad value for --off: " + text + " (there is no pilot " +
+                   std::to_string(o.pilot) + " with --pilots " + std::to_string(c.pilots) + ")";
+    }
+    return "";
+}
+
+// The whole of a file; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
 }
 
 const std::vector<Flag>& flags() {
@@ -284,6 +318,47 @@ const std::vector<Flag>& flags() {
              c.pilot.flight.exceedances.push_back(e);
              return true;
          }},
+        {"--lesson", "FILE", [](const C&) { return std::string("none"); },
+         "fly the lesson of the file, each step within its tolerances, after a lead-in that "
+         "holds the first step's targets (--lesson-lead); the flight's time counts from "
+         "connecting",
+         [](C& c, const std::string& v) {
+             std::string text;
+             if (!readWholeFile(v, text)) {
+                 c.error = "bad value for --lesson: cannot read " + v;
+                 return false;
+             }
+             auto lesson = std::make_shared<Lesson>();
+             LessonFileError e;
+             if (!readLessonFile(text, *lesson, e)) {
+                 c.error = "bad value for --lesson: " + v +
+                           (e.line > 0 ? " line " + std::to_string(e.line) : std::string()) + ": " +
+                           e.reason;
+                 return false;
+             }
+             c.pilot.flight.lesson.lesson = std::move(lesson);
+             return true;
+         }},
+        {"--lesson-lead", "S", [](const C& c) { return num(c.pilot.flight.lesson.leadS); },
+         "seconds the first step's targets are held before the lesson's steps are flown",
+         [](C& c, const std::string& v) {
+             return setReal(c.pilot.flight.lesson.leadS, v) && c.pilot.flight.lesson.leadS >= 0;
+         }},
+        {"--off", "STEP@PILOT:PARAMETER", [](const C&) { return std::string("none"); },
+         "fly that step of the lesson out of the parameter's tolerance for longer than the "
+         "lesson's grace: PARAMETER altitude, heading, speed, bank, sink, g, roll-out, "
+         "level-off or stall; PILOT 1 to N, left out for every pilot; may be given more than "
+         "once",
+         [](C& c, const std::string& v) {
+             LessonOff o;
+             std::string why;
+             if (!parseLessonOff(v, o, why)) {
+                 c.error = "bad value for --off: " + v + " (" + why + ")";
+                 return false;
+             }
+             c.pilot.flight.lesson.offs.push_back(o);
+             return true;
+         }},
         {"--help", nullptr, [](const C&) { return std::string(""); }, "this text",
          [](C& c, const std::string&) {
              c.help = true;
@@ -330,6 +405,7 @@ CliOptions parseArgs(const std::vector<std::string>& args, int portFallback) {
         return c;
     }
     c.error = checkExceedances(c);
+    if (c.error.empty()) c.error = checkLessonOffs(c);
     return c;
 }
 
@@ -365,6 +441,9 @@ PilotOptions pilotNumber(const PilotOptions& base, int k, int n) {
     // Pilot k flies the exceedances meant for every pilot and those with its number.
     std::erase_if(p.flight.exceedances,
                   [k](const Exceedance& e) { return e.pilot != 0 && e.pilot != k + 1; });
+    // And the lesson's excursions meant for every pilot and for it.
+    std::erase_if(p.flight.lesson.offs,
+                  [k](const LessonOff& o) { return o.pilot != 0 && o.pilot != k + 1; });
     return p;
 }
 

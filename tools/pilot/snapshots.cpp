@@ -79,12 +79,12 @@ std::array<std::uint8_t, kNaviBody> encodeNavi(const AircraftState& s) {
     std::array<std::uint8_t, kNaviBody> b{};
     std::uint8_t* p = b.data();
     putI32(p + 0, s.onGround ? 0 : 1);
-    putI32(p + 4, 1);                           // flight director on
-    putF64(p + 8, s.lat * 40007000.0 / 360.0);  // view: v * 360 / 40007000
-    putF64(p + 16, s.lon * kTwo48 / 360.0);     // view: v * 360 / 2^48
-    putF64(p + 24, s.altFt * kFt);              // view: v / 0.3048
-    putF64(p + 32, 0.0);                        // turn coordinator ball centred
-    putI32(p + 40, s.iasKt < 48.0 ? 1 : 0);     // stall warning
+    putI32(p + 4, 1);                                          // flight director on
+    putF64(p + 8, s.lat * 40007000.0 / 360.0);                 // view: v * 360 / 40007000
+    putF64(p + 16, s.lon * kTwo48 / 360.0);                    // view: v * 360 / 2^48
+    putF64(p + 24, s.altFt * kFt);                             // view: v / 0.3048
+    putF64(p + 32, 0.0);                                       // turn coordinator ball centred
+    putI32(p + 40, s.iasKt < 48.0 || s.stallWarning ? 1 : 0);  // stall warning
     putF64(p + 48, s.iasKt);
     putF64(p + 56, 163.0 * 128.0);                 // barber pole 163 kt; view: v / 128
     putF64(p + 64, s.mach * 64000.0 / 3.2);        // view: v * 3.2 / 64000

@@ -163,7 +163,7 @@ double rawValue(int id, const SampleContext& c) {
         case 66:
             return 0.30;
         case 67:
-            return s.iasKt < 48 ? 1 : 0;
+            return s.iasKt < 48 || s.stallWarning ? 1 : 0;
         case 68:
             return s.iasKt > 163 ? 1 : 0;
         case 69:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog/win32/dialog_host.h"
+#include "dialog/win32/dialog_port_win32.h"
 #include "platform/win32/window_record.h"
 #include "res/resource.h"
 
@@ -154,6 +155,10 @@ class Win32BoardPort : public BoardPort {
     void closeWindow(WindowHandle window) override {
         SendMessageA(toHwnd(window), WM_COMMAND, kCloseCommandId, 0);
     }
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        MessageBoxA(hwnd_, text, caption, MB_OK | messageBoxIconFlag(icon));
+    }
+    void openFileDialog(char* path, int size) override { showOpenFileDialog(hwnd_, path, size); }
     void close() override { DestroyWindow(hwnd_); }
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {

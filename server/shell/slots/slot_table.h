@@ -13,6 +13,7 @@
 #include "shell/slots/alert_state.h"
 #include "shell/slots/forcing_table.h"
 #include "shell/slots/framing_state.h"
+#include "shell/slots/lesson_slot.h"
 #include "shell/slots/radar_track.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
@@ -117,6 +118,9 @@ struct UserSlot {
     // slot.
     ForcingTable forcing;
     AlertState alerts;  // which of this user's alerts are on
+    // Last, so that it goes first when the record is freed: a lesson that has not finished ends
+    // with the slot.
+    LessonSlotState lesson;
 };
 
 // The slot's sending cycle, the sendBusy flag that gives one sender at a time the user's socket:
