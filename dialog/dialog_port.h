@@ -12,6 +12,12 @@
 
 class DialogLogic;
 
+// One control's text, for DialogPort::setTexts.
+struct ControlText {
+    int controlId;
+    const char* text;
+};
+
 // A window that can own modeless dialogs: the main window or a dialog.
 class DialogOwner {
   public:
@@ -38,6 +44,11 @@ class DialogPort : public DialogOwner {
     // Control texts; getText returns at most 256 characters.
     virtual std::string getText(int controlId) const = 0;
     virtual void setText(int controlId, const std::string& text) = 0;
+    // Sets the `count` texts in their order, as setText of each does; the window may paint the
+    // controls together once all are set.
+    virtual void setTexts(const ControlText* texts, int count) {
+        for (int k = 0; k < count; ++k) setText(texts[k].controlId, texts[k].text);
+    }
 
     // Check boxes and radio buttons.
     virtual void setChecked(int controlId, bool checked) = 0;

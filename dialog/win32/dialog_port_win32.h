@@ -36,6 +36,43 @@ class Win32DialogPort : public DialogPort {
     void setText(int controlId, const std::string& text) override {
         SetWindowTextA(control(controlId), text.c_str());
     }
+    // A static control paints itself as soon as its text is set, through a DC of its own, and
+    // under Wine each such DC costs a wineserver round trip for its visible region beside the one
+    // that stores the text. So a static text control's text is stored as its own WM_SETTEXT
+    // stores it, by the default window procedure, and the changed controls are then drawn as
+    // they draw themselves (their parent's colours, their font, DrawText in their alignment)
+    // through one DC of the dialog. Other controls get setText. The views' controls do not
+    // overlap, but for one that lies below another and is never written.
+    void setTexts(const ControlText* texts, int count) override {
+        struct Changed {
+            HWND hwnd;
+            UINT format;
+            const char* text;
+        };
+        Changed changed[kControlHandles];
+        int shown = 0;
+        for (int k = 0; k < count; ++k) {
+            HWND c = control(texts[k].controlId);
+            if (c == nullptr) continue;
+            const int format = staticTextFormat(c);
+            if (format < 0 || shown == kControlHandles) {
+                SetWindowTextA(c, texts[k].text);
+                continue;
+            }
+            DefWindowProcA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[k].text));
+            if (IsWindowVisible(c))
+                changed[shown++] = {c, static_cast<UINT>(format), texts[k].text};
+        }
+        if (shown == 0) return;  // a hidden dialog paints its controls when it shows
+        HDC dc = GetDCEx(hwnd_, nullptr, DCX_CACHE);  // not clipped by the dialog's children
+        if (dc == nullptr) {
+            for (int k = 0; k < shown; ++k) InvalidateRect(changed[k].hwnd, nullptr, TRUE);
+            return;
+        }
+        for (int k = 0; k < shown; ++k)
+            drawStaticText(dc, changed[k].hwnd, changed[k].format, changed[k].text);
+        ReleaseDC(hwnd_, dc);
+    }
 
     void setChecked(int controlId, bool checked) override {
         CheckDlgButton(hwnd_, controlId, checked ? BST_CHECKED : BST_UNCHECKED);
@@ -125,6 +162,55 @@ class Win32DialogPort : public DialogPort {
         HWND hwnd;
     };
     static constexpr int kControlHandles = 64;  // the texts of the largest view, and some
+
+    // The DrawText format of a static text control of a plain text style (left, centred or
+    // right, wrapping), or -1 for any other control.
+    static int staticTextFormat(HWND c) {
+        if ((SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) == 0) return -1;
+        const LONG style = GetWindowLongA(c, GWL_STYLE);
+        UINT format = DT_EXPANDTABS | DT_WORDBREAK;
+        switch (style & SS_TYPEMASK) {
+            case SS_LEFT:
+                format |= DT_LEFT;
+                break;
+            case SS_CENTER:
+                format |= DT_CENTER;
+                break;
+            case SS_RIGHT:
+                format |= DT_RIGHT;
+                break;
+            default:
+                return -1;
+        }
+        if ((style & (SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_PATHELLIPSIS | SS_EDITCONTROL)) != 0 ||
+            (GetWindowLongA(c, GWL_EXSTYLE) & WS_EX_RIGHT) != 0)
+            return -1;
+        if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
+        return static_cast<int>(format);
+    }
+
+    // Draws static control c with `text` through dc, a DC of this dialog, as the control paints
+    // itself: the brush and colours its parent gives for WM_CTLCOLORSTATIC, its font, grey text
+    // when disabled.
+    void drawStaticText(HDC dc, HWND c, UINT format, const char* text) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+            hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c)));
+        if (brush == nullptr)
+            brush = reinterpret_cast<HBRUSH>(DefWindowProcA(hwnd_, WM_CTLCOLORSTATIC,
+                                                            reinterpret_cast<WPARAM>(dc),
+                                                            reinterpret_cast<LPARAM>(c)));
+        auto font = reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0));
+        if (font != nullptr) SelectObject(dc, font);
+        FillRect(dc, &r, brush);
+        if (!IsWindowEnabled(c)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawTextA(dc, text, -1, &r, format);
+        RestoreDC(dc, saved);
+    }
 
     HWND hwnd_;
     bool modal_;

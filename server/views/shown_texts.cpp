@@ -22,14 +22,15 @@ ShownTexts::Shown* ShownTexts::add(int controlId) {
 }
 
 int ShownTexts::apply(DialogPort& port, const ViewTexts& texts) {
-    int set = 0;
+    ControlText changed[ViewTexts::kCapacity];
+    int count = 0;
     for (const ViewText& t : texts) {
         Shown* shown = find(t.controlId);
         if (shown != nullptr && std::strcmp(shown->text, t.text) == 0) continue;
-        port.setText(t.controlId, t.text);
-        ++set;
+        changed[count++] = {t.controlId, t.text};
         if (shown == nullptr) shown = add(t.controlId);
         if (shown != nullptr) std::memcpy(shown->text, t.text, sizeof shown->text);
     }
-    return set;
+    if (count > 0) port.setTexts(changed, count);
+    return count;
 }

@@ -10,8 +10,8 @@
 
 class ShownTexts {
   public:
-    // Sets each text of `texts` whose control does not show it already, in their order; returns
-    // how many it set.
+    // Sets each text of `texts` whose control does not show it already, in their order and in
+    // one setTexts of the port; returns how many it set.
     int apply(DialogPort& port, const ViewTexts& texts);
 
   private:

@@ -23,9 +23,14 @@ class RecordingDialog : public FakeDialog {
         sets.emplace_back(id, text);
         FakeDialog::setText(id, text);
     }
+    void setTexts(const ControlText* texts, int count) override {
+        batches.push_back(count);
+        DialogPort::setTexts(texts, count);
+    }
     std::vector<std::pair<int, std::string>> takeSets() { return std::exchange(sets, {}); }
 
     std::vector<std::pair<int, std::string>> sets;
+    std::vector<int> batches;  // the count of each setTexts call: the window paints once a call
 };
 
 ViewTexts textsOf(std::initializer_list<std::pair<int, const char*>> entries) {
@@ -55,6 +60,15 @@ TEST(ShownTexts, OnlyChangedTextsAreSetInTheirOrder) {
     shown.apply(dialog, textsOf({{3, "C"}, {1, "A"}, {2, "b"}}));
     EXPECT_EQ(dialog.takeSets(), Sets{});
     EXPECT_EQ(dialog.texts, (std::map<int, std::string>{{1, "A"}, {2, "b"}, {3, "C"}}));
+}
+
+TEST(ShownTexts, ARefreshReachesThePortInOneBatchOrNotAtAll) {
+    RecordingDialog dialog;
+    ShownTexts shown;
+    shown.apply(dialog, textsOf({{1, "a"}, {2, "b"}, {3, "c"}}));
+    shown.apply(dialog, textsOf({{1, "a"}, {2, "b"}, {3, "c"}}));
+    shown.apply(dialog, textsOf({{1, "A"}, {2, "b"}, {3, "C"}}));
+    EXPECT_EQ(dialog.batches, (std::vector<int>{3, 2}));
 }
 
 TEST(ShownTexts, ControlsBeyondItsCapacityAreSetEveryTime) {

@@ -15,6 +15,7 @@ import sys
 import time
 
 import kesrig
+import winehost
 from kesids import (ID_FILE_BOARD, ID_FILE_GRAPH, IDC_BOARD_LESSON, IDC_BOARD_LIST,
                     IDC_CO_ENGINE, IDC_FR_ADD_B, IDC_FR_ADD_N, IDC_FR_DELAY, IDC_FR_MEASURE, IDC_FR_REGISTER,
                     IDC_FR_SET_PRECISION, IDC_FR_STATUS, IDC_FR_STOP, IDC_FR_VAR_LIST,
@@ -49,31 +50,16 @@ class Pictures:
         self.saved = []
 
     def save(self, hwnd, name, settle=SETTLE):
-        """Lets the window paint and saves it, cropped to its rectangle, as name.png. Under Wine
-        on Xvfb a dialog opened over its owner can stay unpainted (one flat colour); such a
-        window is moved to the screen's lower right corner, where it paints, and taken again."""
+        """Lets the window paint and saves it, cropped to its rectangle, as name.png."""
         path = os.path.join(self.out, f"{name}.png")
-        for attempt in range(2):
-            time.sleep(settle)
-            x, y, width, height = self.ui.rect(hwnd)
-            self.crop(name, path, x, y, width, height)
-            if self.colours(path) > 2:
-                break
-            self.ui.move(hwnd, max(SCREEN[0] - width, 0), max(SCREEN[1] - height, 0), width,
-                         height)
-        else:
-            raise RuntimeError(f"{name}: the window stayed unpainted")
+        time.sleep(settle)
+        x, y, width, height = self.ui.rect(hwnd)
+        visible = (max(x, 0), max(y, 0), width + min(x, 0), height + min(y, 0))
+        winehost.grab_screen(self.rig.display, f"PNG8:{path}", visible, ["-strip", "-colors", "64"])
+        if self.colours(path) <= 2:
+            raise RuntimeError(f"{name}: the window is unpainted (one flat colour)")
         self.saved.append(path)
-        print(f"{path}: {width}x{height}", flush=True)
-
-    def crop(self, name, path, x, y, width, height):
-        screen = self.rig.screenshot(f"screen-{name}")
-        if screen is None:
-            raise RuntimeError(f"no screenshot of {name}")
-        width, height = width + min(x, 0), height + min(y, 0)
-        subprocess.run(["convert", screen, "-crop", f"{width}x{height}+{max(x, 0)}+{max(y, 0)}",
-                        "+repage", "-strip", "-colors", "64", f"PNG8:{path}"], check=True,
-                       capture_output=True, timeout=60)
+        print(f"{path}: {visible[2]}x{visible[3]}", flush=True)
 
     @staticmethod
     def colours(path):

@@ -8,10 +8,10 @@ import math
 import os
 import shutil
 import struct
-import subprocess
 import time
 
 import kesrig
+import winehost
 from relay import Relay
 from waits import wait_for
 
@@ -58,11 +58,7 @@ class PilotsTap(Relay):
 
 def grab(display, x, y, width, height):
     """The screen's pixels in the rectangle, as RGB bytes row by row."""
-    xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display], capture_output=True,
-                         timeout=20, check=True).stdout
-    rgb = subprocess.run(["convert", "xwd:-", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                          "-depth", "8", "rgb:-"], input=xwd, capture_output=True, timeout=30,
-                         check=True).stdout
+    rgb = winehost.grab_screen(display, "rgb:-", (x, y, width, height), ["-depth", "8"])
     if len(rgb) != width * height * 3:
         raise AssertionError(f"{len(rgb)} bytes of pixels for {width} x {height}")
     return width, height, rgb
@@ -125,10 +121,7 @@ class RadarTest(kesrig.KesTestCase):
     def save_picture(self, radar):
         x, y, w, h = self.ui.rect(radar)
         path = os.path.join(self.rig.dir, "radar.png")
-        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.rig.display],
-                             capture_output=True, timeout=20, check=True).stdout
-        subprocess.run(["convert", "xwd:-", "-crop", f"{w}x{h}+{x}+{y}", "+repage", path],
-                       input=xwd, timeout=30, check=True)
+        winehost.grab_screen(self.rig.display, path, (x, y, w, h))
         if os.environ.get("KES_RADAR_SHOT"):
             shutil.copyfile(path, os.environ["KES_RADAR_SHOT"])
 

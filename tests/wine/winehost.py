@@ -132,6 +132,21 @@ def screen_size():
     return os.environ.get("KES_XVFB_SCREEN", "1024x768x24")
 
 
+def grab_screen(display, output, crop=None, options=(), check=True):
+    """Writes the screen of display to output (a path, or "rgb:-" and the like, whose bytes are
+    returned), cut to crop = (x, y, width, height) when given. ImageMagick's import reads the root
+    window in one GetImage: what the screen shows. xwd -root is not used: when windows have
+    colormaps of their own, as every Wine process's windows do, it builds the picture window by
+    window and leaves a window that lies wholly inside another black (tests/wine/README.md)."""
+    args = ["import", "-display", display, "-silent", "-window", "root"]
+    if crop is not None:
+        x, y, width, height = crop
+        args += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+    out = subprocess.run(args + list(options) + [output], capture_output=True, timeout=30,
+                         check=check)
+    return out.stdout
+
+
 class XvfbEnded(RuntimeError):
     """Xvfb ended before it reported its display (on a given number: that display is taken)."""
 
@@ -245,10 +260,7 @@ class Xvfb:
     def screenshot(self, path):
         """Saves the whole screen as a PNG at path; returns path, or None when none was made."""
         try:
-            xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
-                                 capture_output=True, timeout=20)
-            subprocess.run(["convert", "xwd:-", path], input=xwd.stdout, timeout=30,
-                           capture_output=True)
+            grab_screen(self.display, path, check=False)
         except (subprocess.TimeoutExpired, OSError):
             return None
         return path if os.path.exists(path) else None
