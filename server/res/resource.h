@@ -400,3 +400,13 @@
 #define IDC_AL_G_HIGH 1503
 #define IDC_AL_SINK 1504
 #define IDC_AL_SINK_HEIGHT 1505
+
+// Recording presets and the class's recordings: the Flight recorder's preset buttons, the "Save
+// preset" dialog (160) and the Board's "Record all..." and "Stop all"
+#define IDC_FR_DEBRIEF_PRESET 4001
+#define IDC_FR_LOAD_PRESET 4002
+#define IDC_FR_SAVE_PRESET 4003
+#define IDD_SAVE_PRESET 160
+#define IDC_SP_NAME 4000
+#define IDC_BOARD_RECORD_ALL 4004
+#define IDC_BOARD_STOP_ALL 4005

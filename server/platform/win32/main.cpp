@@ -9,6 +9,7 @@
 #include "base/trace.h"
 #include "dialog/win32/dialog_host.h"
 #include "net/networking.h"
+#include "recorder/presets.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
 #include "res/resource.h"
@@ -77,6 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!startNetworking(state)) return 1;
     createUserDataFolder(state);
     startAlerts(state);
+    writeDebriefPresetIfMissing(state.serverDir);
 
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MENU1));
     if (!registerMainWindowClass(instance)) return 0;

@@ -1,0 +1,88 @@
+"""Wine tests of the recording presets with kes-pilot: the debrief preset written at the first
+start without a word, one click filling the Flight recorder's list, a recording in readable units,
+and a preset saved with "Save preset..." and loaded back with "Load preset..."."""
+
+import os
+
+import kesrig
+from kesids import (IDC_FR_ADD_N, IDC_FR_DEBRIEF_PRESET, IDC_FR_DELAY, IDC_FR_LOAD_PRESET,
+                    IDC_FR_MEASURE, IDC_FR_REGISTER, IDC_FR_REGISTER_LIST, IDC_FR_SAVE_PRESET,
+                    IDC_FR_STATUS, IDC_FR_VAR_LIST, IDC_SP_NAME, IDC_UM_FLIGHT_RECORDER)
+
+FILE_NAME = 1148  # the file name box of Windows' open-file dialog
+PLANE_LATITUDE_ROW = 70
+DEBRIEF = ["System Time", "PLANE_LATITUDE", "PLANE_LONGITUDE", "PLANE_ALTITUDE", "AIRSPEED",
+           "VERTICAL_SPEED", "PLANE_BANK_DEGREES", "PLANE_PITCH_DEGREES",
+           "PLANE_HEADING_DEGREES_TRUE", "G_FORCE"]
+HOME_LAT = 45.63  # kes-pilot's field; its circuit stays within 3 km of it
+
+
+class PresetsTest(kesrig.KesTestCase):
+    def setUp(self):
+        super().setUp()
+        self.server, self.pilot, self.panel = self.open_panel_for_pilot()
+        self.recorder = self.rig.open_dialog(self.panel, IDC_UM_FLIGHT_RECORDER,
+                                             "Flight recorder on file")
+        self.presets = os.path.join(self.server.run_dir, "Presets")
+
+    def test_the_debrief_preset_records_in_readable_units(self):
+        # Written at the first start, without a box.
+        self.assertIsNone(self.ui.msgbox(self.server.winpid))
+        with open(os.path.join(self.presets, "Debrief.txt"), "rb") as f:
+            self.assertIn(b"var PLANE_LATITUDE N fixed 7 simple\r\n", f.read())
+
+        self.assertEqual(self.ui.click(self.recorder, IDC_FR_DEBRIEF_PRESET), "done")
+        self.assertEqual(self.ui.items(self.recorder, IDC_FR_REGISTER_LIST), DEBRIEF)
+        self.assertEqual(self.ui.text(self.recorder, IDC_FR_DELAY), "1000")
+        # Still the operator's list: the raw latitude beside the readable one.
+        self.ui.select(self.recorder, IDC_FR_VAR_LIST, PLANE_LATITUDE_ROW)
+        self.ui.click(self.recorder, IDC_FR_ADD_N)
+        self.ui.set_text(self.recorder, IDC_FR_DELAY, "100")
+        self.ui.set_text(self.recorder, IDC_FR_MEASURE, "10")
+        self.assertEqual(self.ui.click(self.recorder, IDC_FR_REGISTER), "done")
+        self.wait_text(self.recorder, IDC_FR_STATUS, "READY TO REGISTER")
+
+        lines = self.log_lines(os.path.join(self.server.run_dir, "UserData", "ALPHA", "Regflt"))
+        self.assertEqual(len(lines), 10)
+        for line in lines:
+            with self.subTest(line=line):
+                values = line.split()
+                self.assertEqual(len(values), 11)
+                lat, lon, alt, ias, vs, bank, pitch, hdg, g, raw = map(float, values[1:])
+                # The pilot's own latitude, as the raw value it sent says.
+                self.assertAlmostEqual(lat, raw * 360 / 40000700, delta=1e-6)
+                self.assertLess(abs(lat - HOME_LAT), 0.05)
+                self.assertTrue(-180 <= lon <= 180, lon)
+                self.assertTrue(1000 <= alt <= 3000, alt)  # feet, not metres
+                self.assertTrue(0.5 <= g <= 2.5, g)        # g, not 624 a g
+                self.assertTrue(50 <= ias <= 200, ias)
+                self.assertTrue(0 <= hdg < 360, hdg)
+
+    def test_a_saved_preset_loads_back(self):
+        self.ui.click(self.recorder, IDC_FR_DEBRIEF_PRESET)
+        self.ui.select(self.recorder, IDC_FR_REGISTER_LIST, 0)
+        self.ui.set_text(self.recorder, IDC_FR_DELAY, "250")
+        self.assertEqual(self.ui.click(self.recorder, IDC_FR_SAVE_PRESET), "pending")
+        save = self.rig.wait_window("Save preset", "#32770", self.server.winpid)
+        self.ui.set_text(save, IDC_SP_NAME, "Circuit")
+        self.ui.click(save, kesrig.OK)
+        self.rig.wait_gone(save)
+        with open(os.path.join(self.presets, "Circuit.txt"), "rb") as f:
+            saved = f.read()
+        self.assertIn(b"delay 250\r\n", saved)
+
+        # Loaded back into a list the operator changed meanwhile.
+        self.ui.select(self.recorder, IDC_FR_VAR_LIST, PLANE_LATITUDE_ROW)
+        self.ui.click(self.recorder, IDC_FR_ADD_N)
+        self.ui.set_text(self.recorder, IDC_FR_DELAY, "5")
+        self.assertEqual(self.ui.click(self.recorder, IDC_FR_LOAD_PRESET), "pending")
+        dialog = self.rig.wait_window("Open", "#32770", self.server.winpid)
+        self.ui.set_text(dialog, FILE_NAME, "Circuit.txt")  # the dialog opens on Presets
+        self.ui.click(dialog, kesrig.OK)
+        self.rig.wait_gone(dialog)
+        self.wait_text(self.recorder, IDC_FR_DELAY, "250")
+        self.assertEqual(self.ui.items(self.recorder, IDC_FR_REGISTER_LIST), DEBRIEF)
+
+
+if __name__ == "__main__":
+    kesrig.main()
