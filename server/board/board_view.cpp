@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alerts/alert_limits_dialog.h"
+#include "board/board_record_all.h"
 #include "dialog/dialog_port.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -28,6 +29,15 @@ void BoardView::onDestroy() {
 bool BoardView::onCommand(BoardPort& port, int commandId) {
     if (commandId == IDC_BOARD_ALERT_LIMITS) {
         openAlertLimitsDialog(port, state_);  // modal: returns once it is closed
+        return true;
+    }
+    if (commandId == IDC_BOARD_RECORD_ALL || commandId == IDC_BOARD_STOP_ALL) {
+        const BoardChoice choice{selectedUserSlot_, selectedUserSerial_};
+        if (commandId == IDC_BOARD_RECORD_ALL)
+            recordAll(port, state_, choice);
+        else
+            stopAll(port, state_, choice);
+        refresh(port);  // the Recording column at once
         return true;
     }
     if (commandId != kCancelCommandId) return false;

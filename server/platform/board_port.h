@@ -66,6 +66,11 @@ class BoardPort : public DialogOwner {
     virtual void bringToFront(WindowHandle window) = 0;
     virtual void closeWindow(WindowHandle window) = 0;
 
+    // A modal message box owned by the Board; returns when dismissed.
+    virtual void messageBox(const char* text, const char* caption, MessageIcon icon) = 0;
+    // The common open-file dialog, modal and owned by the Board, as DialogPort's openFileDialog.
+    virtual void openFileDialog(char* path, int size) = 0;
+
     // Destroys the window; onDestroy runs before the call returns.
     virtual void close() = 0;
 };

@@ -25,9 +25,11 @@ RecordingStart fromSend(SendResult sent) {
     return sent == SendResult::Busy ? RecordingStart::SendBusy : RecordingStart::SendShort;
 }
 
-// "regs" and the request block to the slot's user.
-SendResult sendRequest(UserSlot& s) {
-    SendCycle cycle(s);
+// "regs" and the request block to the slot's user, in the held cycle or one of its own.
+SendResult sendRequest(UserSlot& s, SendCycle* held) {
+    SendCycle own;
+    if (held == nullptr) own = SendCycle(s);
+    SendCycle& cycle = held != nullptr ? *held : own;
     // "regs" and its block in one cycle, so that no other sender's bytes (a poll request) come
     // between them.
     if (cycle.taken() && cycle.send("regs", 4))
@@ -114,7 +116,8 @@ RecordingMessage recordingStartMessage(RecordingStart result) {
     return {nullptr, nullptr, MessageIcon::Information};
 }
 
-RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inputs) {
+RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inputs,
+                              SendCycle* held) {
     UserSlot& s = state.slots.slot(slot);
     RecordingRequest& r = s.recordingRequest;
     // A running recording keeps its request and its log: the connection thread is writing that
@@ -136,7 +139,7 @@ RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inp
     // Set before the request goes out: the client's "regs", and even its "rege", may come back
     // before the send returns.
     s.recordingActive.store(kOn);
-    const SendResult sent = sendRequest(s);
+    const SendResult sent = sendRequest(s, held);
     if (sent != SendResult::Sent) {
         // The client has not the whole request: no recording runs, and the next Register may go.
         s.recordingActive.store(kOff);
@@ -145,17 +148,17 @@ RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inp
     return fromSend(sent);
 }
 
-RecordingStart startPreset(ServerState& state, int slot, const Preset& preset) {
+RecordingStart startPreset(ServerState& state, int slot, const Preset& preset, SendCycle* held) {
     UserSlot& s = state.slots.slot(slot);
     // The list is the one the connection thread decodes a running recording's samples with.
     if (s.recordingActive.load() == kOn) return RecordingStart::Running;
     if (s.connState.load() == kDisconnected) return RecordingStart::Disconnected;
     applyPreset(preset, s);
     PresetInputs inputs(preset);
-    return startRecording(state, slot, inputs);
+    return startRecording(state, slot, inputs, held);
 }
 
-RecordingStop stopRecording(ServerState& state, int slot, bool onlyRecording) {
+RecordingStop stopRecording(ServerState& state, int slot, bool onlyRecording, SendCycle* held) {
     UserSlot& s = state.slots.slot(slot);
     if (onlyRecording && s.recordingActive.load() != kOn) return RecordingStop::NotRecording;
     // A disconnected client can neither hear "rego" nor answer "rege": the recording ends here,
@@ -165,7 +168,13 @@ RecordingStop stopRecording(ServerState& state, int slot, bool onlyRecording) {
         s.recordingActive.store(kOff);
         return RecordingStop::EndedHere;
     }
-    const SendResult sent = sendInCycle(s, "rego", 4);
+    SendResult sent;
+    if (held != nullptr) {
+        held->send("rego", 4);
+        sent = held->result();
+    } else {
+        sent = sendInCycle(s, "rego", 4);
+    }
     if (sent == SendResult::Sent) return RecordingStop::Asked;
     return sent == SendResult::Busy ? RecordingStop::SendBusy : RecordingStop::SendShort;
 }

@@ -47,12 +47,16 @@ class RecordingInputs {
 };
 
 // Register's tests in their order on the slot's request, then the flight log and its column file,
-// then "regs" and the request. The slot must be allocated; on the GUI thread.
-RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inputs);
+// then "regs" and the request. The slot must be allocated; on the GUI thread. `held`, when
+// given, is the slot's sending cycle taken by the caller (who keeps the slot from being freed
+// with it): the request goes out in it; otherwise a cycle is taken for it.
+RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inputs,
+                              SendCycle* held = nullptr);
 
 // Puts the preset into the slot's recorder list and starts it in Fix number mode. A slot that
-// records keeps its list and gets Running; a disconnected one keeps it too.
-RecordingStart startPreset(ServerState& state, int slot, const Preset& preset);
+// records keeps its list and gets Running; a disconnected one keeps it too. `held` as above.
+RecordingStart startPreset(ServerState& state, int slot, const Preset& preset,
+                           SendCycle* held = nullptr);
 
 // How a stop went.
 enum class RecordingStop {
@@ -64,6 +68,8 @@ enum class RecordingStop {
 };
 // Stop register's rule for the slot: "rego" to a connected user, the end at once for a
 // disconnected one. NotRecording only when `onlyRecording` and the slot does not record.
-RecordingStop stopRecording(ServerState& state, int slot, bool onlyRecording);
+// `held` as for startRecording.
+RecordingStop stopRecording(ServerState& state, int slot, bool onlyRecording,
+                            SendCycle* held = nullptr);
 // The message of a failed stop (SendBusy, SendShort); text nullptr otherwise.
 RecordingMessage recordingStopMessage(RecordingStop result);

@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
         void bringToFront(WindowHandle) override {}
         void closeWindow(WindowHandle) override {}
         void close() override {}
+        void messageBox(const char*, const char*, MessageIcon) override {}
+        void openFileDialog(char*, int) override {}
         // It opens nothing; the logic it is handed goes, as the host's would.
         WindowHandle openDialog(int, DialogLogic* logic, std::atomic<WindowHandle>*) override {
             delete logic;

@@ -56,6 +56,17 @@ class FakeBoardWindow : public BoardPort {
         closed = true;
         logic_.onDestroy();
     }
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        boxes.push_back({text, caption != nullptr ? caption : "", icon});
+    }
+    // Answers with fileChoice ("Open"), or leaves the path as it was when fileChoice is empty
+    // ("Cancel").
+    void openFileDialog(char* path, int size) override {
+        fileDialogPaths.emplace_back(path);
+        if (fileChoice.empty() || static_cast<int>(fileChoice.size()) >= size) return;
+        fileChoice.copy(path, fileChoice.size());
+        path[fileChoice.size()] = '\0';
+    }
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return fakeOpenDialog(opened, 0xB00, resourceId, logic, kindHandle);
@@ -63,6 +74,10 @@ class FakeBoardWindow : public BoardPort {
     bool runModalDialog(int resourceId, DialogLogic* logic) override {
         return fakeRunModalDialog(opened, 0xB00, resourceId, logic);
     }
+
+    std::vector<FakeDialog::Box> boxes;
+    std::string fileChoice;
+    std::vector<std::string> fileDialogPaths;
 
     // The operator's click on a row (-1: below the rows): the list selects it and tells the logic.
     void click(int row) {

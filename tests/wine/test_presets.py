@@ -1,11 +1,15 @@
 """Wine tests of the recording presets with kes-pilot: the debrief preset written at the first
 start without a word, one click filling the Flight recorder's list, a recording in readable units,
-and a preset saved with "Save preset..." and loaded back with "Load preset..."."""
+a preset saved with "Save preset..." and loaded back with "Load preset...", and the Board's Record
+all and Stop all over ten pilots, two of them refused."""
 
 import os
+import shutil
 
 import kesrig
-from kesids import (IDC_FR_ADD_N, IDC_FR_DEBRIEF_PRESET, IDC_FR_DELAY, IDC_FR_LOAD_PRESET,
+from waits import wait_for
+from kesids import (ID_FILE_BOARD, IDC_BOARD_LIST, IDC_BOARD_RECORD_ALL, IDC_BOARD_STOP_ALL,
+                    IDC_FR_ADD_N, IDC_FR_DEBRIEF_PRESET, IDC_FR_DELAY, IDC_FR_LOAD_PRESET,
                     IDC_FR_MEASURE, IDC_FR_REGISTER, IDC_FR_REGISTER_LIST, IDC_FR_SAVE_PRESET,
                     IDC_FR_STATUS, IDC_FR_VAR_LIST, IDC_SP_NAME, IDC_UM_FLIGHT_RECORDER)
 
@@ -82,6 +86,76 @@ class PresetsTest(kesrig.KesTestCase):
         self.rig.wait_gone(dialog)
         self.wait_text(self.recorder, IDC_FR_DELAY, "250")
         self.assertEqual(self.ui.items(self.recorder, IDC_FR_REGISTER_LIST), DEBRIEF)
+
+
+class RecordAllTest(kesrig.KesTestCase):
+    PILOTS = 10
+    RECORDING = 10  # the Board's Recording column (board/board_rows.h)
+
+    def open_board(self):
+        self.ui.command(self.server.main, ID_FILE_BOARD)
+        return self.rig.wait_window("Board", "#32770", self.server.winpid)
+
+    def record_all(self, board):
+        self.assertEqual(self.ui.click(board, IDC_BOARD_RECORD_ALL), "pending")
+        dialog = self.rig.wait_window("Open", "#32770", self.server.winpid)
+        self.ui.set_text(dialog, FILE_NAME, "Debrief.txt")  # the dialog opens on Presets
+        self.ui.click(dialog, kesrig.OK)
+        return self.summary()
+
+    def summary(self):
+        box = self.rig.wait_msgbox(self.server.winpid)
+        self.ui.press(box.hwnd)
+        self.rig.wait_gone(box.hwnd)
+        return box.text, box.caption
+
+    def test_record_all_and_stop_all_over_ten_pilots(self):
+        self.server = self.rig.start_ready_server("12")
+        self.rig.start_pilot(self.server, "KES", "--pilots", self.PILOTS)
+        calls = [f"KES{k}" for k in range(1, self.PILOTS + 1)]
+        wait_for(lambda: sorted(self.rig.rows(self.server)) ==
+                 sorted(f"{c}    (CONNECT)" for c in calls), 20, "ten pilots listed")
+        order = [row.split()[0] for row in self.rig.rows(self.server)]  # slot order
+        shutil.rmtree(os.path.join(self.server.run_dir, "UserData", "KES7"))
+
+        # KES3 alone first, selected on the Board.
+        board = self.open_board()
+        wait_for(lambda: len(self.ui.cells(board, IDC_BOARD_LIST)) == self.PILOTS, 10, "the rows")
+        row = [r[0] for r in self.ui.cells(board, IDC_BOARD_LIST)].index("KES3")
+        self.ui.click_row(board, IDC_BOARD_LIST, row)
+        wait_for(lambda: self.ui.selected_row(board, IDC_BOARD_LIST)[0] == row, 5, "KES3 picked")
+        self.assertEqual(self.record_all(board), ("Recording started (1): KES3", "Info"))
+
+        # Opened again, nothing is selected: the whole class.
+        self.ui.close(board)
+        self.rig.wait_gone(board)
+        board = self.open_board()
+        started = [c for c in order if c not in ("KES3", "KES7")]
+        refused = {"KES3": "Registration is actually running, stop register before a new one",
+                   "KES7": "Server cannot create the registration file"}
+        text, caption = self.record_all(board)
+        self.assertEqual(caption, "Info")
+        self.assertEqual(text.replace("\r", "").split("\n"),
+                         [f"Recording started (8): {', '.join(started)}", "", "Not done:"] +
+                         [f"{c}: {refused[c]}" for c in order if c in refused])
+        for c in started + ["KES3"]:
+            log = os.path.join(self.server.run_dir, "UserData", c, "Regflt")
+            wait_for(lambda: os.path.exists(log) and len(self.log_lines(log)) >= 2, 10,
+                     f"the lines of {c}")
+        # No window opened for anyone.
+        self.assertEqual(sorted(w.title for w in self.ui.windows(self.server.winpid)
+                                if w.visible and w.title),
+                         sorted(["Board", "Kestrelwatch -Server"]))
+
+        self.assertEqual(self.summary_of_stop(board),
+                         f"Recording stopped (9): {', '.join(c for c in order if c != 'KES7')}")
+        wait_for(lambda: all(r[self.RECORDING] == "off"
+                             for r in self.ui.cells(board, IDC_BOARD_LIST)), 10,
+                 "every recording ended by its pilot")
+
+    def summary_of_stop(self, board):
+        self.assertEqual(self.ui.click(board, IDC_BOARD_STOP_ALL), "pending")
+        return self.summary()[0]
 
 
 if __name__ == "__main__":

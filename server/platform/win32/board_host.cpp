@@ -4,6 +4,7 @@
 #include "platform/win32/board_host.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <vector>
@@ -155,6 +156,19 @@ class Win32BoardPort : public BoardPort {
         SendMessageA(toHwnd(window), WM_COMMAND, kCloseCommandId, 0);
     }
     void close() override { DestroyWindow(hwnd_); }
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        MessageBoxA(hwnd_, text, caption, MB_OK | messageBoxIconFlag(icon));
+    }
+    void openFileDialog(char* path, int size) override {
+        OPENFILENAMEA ofn = {};
+        ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // what Windows 98 and NT 4 know
+        ofn.hwndOwner = hwnd_;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = static_cast<DWORD>(size);
+        // The process's current folder stays where it was.
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_NOCHANGEDIR;
+        GetOpenFileNameA(&ofn);
+    }
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
         return ::openDialog(resourceId, hwnd_, logic, kindHandle);
