@@ -2,10 +2,10 @@
 #include "alerts/alerts.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "base/little_endian.h"
 #include "platform/threads.h"
+#include "platform/utc_clock.h"
 #include "shell/slots/slot_table.h"
 
 const char* const kAlertNames[kAlertCount] = {
@@ -21,47 +21,16 @@ const char* const kUnits[kSnapshotAlerts] = {"kt", "kt", "deg", "g", "ft/min"};
 constexpr double kFeetPerMetre = 1 / 0.3048;
 
 void systemTime(AlertTime& t) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    if (const std::tm* p = std::localtime(&now)) local = *p;  // msvcrt's: one per thread
-#else
-    localtime_r(&now, &local);
-#endif
-    t = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-         local.tm_hour,        local.tm_min,     local.tm_sec};
+    t = utcTimeOf(utc::nowMs());
 }
 
-// Writes v with at least `digits` digits, zeros in front.
-void writePadded(LogStream& out, int v, int digits) {
-    char text[12];
-    int n = 0;
-    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
-    do {
-        text[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0 && n < 11);
-    while (n < digits) text[n++] = '0';
-    char ordered[12];
-    for (int k = 0; k < n; ++k) ordered[k] = text[n - 1 - k];
-    out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
-}
-
-// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt", without its line end; an alert
-// without a value ends after "start" or "end".
+// "2026-12-24T20:01:05.250Z   ALPHA   stall   start   47.50 kt", without its line end; an
+// alert without a value ends after "start" or "end".
 void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int kind, bool start,
                  const double* value) {
-    writePadded(out, t.year, 4);
-    out.write("-");
-    writePadded(out, t.month, 2);
-    out.write("-");
-    writePadded(out, t.day, 2);
-    out.write(" ");
-    writePadded(out, t.hour, 2);
-    out.write(":");
-    writePadded(out, t.minute, 2);
-    out.write(":");
-    writePadded(out, t.second, 2);
+    char time[kUtcTextSize];
+    utcText(t, time);
+    out.write(std::string_view(time, kUtcTextSize - 1));
     out.write("   ");
     // A control byte in a call-sign would break the line; it is written as '_'.
     char name[sizeof UserSlot::callsign];

@@ -9,6 +9,7 @@
 #include "base/little_endian.h"
 #include "base/log_stream.h"
 #include "platform/gui_port.h"
+#include "platform/utc_clock.h"
 #include "recorder/variable_catalogue.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
@@ -332,6 +333,7 @@ void recordingEnded(ServerState& state, int i) {
     // The log is closed before the window hears of the end: a Register that the operator gives
     // right after the notice then finds recordingActive kOff and a log it may open anew.
     s.flightLogFile.close();
+    s.flightTimeIndex.close();
     s.recordingActive.store(kOff);
     const WindowHandle window = state.dialogs.flightRecorder.load();
     if (window != 0) state.gui->recordingEnded(window, i);
@@ -346,6 +348,7 @@ void writeSampleLine(UserSlot& s, const unsigned char* body, int length) {
     writeSampleValues(log, request, request.varCount(), s.recordFormats, body, length, false,
                       s.referencePosition);
     log.endLine();
+    s.flightTimeIndex.noteLine(log.linesWritten(), utc::nowMs());
 }
 
 bool readsAsBcd(int identifier) {

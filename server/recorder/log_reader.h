@@ -28,6 +28,7 @@ struct ColumnFile {
     enum class Kind { Flight, Transition };
     Kind kind = Kind::Flight;
     int delayMs = 0;
+    std::string started;  // the server's UTC when the log was opened ("" when not given)
     std::vector<LogColumn> columns;  // the flight log's
     struct Zone {
         int zone = 0;

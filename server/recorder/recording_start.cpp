@@ -6,6 +6,7 @@
 
 #include "net/cycle/send_failure_messages.h"
 #include "platform/files.h"
+#include "platform/utc_clock.h"
 #include "recorder/column_file.h"
 #include "recorder/presets.h"
 #include "recorder/variable_catalogue.h"
@@ -58,9 +59,11 @@ bool openFlightLog(UserSlot& s) {
     for (int digit = 0; digit <= kMaxLogDigit; ++digit) {
         const std::string path = digit == 0 ? base : base + static_cast<char>('0' + digit);
         if (s.flightLogFile.open(path.c_str())) {
-            // Beside the log, under its name; a column file that cannot be written leaves the
-            // recording as it is (a reader then numbers the columns).
-            writeFlightColumns(path, s);
+            // Beside the log, under its name; a column file or time index that cannot be
+            // written leaves the recording as it is (a reader then numbers the columns, or
+            // times the lines by the delay).
+            writeFlightColumns(path, s, utc::nowMs());
+            s.flightTimeIndex.open(path);
             return true;
         }
     }
@@ -144,6 +147,7 @@ RecordingStart startRecording(ServerState& state, int slot, RecordingInputs& inp
         // The client has not the whole request: no recording runs, and the next Register may go.
         s.recordingActive.store(kOff);
         s.flightLogFile.close();
+        s.flightTimeIndex.close();
     }
     return fromSend(sent);
 }
@@ -165,6 +169,7 @@ RecordingStop stopRecording(ServerState& state, int slot, bool onlyRecording, Se
     // and a RESUME finds no log waiting.
     if (s.connState.load() != kConnected) {
         s.flightLogFile.close();
+        s.flightTimeIndex.close();
         s.recordingActive.store(kOff);
         return RecordingStop::EndedHere;
     }

@@ -44,7 +44,7 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
     ASSERT_TRUE(client->send(navi(Flight{}) + navi(stalling) + navi(stalling)));
     const std::string log = server.dir + "/UserData/alerts.log";
     const std::regex start(
-        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d   ALPHA   stall   start   42\\.00 kt\r\n");
+        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z   ALPHA   stall   start   42\\.00 kt\r\n");
     ASSERT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), start); }))
         << readAll(log);
 

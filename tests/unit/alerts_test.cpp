@@ -22,7 +22,7 @@
 namespace {
 
 void fixedTime(AlertTime& t) {
-    t = {2026, 3, 7, 9, 5, 4};
+    t = {2026, 3, 7, 9, 5, 4, 250};
 }
 
 // One user, ALPHA, whose "navi" sections go through the snapshot store to the alerts.
@@ -123,7 +123,7 @@ TEST_F(AlertsFixture, EachAlertStartsAndEndsWithOneLine) {
         for (const Flight& f : c.snapshots) send(f);
         std::vector<std::string> expected;
         for (const std::string& l : c.lines)
-            expected.push_back("2026-03-07 09:05:04   ALPHA   " + l);
+            expected.push_back("2026-03-07T09:05:04.250Z   ALPHA   " + l);
         EXPECT_EQ(lines(), expected);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(AlertsFixture, OneSnapshotsLinesAreOneWrite) {
     ASSERT_TRUE(state.alerts.log.open(disk.file()));
     send(with([](Flight& f) { f.bankDeg = 70, f.stallWarning = 1, f.g = 4; }));
     EXPECT_EQ(*disk.writes, 1);
-    const std::string stamp = "2026-03-07 09:05:04   ALPHA   ";
+    const std::string stamp = "2026-03-07T09:05:04.250Z   ALPHA   ";
     EXPECT_EQ(*disk.contents, stamp + "stall   start   100.00 kt\r\n" + stamp +
                                   "bank   start   70.00 deg\r\n" + stamp +
                                   "g   start   4.00 g\r\n");
@@ -148,9 +148,9 @@ TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {
     storeSnapshot(state, 1, SnapshotKind::Navigation, banked.data());
     send(Flight{});
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "2026-03-07 09:05:04   ALPHA   bank   start   65.00 deg",
-                           "2026-03-07 09:05:04   BRAVO   bank   start   65.00 deg",
-                           "2026-03-07 09:05:04   ALPHA   bank   end   0.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   start   65.00 deg",
+                           "2026-03-07T09:05:04.250Z   BRAVO   bank   start   65.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   end   0.00 deg",
                        }));
 }
 
@@ -158,7 +158,7 @@ TEST_F(AlertsFixture, ACallSignsControlBytesCannotBreakTheLine) {
     std::strcpy(state.slots.slot(0).callsign, "EVIL\r\nX\t");
     send(with([](Flight& f) { f.bankDeg = 65; }));
     EXPECT_EQ(dir.read("alerts.log"),
-              "2026-03-07 09:05:04   EVIL__X_   bank   start   65.00 deg\r\n");
+              "2026-03-07T09:05:04.250Z   EVIL__X_   bank   start   65.00 deg\r\n");
 }
 
 // Limits set on the GUI thread (the Alert limits dialog's OK) judge the next snapshot.
@@ -175,8 +175,8 @@ TEST_F(AlertsFixture, LimitsSetAreTakenOverBeforeTheNextSnapshot) {
     setAlertLimits(state.alerts, AlertLimits{});
     send(banked);
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "2026-03-07 09:05:04   ALPHA   bank   start   50.00 deg",
-                           "2026-03-07 09:05:04   ALPHA   bank   end   50.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   start   50.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   end   50.00 deg",
                        }));
 }
 
@@ -208,7 +208,7 @@ TEST_F(AlertsFixture, AnEngineAcknowledgedFailedIsOnUntilReactivated) {
     for (const auto& a : kAcks) {
         routeAcknowledgement(state, 0, a.ackCode | 3u << 16);
         if (a.line != nullptr)
-            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + a.line);
+            expected.push_back(std::string("2026-03-07T09:05:04.250Z   ALPHA   ") + a.line);
         EXPECT_EQ(lines(), expected) << a.ackCode;
     }
 }
@@ -255,7 +255,7 @@ TEST_F(AlertsFixture, NoDataWhileAskedForMoreThanFiveSeconds) {
         if (step.step == Data) noteData(s);
         if (step.step == Judge) judgeSilence(state.alerts, s, step.ms);
         if (step.line != nullptr)
-            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + step.line);
+            expected.push_back(std::string("2026-03-07T09:05:04.250Z   ALPHA   ") + step.line);
         EXPECT_EQ(lines(), expected) << step.ms;
     }
 }
@@ -367,7 +367,7 @@ TEST(AlertLimitsFile, EditedLimitsAreTheOnesJudgedBy) {
     const auto body = naviBody(with([](Flight& f) { f.bankDeg = 35; }));
     storeSnapshot(state, 0, SnapshotKind::Navigation, body.data());
     EXPECT_EQ(dir.read("UserData/alerts.log"),
-              "2026-03-07 09:05:04   ALPHA   bank   start   35.00 deg\r\n");
+              "2026-03-07T09:05:04.250Z   ALPHA   bank   start   35.00 deg\r\n");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class AlertLimitsTest(kesrig.KesTestCase):
         self.assertFalse(os.path.exists(os.path.join(self.rig.run_dir, "Alerts.new")))
         client.send(navi(bank=45.0))
         log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
-        started = re.compile(rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   ALPHA   bank   start   "
+        started = re.compile(rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   ALPHA   bank   start   "
                              rb"45\.00 deg\r\n")
         wait_for(lambda: os.path.isfile(log) and started.fullmatch(self.read(log)), 15,
                  "the bank's start line under the new limit")

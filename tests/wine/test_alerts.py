@@ -4,6 +4,7 @@ UserData\\alerts.log, CR LF ended, with the limits of an edited file in force; a
 again appends to that log. On the Radar a user with an alert is drawn red, a stalling one and
 one that stopped answering alike, and green again once the alert ends."""
 
+import datetime
 import os
 import re
 import struct
@@ -70,7 +71,7 @@ class AlertsTest(kesrig.KesTestCase):
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
         client.send(navi() + navi(stall=1, airspeed=42.0) + navi(bank=35.0))
         log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
-        stamp = rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   ALPHA   "
+        stamp = rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   ALPHA   "
         expected = re.compile(stamp + rb"stall   start   42\.00 kt\r\n" +
                               stamp + rb"stall   end   100\.00 kt\r\n" +
                               stamp + rb"bank   start   35\.00 deg\r\n")
@@ -81,6 +82,10 @@ class AlertsTest(kesrig.KesTestCase):
 
         wait_for(lambda: os.path.isfile(log) and expected.fullmatch(lines()), 15,
                  "the stall's and the bank's lines")
+        # The server's clock in UTC, whatever the local time zone.
+        written = datetime.datetime.strptime(lines()[:24].decode(), "%Y-%m-%dT%H:%M:%S.%fZ")
+        now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+        self.assertLess(abs((now - written).total_seconds()), 20)
         client.close()
         server.stop()
 
@@ -90,7 +95,7 @@ class AlertsTest(kesrig.KesTestCase):
         self.rig.wait_rows(again, ["BRAVO    (CONNECT)"])
         client.send(navi(stall=1, airspeed=41.0))
         second = re.compile(expected.pattern + rb"(.*\r\n)*" +
-                            rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   BRAVO   stall   start   41\.00 kt\r\n",
+                            rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   BRAVO   stall   start   41\.00 kt\r\n",
                             re.S)
         wait_for(lambda: second.fullmatch(lines()), 15, "the first run's lines, then the second's")
 

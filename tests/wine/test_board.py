@@ -173,7 +173,7 @@ class BoardTest(kesrig.KesTestCase):
         log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
         with open(log, "rb") as f:
             lines = f.read()
-        stamp = rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   KES3   stall   "
+        stamp = rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   KES3   stall   "
         self.assertRegex(lines, re.compile(stamp + rb"start   [\d.]+ kt\r\n(.*\r\n)*" +
                                            stamp + rb"end   [\d.]+ kt\r\n"))
 

@@ -3,6 +3,7 @@ start without a word, one click filling the Flight recorder's list, a recording 
 a preset saved with "Save preset..." and loaded back with "Load preset...", and the Board's Record
 all and Stop all over ten pilots, two of them refused."""
 
+import datetime
 import os
 import shutil
 
@@ -15,6 +16,7 @@ from kesids import (ID_FILE_BOARD, IDC_BOARD_LIST, IDC_BOARD_RECORD_ALL, IDC_BOA
 
 FILE_NAME = 1148  # the file name box of Windows' open-file dialog
 PLANE_LATITUDE_ROW = 70
+DELAY_MS = 100
 DEBRIEF = ["System Time", "PLANE_LATITUDE", "PLANE_LONGITUDE", "PLANE_ALTITUDE", "AIRSPEED",
            "VERTICAL_SPEED", "PLANE_BANK_DEGREES", "PLANE_PITCH_DEGREES",
            "PLANE_HEADING_DEGREES_TRUE", "G_FORCE"]
@@ -41,13 +43,15 @@ class PresetsTest(kesrig.KesTestCase):
         # Still the operator's list: the raw latitude beside the readable one.
         self.ui.select(self.recorder, IDC_FR_VAR_LIST, PLANE_LATITUDE_ROW)
         self.ui.click(self.recorder, IDC_FR_ADD_N)
-        self.ui.set_text(self.recorder, IDC_FR_DELAY, "100")
-        self.ui.set_text(self.recorder, IDC_FR_MEASURE, "10")
+        self.ui.set_text(self.recorder, IDC_FR_DELAY, str(DELAY_MS))
+        self.ui.set_text(self.recorder, IDC_FR_MEASURE, "30")
         self.assertEqual(self.ui.click(self.recorder, IDC_FR_REGISTER), "done")
         self.wait_text(self.recorder, IDC_FR_STATUS, "READY TO REGISTER")
 
-        lines = self.log_lines(os.path.join(self.server.run_dir, "UserData", "ALPHA", "Regflt"))
-        self.assertEqual(len(lines), 10)
+        log = os.path.join(self.server.run_dir, "UserData", "ALPHA", "Regflt")
+        lines = self.log_lines(log)
+        self.assertEqual(len(lines), 30)
+        self.check_time_index(log, len(lines))
         for line in lines:
             with self.subTest(line=line):
                 values = line.split()
@@ -61,6 +65,28 @@ class PresetsTest(kesrig.KesTestCase):
                 self.assertTrue(0.5 <= g <= 2.5, g)        # g, not 624 a g
                 self.assertTrue(50 <= ias <= 200, ias)
                 self.assertTrue(0 <= hdg < 360, hdg)
+
+    def check_time_index(self, log, count):
+        """Regflt.time: the first and last line and one entry a second, each line's UTC within
+        one delay of what the entries around it say; all after Register's UTC in the column
+        file, and near the clock of this machine."""
+        utc = lambda text: datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%S.%fZ")  # noqa
+        with open(log + ".cols", "rb") as f:
+            started = utc(f.read().split(b"\r\n")[1].split(b"\t")[1].decode())
+        entries = [(int(n), utc(t)) for n, t in (line.split("\t") for line in
+                                                   self.log_lines(log + ".time"))]
+        self.assertEqual((entries[0][0], entries[-1][0]), (1, count))
+        self.assertGreaterEqual(len(entries), 3)
+        self.assertLessEqual(started, entries[0][1])
+        now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+        self.assertLess(abs((now - entries[-1][1]).total_seconds()), 20)
+        for (a, ta), (b, tb) in zip(entries, entries[1:]):
+            with self.subTest(lines=(a, b)):
+                self.assertGreater(b, a)
+                seconds = (tb - ta).total_seconds()
+                self.assertLessEqual(seconds, 1 + DELAY_MS / 1000 + 0.25)
+                # The lines between came one a delay: the index places them within one delay.
+                self.assertLess(abs(seconds - (b - a) * DELAY_MS / 1000), DELAY_MS / 1000 + 0.25)
 
     def test_a_saved_preset_loads_back(self):
         self.ui.click(self.recorder, IDC_FR_DEBRIEF_PRESET)

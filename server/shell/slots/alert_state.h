@@ -7,6 +7,7 @@
 
 #include "base/log_stream.h"
 #include "base/spin_lock.h"
+#include "base/utc_time.h"
 
 // The alerts, in the order of their bits in AlertState::active: first those a "navi" snapshot
 // raises, then the connection's and the engines' (one for each engine the client said failed).
@@ -47,10 +48,8 @@ struct AlertLimits {
     double sinkBelowFt = 1000.0;  // ... lower than this above the ground
 };
 
-// A wall-clock time as the log line shows it.
-struct AlertTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
+// The UTC time a log line shows, to the millisecond.
+using AlertTime = UtcTime;
 
 // Process-wide: the limits, the log and its clock. Start-up sets the limits and opens the log,
 // then raises `ready`; no snapshot is judged before that.
@@ -63,7 +62,7 @@ struct AlertBoard {
     SpinLock setLock;
     std::atomic<std::int32_t> limitsSet{0};
     LogStream log;  // UserData/alerts.log
-    // Tests give a fixed clock; null means the local time of the system.
+    // Tests give a fixed clock; null means the system's clock, in UTC.
     void (*clock)(AlertTime&) = nullptr;
     std::atomic<std::int32_t> ready{0};
     std::uint32_t silenceJudgedMs = 0;  // when the connection thread last judged the no-data alert
