@@ -100,7 +100,7 @@ void setAlertLimits(AlertBoard& board, const AlertLimits& limits) {
 }
 
 std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
-                       double (&values)[kSnapshotAlerts]) {
+                       double (&values)[kSnapshotAlerts], std::uint32_t* clearlyInside) {
     using le::getF64, le::getI32;
     const bool flying = getI32(b + 0) != 0;
     const double airspeedKt = getF64(b + 48);
@@ -121,6 +121,16 @@ std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
     if (g < limits.gMin || g > limits.gMax) on |= 1u << kAlertG;
     if (flying && heightFt < limits.sinkBelowFt && sinkFtMin > limits.sinkFtMin)
         on |= 1u << kAlertSink;
+    if (clearlyInside != nullptr) {
+        std::uint32_t inside = ~on & (1u << kAlertStall | 1u << kAlertOverspeed);
+        if (std::fabs(bankDeg) <= limits.bankDeg - limits.bankMarginDeg) inside |= 1u << kAlertBank;
+        if (g >= limits.gMin + limits.gMargin && g <= limits.gMax - limits.gMargin)
+            inside |= 1u << kAlertG;
+        if (!flying || heightFt >= limits.sinkBelowFt ||
+            sinkFtMin <= limits.sinkFtMin - limits.sinkMarginFtMin)
+            inside |= 1u << kAlertSink;
+        *clearlyInside = inside;
+    }
     return on;
 }
 
@@ -128,9 +138,21 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
     if (board.ready.load(std::memory_order_acquire) == 0) return;
     if (board.limitsSet.load(std::memory_order_acquire) != 0) takeSetLimits(board);
     double values[kSnapshotAlerts];
-    const std::uint32_t on = alertsOf(body, board.limits, values);
+    std::uint32_t inside = 0;
+    const std::uint32_t beyond = alertsOf(body, board.limits, values, &inside);
+    const PersistenceRule rule{static_cast<std::uint32_t>(board.limits.onsetS * 1000 + 0.5),
+                               static_cast<std::uint32_t>(board.limits.clearS * 1000 + 0.5)};
+    const std::uint32_t now = board.monotonicMs != nullptr ? board.monotonicMs() : alertClockMs();
     constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;
-    const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
+    std::uint32_t on = slot.alerts.active.load() & kMask, changed = 0;
+    for (int k = 0; k < kSnapshotAlerts; ++k) {
+        const std::uint32_t bit = 1u << k;
+        const PersistenceChange change = persist(slot.alerts.persistence[k], rule,
+                                                 (beyond & bit) != 0, (inside & bit) != 0, now);
+        if (change == PersistenceChange::none) continue;
+        changed |= bit;
+        on = change == PersistenceChange::started ? on | bit : on & ~bit;
+    }
     if (changed == 0) return;
     slot.alerts.active.store((slot.alerts.active.load() & ~kMask) | on);
     writeSnapshotLines(board, slot, changed, on, values);
@@ -144,6 +166,26 @@ void setAlert(AlertBoard& board, UserSlot& slot, AlertKind kind, bool on) {
     AlertTime t;
     now(board, t);
     writeLine(board, t, slot.callsign, kind, on, nullptr);
+}
+
+void endAlertsOf(AlertBoard& board, UserSlot& slot, const char* why) {
+    if (board.ready.load(std::memory_order_acquire) == 0) return;
+    const std::uint32_t on = slot.alerts.active.exchange(0);
+    if (on == 0) return;
+    AlertTime t;
+    now(board, t);
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    bool first = true;
+    for (int k = 0; k < kAlertCount; ++k) {
+        if ((on & 1u << k) == 0) continue;
+        if (!first) out.nextLine();
+        first = false;
+        writeFields(out, t, slot.callsign, k, false, nullptr);
+        out.write("   ");
+        out.write(why);
+    }
+    out.endLine();
 }
 
 std::uint32_t alertClockMs() {

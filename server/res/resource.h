@@ -410,3 +410,11 @@
 #define IDC_SP_NAME 4000
 #define IDC_BOARD_RECORD_ALL 4004
 #define IDC_BOARD_STOP_ALL 4005
+
+// The alerts' persistence in the Alert limits dialog, and Server Option's "Watch every user"
+#define IDC_AL_ONSET 4006
+#define IDC_AL_CLEAR 4007
+#define IDC_AL_BANK_MARGIN 4008
+#define IDC_AL_G_MARGIN 4009
+#define IDC_AL_SINK_MARGIN 4010
+#define IDC_SO_WATCH_EVERY_USER 4011

@@ -33,7 +33,8 @@ std::string readAll(const std::string& path) {
 
 TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
     TestServer server(2);
-    std::ofstream(server.dir + "/Alerts.txt") << "bank 45\n";
+    // The three sections come at once: judged without an onset or a clear time.
+    std::ofstream(server.dir + "/Alerts.txt") << "bank 45\nonset 0\nclear 0\n";
     startAlerts(server.state);
     auto client = admitted(server, "ALPHA");
 
@@ -44,7 +45,8 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
     ASSERT_TRUE(client->send(navi(Flight{}) + navi(stalling) + navi(stalling)));
     const std::string log = server.dir + "/UserData/alerts.log";
     const std::regex start(
-        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z   ALPHA   stall   start   42\\.00 kt\r\n");
+        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z   ALPHA   stall   start   42\\.00 "
+        "kt\r\n");
     ASSERT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), start); }))
         << readAll(log);
 
@@ -61,6 +63,7 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
 
 TEST(AlertsProtocol, KesPilotsScriptedStallStartsAndEndsTheAlert) {
     TestServer server(2);
+    std::ofstream(server.dir + "/Alerts.txt") << "onset 0.2\nclear 0.2\n";  // a stall of 1 s
     startAlerts(server.state);
     pilot::PilotOptions o;
     o.port = server.port;

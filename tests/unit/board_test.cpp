@@ -272,6 +272,7 @@ TEST_F(BoardViewTest, ARefreshSetsOnlyTheCellsThatChanged) {
 
 TEST_F(BoardViewTest, AStallingUsersRowTurnsToAlertAndBackWhenItClears) {
     state.alerts.ready = 1;  // no log open: the lines are dropped, the alerts still judged
+    state.alerts.limits.onsetS = state.alerts.limits.clearS = 0;  // at the first snapshot
     FakeBoardWindow window(view);
     Flight stalling;
     stalling.stallWarning = 1;
