@@ -105,6 +105,7 @@ void GraphView::onInit(GraphPort& port, int width, int height) {
 void GraphView::listLogs(GraphPort& port) {
     std::string dir, callsign;
     const int row = port.usersListSelection();
+    userSlot_ = -1;
     if (row >= 0) {
         SlotTable& table = state_.slots;
         // Under the record lock no release can free the record being read.
@@ -115,9 +116,13 @@ void GraphView::listLogs(GraphPort& port) {
             if (s.listRow.load() != row) continue;
             dir = s.userDir;
             callsign.assign(s.callsign, strnlen(s.callsign, sizeof s.callsign));
+            userSlot_ = i;
+            userSerial_ = s.serial;
             break;
         }
     }
+    callsign_ = callsign;
+    userGone_ = false;
     DialogPort& c = port.controls();
     c.setText(IDC_GRAPH_USER, callsign.empty() ? "No user selected" : "Logs of " + callsign);
     logs_ = userLogs(dir);
@@ -242,7 +247,31 @@ bool GraphView::readOn(GraphPort& port) {
 }
 
 void GraphView::onTimer(GraphPort& port) {
+    followUser(port);
     readOn(port);
+}
+
+void GraphView::followUser(GraphPort& port) {
+    if (userSlot_ < 0) return;  // no user's logs shown: nothing to follow
+    SlotTable& table = state_.slots;
+    if (!userGone_) {
+        {
+            SpinGuard guard(table.recordLock);
+            if (table.isAllocated(userSlot_) && table.slot(userSlot_).serial == userSerial_) return;
+        }
+        // The log shown stays on the screen (it is still on the disk) until another user is
+        // selected.
+        userGone_ = true;
+        port.controls().setText(IDC_GRAPH_USER,
+                                callsign_ + " has left: the next user selected is shown");
+        return;
+    }
+    const int row = port.usersListSelection();
+    if (row < 0 || slotForListRow(table, row, nullptr) < 0) return;
+    listLogs(port);
+    if (userSlot_ < 0) return;
+    if (!logs_.empty()) openLog(port, logs_.front().path);
+    showStatus(port);
 }
 
 bool GraphView::onCommand(GraphPort& port, int commandId, int notifyCode) {

@@ -62,6 +62,9 @@ class GraphView : public GraphLogic {
     };
 
     void listLogs(GraphPort& port);
+    // Once the user whose logs are listed has left, says so, and then lists the logs of the
+    // next user selected in the users list.
+    void followUser(GraphPort& port);
     // Reads the file on from where it was; a file cut back, or a column file changed, is read
     // again from its start. True when something new was read.
     bool readOn(GraphPort& port);
@@ -87,6 +90,10 @@ class GraphView : public GraphLogic {
     std::string columnText_;
     bool haveColumns_ = false;
     std::vector<UserLog> logs_;
+    int userSlot_ = -1;  // the user whose logs are listed (-1: none), its serial and call-sign
+    std::uint32_t userSerial_ = 0;
+    std::string callsign_;
+    bool userGone_ = false;
     std::vector<Tick> ticks_;
     std::size_t shownFields_ = 0;  // rows in the columns list
     std::vector<std::pair<double, double>> zooms_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +19,8 @@
 #include "graph/graph_log.h"
 #include "graph/graph_scale.h"
 #include "graph/graph_view.h"
+#include "net/user_list.h"
+#include "null_gui.h"
 #include "recorder/log_export.h"
 #include "recorder/log_reader.h"
 #include "resource.h"
@@ -654,6 +657,45 @@ TEST_F(GraphFixture, ATransitionLogOrAFileThatCannotBeReadIsRefusedWithAMessage)
     window->command(IDC_GRAPH_BROWSE);
     EXPECT_EQ(window->dialog().boxes.back().text, "Cannot read " + dir.file("none"));
     EXPECT_EQ(window->dialog().boxes.back().caption, "Error");
+}
+
+// The Graph on the selected user's logs: once that user has left, it says so and keeps the log
+// on the screen, then takes the next user selected in the users list.
+TEST(GraphWindow, WhenItsUserHasLeftItFollowsTheNextSelection) {
+    TempDir dir;
+    ServerState state;
+    NullGui gui;
+    state.gui = &gui;
+    ASSERT_TRUE(state.slots.create(2));
+    const char* names[2] = {"ALPHA", "BRAVO"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(allocateSlot(state.slots, i, 10 + i));
+        UserSlot& s = state.slots.slot(i);
+        std::strcpy(s.callsign, names[i]);
+        s.admitted = kOn;
+        s.userDir = dir.file(names[i]);
+        std::filesystem::create_directory(s.userDir);
+        std::ofstream(s.userDir + "/Regflt") << "1   \r\n2   \r\n";
+    }
+    userListRows(state.slots);
+    GraphView view{state};
+    FakeGraphWindow window(view, 800, 500, 200, 0);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "Logs of ALPHA");
+    view.onTimer(window);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "Logs of ALPHA");
+
+    releaseSlot(state.slots, gui, 0, ReleaseWay::Quit);
+    userListRows(state.slots);
+    window.selectUsersRow(-1);
+    view.onTimer(window);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER),
+              "ALPHA has left: the next user selected is shown");
+    EXPECT_EQ(view.log().linesRead(), 2);  // its log stays
+    view.onTimer(window);                  // nothing selected yet: it waits
+    window.selectUsersRow(0);
+    view.onTimer(window);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "Logs of BRAVO");
+    EXPECT_EQ(window.dialog().lists[IDC_GRAPH_LOGS].size(), 1u);
 }
 
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {
