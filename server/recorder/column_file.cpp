@@ -84,6 +84,19 @@ void writeStarted(LogStream& out, std::int64_t utcMs) {
     out.endLine();
 }
 
+// "user" and the call-sign, a control byte written as '_' so that it cannot break the line.
+void writeUser(LogStream& out, const char* callsign, std::size_t size) {
+    if (!out.beginLine()) return;
+    out.write("user\t");
+    for (std::size_t k = 0; k < size && callsign[k] != 0; ++k) {
+        const char c = static_cast<unsigned char>(callsign[k]) < 0x20 || callsign[k] == 0x7F
+                           ? '_'
+                           : callsign[k];
+        out.write(std::string_view(&c, 1));
+    }
+    out.endLine();
+}
+
 bool finish(LogStream& out) {
     const bool whole = !out.takeWriteFailure();
     out.close();
@@ -97,6 +110,7 @@ bool writeFlightColumns(const std::string& logPath, const UserSlot& s, std::int6
     if (!out.open((logPath + kColumnFileSuffix).c_str())) return false;
     writeHeader(out, "flight");
     writeStarted(out, startedUtcMs);
+    writeUser(out, s.callsign, sizeof s.callsign);
     const RecordingRequest& r = s.recordingRequest;
     if (out.beginLine()) {
         out.write("delay\t");
@@ -114,6 +128,7 @@ bool writeTransitionColumns(const std::string& logPath, const UserSlot& s,
     if (!out.open((logPath + kColumnFileSuffix).c_str())) return false;
     writeHeader(out, "transition");
     writeStarted(out, startedUtcMs);
+    writeUser(out, s.callsign, sizeof s.callsign);
     const int held = s.transitionsHeld.load();
     for (int z = 0; z < kMaxZones; ++z) {
         const ZoneActionList& actions = s.zoneActions[z];

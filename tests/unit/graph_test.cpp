@@ -345,7 +345,7 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
     } const cases[] = {
         {1, "out.csv", toCsv(whole)},
         {2, "out.gpx", toGpx(track, "Regflt", "2026-12-24")},
-        {3, "out.kml", toKml(track, "Regflt")},
+        {3, "out.kml", toKml(track, "Regflt", "2026-12-24")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

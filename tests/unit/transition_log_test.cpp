@@ -144,7 +144,10 @@ TEST(TransitionLog, ActivateWritesTheZonesColumnsBesideTheLog) {
     const std::string cols = s.dir.read("transition.dat.cols");
     const std::size_t started = cols.find("started\t");
     ASSERT_NE(started, std::string::npos) << cols;
-    EXPECT_EQ(cols.substr(0, started) + cols.substr(cols.find("\r\n", started) + 2),
+    const std::size_t user = cols.find("\r\n", started) + 2;
+    const std::size_t rest = cols.find("\r\n", user) + 2;
+    EXPECT_EQ(cols.substr(user, 5), "user\t");
+    EXPECT_EQ(cols.substr(0, started) + cols.substr(rest),
               "KES columns\t1\ttransition\r\n"
               "zone\t0\t2\r\n"
               "column\t1\t73\tPLANE_ALTITUDE\tN\tscientific\t4\tsimple\r\n"

@@ -77,6 +77,20 @@ class BoardTest(kesrig.KesTestCase):
         red = bytes(ALERT_RED)
         return sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] == red)
 
+    def test_the_board_opens_for_twenty_rows_and_keeps_its_columns_whole(self):
+        # (The columns stretch only in a window wider than they are, which the test display of
+        # 1024 pixels cannot hold: stretchedColumnWidths is tested natively.)
+        server = self.rig.start_ready_server("4")
+        self.ui.command(server.main, ids.ID_FILE_BOARD)
+        board = self.rig.wait_window("Board", "#32770", server.winpid)
+        rows, widths = self.ui.columns(board, LIST)
+        self.assertGreaterEqual(rows, 20)
+        self.assertEqual(len(widths), 14)
+        x, y, w, h = self.ui.rect(board)
+        self.ui.move(board, x, y, w - 300, h)
+        wait_for(lambda: self.ui.rect(board)[2] == w - 300, 5, "the Board narrower")
+        self.assertEqual(self.ui.columns(board, LIST)[1], widths)  # none shrinks
+
     def test_five_pilots_on_the_board(self):
         server = self.rig.start_ready_server("8")
         tap = StallTap(server.port, PILOTS)

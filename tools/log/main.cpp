@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "recorder/log_export.h"
 #include "log_plot.h"
 #include "recorder/column_file.h"
+#include "recorder/log_export.h"
 #include "recorder/log_reader.h"
 
 namespace {
@@ -274,8 +274,9 @@ int exportLog(const std::string& format, const std::string& path, const std::str
         std::cerr << "kes-log: " << path << " line " << s.line << ": " << s.error
                   << "; point left out\n";
     if (date.empty()) date = todayOf(path);
-    const std::string text =
-        format == "--gpx" ? toGpx(track, baseName(path), date) : toKml(track, baseName(path));
+    const std::string text = format == "--gpx"
+                                 ? toGpx(track, trackName(l.log.user, baseName(path)), date)
+                                 : toKml(track, trackName(l.log.user, baseName(path)), date);
     if (!writeOutput(output, text)) return kFailed;
     return resultOf(l);
 }
