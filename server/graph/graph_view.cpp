@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/time_index.h"
 #include "dialog/dialog_port.h"
 #include "graph/graph_export.h"
 #include "graph/graph_scale.h"
@@ -29,6 +30,11 @@ constexpr int kTimeLabelGapPx = 90;
 constexpr int kTimeLabelHalfPx = 28;  // half of "00:00:00.00"
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kListRowTurns = 10;
+// The largest time index and alerts log read for the marks: a day of a recording's entries, and
+// a school's alerts for years (a bigger log gives no alert marks).
+constexpr std::size_t kMaxTimeIndex = 16u << 20;
+constexpr std::size_t kMaxAlertsLog = 4u << 20;
+constexpr int kMarkHeightPx = 10;  // an alert's or a crossing's mark above the time axis
 constexpr std::size_t kTrackSamples = 20000;
 
 const char* const kTooManyTicks = "At most four columns can be ticked";
@@ -147,7 +153,10 @@ void GraphView::reload(GraphPort& port) {
     haveColumns_ = files::readWholeFile(path_ + kColumnFileSuffix, kMaxColumnFile, columnText_) ==
                    files::FileRead::Read;
     if (!haveColumns_) columnText_.clear();
-    log_.reset(haveColumns_ ? &columnText_ : nullptr);
+    const bool haveIndex = files::readWholeFile(path_ + kTimeIndexSuffix, kMaxTimeIndex,
+                                                indexText_) == files::FileRead::Read;
+    if (!haveIndex) indexText_.clear();
+    log_.reset(haveColumns_ ? &columnText_ : nullptr, haveIndex ? &indexText_ : nullptr);
     trackStep_ = 0;  // the Track pane's positions taken again
     std::string bytes;
     std::uint64_t size = 0;
@@ -173,6 +182,7 @@ void GraphView::reload(GraphPort& port) {
         port.controls().messageBox(text.c_str(), "Error", MessageIcon::Error);
     }
     fillColumns(port, keep);
+    readMarks();
     DialogPort& c = port.controls();
     c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty());
     c.setEnabled(IDC_GRAPH_ZOOM_OUT, !zooms_.empty());
@@ -180,6 +190,81 @@ void GraphView::reload(GraphPort& port) {
     showStatus(port);
     showReading(port);
     port.redraw();
+}
+
+namespace {
+
+// The fields of an alerts.log line: its UTC, call-sign, alert, and whether it is a start.
+bool readAlertLine(std::string_view line, std::int64_t& utcMs, std::string_view& callsign,
+                   bool& start) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view f[4];
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t end = line.find("   ", at);
+        if (end == std::string_view::npos) {
+            if (k < 3) return false;
+            f[k] = line.substr(at);
+        } else {
+            f[k] = line.substr(at, end - at);
+            at = end + 3;
+        }
+    }
+    std::uint32_t unused = 0;
+    if (!readTimeIndexEntry("1\t" + std::string(f[0]), unused, utcMs)) return false;
+    callsign = f[1];
+    start = f[3] == "start";
+    return true;
+}
+
+}  // namespace
+
+void GraphView::readMarks() {
+    marks_.clear();
+    if (path_.empty() || indexText_.empty()) return;
+    ColumnFile columns;
+    std::string damage;
+    const std::string user =
+        haveColumns_ && readColumnFile(columnText_, columns, damage) ? columns.user : "";
+    const char sep = files::pathSeparator();
+    std::string text;
+    if (!user.empty() &&
+        files::readWholeFile(state_.serverDir + sep + "UserData" + sep + "alerts.log",
+                             kMaxAlertsLog, text) == files::FileRead::Read) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::int64_t utcMs = 0;
+            std::string_view callsign;
+            bool start = false;
+            double t = 0;
+            if (readAlertLine(std::string_view(text).substr(at, end - at), utcMs, callsign,
+                              start) &&
+                start && callsign == user && log_.timeOfUtc(utcMs, t))
+                marks_.push_back({t, GraphInk::AlertMark});
+            at = end + 1;
+        }
+    }
+    // The crossings of the same user: the transition log's index in the log's folder.
+    const std::size_t slash = path_.find_last_of(sep);
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+    if (files::readWholeFile(folder + sep + "transition.dat" + kTimeIndexSuffix, kMaxTimeIndex,
+                             text) == files::FileRead::Read) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) break;
+            std::uint32_t line = 0;
+            std::int64_t utcMs = 0;
+            double t = 0;
+            if (readTimeIndexEntry(text.substr(at, end - at), line, utcMs) &&
+                log_.timeOfUtc(utcMs, t))
+                marks_.push_back({t, GraphInk::CrossingMark});
+            at = end + 1;
+        }
+    }
+    dirty_ = true;
 }
 
 void GraphView::fillColumns(GraphPort& port, const std::vector<std::string>& keep) {
@@ -207,6 +292,14 @@ bool GraphView::readOn(GraphPort& port) {
         reload(port);  // a new recording in the same file
         return true;
     }
+    // The index first: it places the lines read below.
+    std::string index;
+    if (files::readWholeFile(path_ + kTimeIndexSuffix, kMaxTimeIndex, index) ==
+            files::FileRead::Read &&
+        index != indexText_) {
+        indexText_ = std::move(index);
+        log_.updateTimeIndex(indexText_);
+    }
     std::string bytes;
     std::uint64_t size = 0;
     const int before = log_.linesRead() + log_.badLines();
@@ -224,6 +317,7 @@ bool GraphView::readOn(GraphPort& port) {
     // The open log's row in the list grows with it, every tenth turn that reads lines and on the
     // first quiet turn after: a list drawn again costs as much as the rest of the turn.
     if ((grew && ++turns_ % kListRowTurns == 0) || (!grew && rowStale_)) {
+        readMarks();
         for (UserLog& u : logs_) {
             if (u.path != path_) continue;
             u.bytes = log_.bytesTaken();
@@ -571,6 +665,14 @@ void GraphView::build() {
                 addText(p, x, L.plotBottom + 4, GraphInk::Axis, true, text);
         }
     }
+    // The alerts and crossings: a mark at the foot of the plot, up from its time axis.
+    for (const Mark& m : marks_) {
+        if (m.t < from_ || m.t > to_) continue;
+        const int x = xOf(m.t);
+        p.lines.push_back({static_cast<int>(p.points.size()), 2, m.ink, kSeriesWidthPx});
+        p.points.push_back({x, L.plotBottom});
+        p.points.push_back({x, L.plotBottom - kMarkHeightPx});
+    }
     p.lines.push_back({static_cast<int>(p.points.size()), 5, GraphInk::Axis, 1});
     p.points.push_back({L.plotLeft, L.plotTop});
     p.points.push_back({L.plotRight, L.plotTop});
@@ -738,8 +840,14 @@ void GraphView::buildTrack() {
         samples = trackSamples_.data();
         count = trackSamples_.size();
     }
+    trackMarks_.clear();
+    for (const Mark& m : marks_)
+        trackMarks_.push_back(
+            {m.t, m.ink == GraphInk::AlertMark ? TrackInk::AlertMark : TrackInk::CrossingMark});
+    std::sort(trackMarks_.begin(), trackMarks_.end(),
+              [](const TrackMark& a, const TrackMark& b) { return a.timeS < b.timeS; });
     buildTrackPicture(samples, count, layout_.trackSize, layout_.trackSize, cursor,
-                      picture_.trackPicture);
+                      picture_.trackPicture, &trackMarks_);
 }
 
 void GraphView::addCursor() {

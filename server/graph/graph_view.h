@@ -62,6 +62,10 @@ class GraphView : public GraphLogic {
     };
 
     void listLogs(GraphPort& port);
+    // The alerts of the log's user (from alerts.log) and its zone crossings (from the
+    // transition log's time index beside the log) that the log's time index places on the time
+    // axis.
+    void readMarks();
     // Once the user whose logs are listed has left, says so, and then lists the logs of the
     // next user selected in the users list.
     void followUser(GraphPort& port);
@@ -90,6 +94,13 @@ class GraphView : public GraphLogic {
     std::string columnText_;
     bool haveColumns_ = false;
     std::vector<UserLog> logs_;
+    std::string indexText_;  // the log's time index as last read
+    struct Mark {
+        double t;
+        GraphInk ink;
+    };
+    std::vector<Mark> marks_;
+    std::vector<TrackMark> trackMarks_;  // the marks for the Track pane, in time order
     int userSlot_ = -1;  // the user whose logs are listed (-1: none), its serial and call-sign
     std::uint32_t userSerial_ = 0;
     std::string callsign_;

@@ -19,12 +19,14 @@ struct TrackSample {
 // the track's lowest altitude up to the last at its highest.
 enum class TrackInk : int {
     Background,
-    Frame,   // the frame and the north arrow
-    Text,    // the legend's altitudes, the scale and "N"
-    Scale,   // the scale bar
-    Start,   // the first position: a ring
-    End,     // the last position: a square
-    Cursor,  // the cursor's place, a ring and a cross, and its altitude
+    Frame,         // the frame and the north arrow
+    Text,          // the legend's altitudes, the scale and "N"
+    Scale,         // the scale bar
+    Start,         // the first position: a ring
+    End,           // the last position: a square
+    Cursor,        // the cursor's place, a ring and a cross, and its altitude
+    AlertMark,     // where an alert of the log's user started: a ring
+    CrossingMark,  // where the user crossed a zone: a ring
     Ramp0,
 };
 
@@ -40,6 +42,8 @@ constexpr std::uint32_t kTrackColours[kTrackInkCount] = {
     0x000000,  // Start
     0x000000,  // End
     0xD000D0,  // Cursor
+    0xFF3030,  // AlertMark: the alert red of the Radar and the Board
+    0x9467BD,  // CrossingMark
     0x2040E0,  // the ramp, low: blue
     0x00A0D0,  // cyan
     0x20A040,  // green
@@ -149,5 +153,12 @@ struct TrackPicture {
 // the cursor's time: its place is interpolated between the usable samples on either side of it;
 // NaN, or a time outside theirs, marks no cursor. A pane narrower or lower than 1 pixel is drawn
 // as 1 pixel, one wider or higher than kTrackMaxPanePx as kTrackMaxPanePx.
+// A moment to mark on the track (an alert's start, a crossing), in the samples' time.
+struct TrackMark {
+    double timeS;
+    TrackInk ink;  // AlertMark or CrossingMark
+};
+
 void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthPx, int heightPx,
-                       double cursorTimeS, TrackPicture& out);
+                       double cursorTimeS, TrackPicture& out,
+                       const std::vector<TrackMark>* marks = nullptr);

@@ -698,6 +698,60 @@ TEST(GraphWindow, WhenItsUserHasLeftItFollowsTheNextSelection) {
     EXPECT_EQ(window.dialog().lists[IDC_GRAPH_LOGS].size(), 1u);
 }
 
+// A log without System Time is timed by its index (the server's clock in UTC), and the alerts of
+// its user and the crossings beside it are marked on the time axis and on the Track.
+TEST(GraphWindow, TheTimeIndexTimesTheLogAndPlacesItsUsersAlertsAndCrossings) {
+    TempDir dir;
+    const std::string folder = dir.file("UserData/ALPHA");
+    std::filesystem::create_directories(folder);
+    const std::string log = folder + "/Regflt";
+    write(log + ".cols",
+          "KES columns\t1\tflight\r\nstarted\t2027-01-05T04:10:00.000Z\r\nuser\tALPHA\r\n"
+          "delay\t1000\r\ncolumn\t1\t71\tPLANE_LATITUDE\tN\tfixed\t6\tsimple\r\n"
+          "column\t2\t72\tPLANE_LONGITUDE\tN\tfixed\t6\tsimple\r\n"
+          "column\t3\t73\tPLANE_ALTITUDE\tN\tfixed\t1\tsimple\r\n");
+    std::string lines;
+    for (int k = 0; k < 5; ++k)
+        lines += "45.50" + std::to_string(k) + "000   7.100000   1500.0   \r\n";
+    write(log, lines);
+    write(log + ".time",
+          "1\t2027-01-05T04:10:00.000Z\r\n3\t2027-01-05T04:10:02.000Z\r\n"
+          "5\t2027-01-05T04:10:04.500Z\r\n");
+    write(dir.file("UserData/alerts.log"),
+          "2027-01-05T04:10:01.500Z   ALPHA   bank   start   65.00 deg\r\n"
+          "2027-01-05T04:10:01.500Z   BRAVO   bank   start   65.00 deg\r\n"
+          "2027-01-05T04:10:03.000Z   ALPHA   bank   end   50.00 deg\r\n");
+    write(folder + "/transition.dat.time", "1\t2027-01-05T04:10:03.000Z\r\n");
+
+    ServerState state;
+    state.serverDir = dir.path;
+    GraphView view{state};
+    FakeGraphWindow window(view, 900, 500);
+    window.dialog().fileChoice = log;
+    window.command(IDC_GRAPH_BROWSE);
+    ASSERT_EQ(view.log().timeBase(), GraphTimeBase::ServerClock);
+    // 04:10:00 UTC is 15000 s into the day; line 4 lies halfway between lines 3 and 5.
+    const std::vector<double> expected = {15000, 15001, 15002, 15003.25, 15004.5};
+    EXPECT_EQ(view.log().times(), expected);
+    char text[48];
+    timeText(view.log().time(0), view.log().timeBase(), false, text, sizeof text);
+    EXPECT_STREQ(text, "04:10:00");
+
+    const GraphPicture& p = view.paint(window);
+    int alerts = 0, crossings = 0;
+    for (const GraphLine& l : p.lines) {
+        alerts += l.ink == GraphInk::AlertMark;
+        crossings += l.ink == GraphInk::CrossingMark;
+    }
+    EXPECT_EQ(alerts, 1);  // ALPHA's start alone: not BRAVO's, not an end
+    EXPECT_EQ(crossings, 1);
+    ASSERT_TRUE(p.track);
+    int onTrack = 0;
+    for (const TrackCircle& c : p.trackPicture.circles)
+        onTrack += c.ink == TrackInk::AlertMark || c.ink == TrackInk::CrossingMark;
+    EXPECT_EQ(onTrack, 2);
+}
+
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {
     ServerState state;
     FakeMainWindow main;
