@@ -211,15 +211,23 @@ TEST_F(AlertsFixture, OnsetClearAndMarginKeepADitheringValueToOnePair) {
     state.alerts.limits = AlertLimits{};
     const struct {
         const char* what;
-        double high, low;    // the bank of the snapshots: high for highMs, then low for lowMs
+        double high, low;  // the bank of the snapshots: high for highMs, then low for lowMs
         int highMs, lowMs;
         std::vector<std::string> lines;
     } cases[] = {
         {"a blip shorter than the onset", 70, 0, 750, 60000, {}},
         {"one degree either side, too fast to hold", 61, 59, 250, 250, {}},
-        {"one degree either side, held", 61, 59, 1500, 1500,
+        {"one degree either side, held",
+         61,
+         59,
+         1500,
+         1500,
          {"bank   start   61.00 deg", "bank   end   0.00 deg"}},
-        {"beyond the margin, but never for the clear time", 63, 57, 1500, 750,
+        {"beyond the margin, but never for the clear time",
+         63,
+         57,
+         1500,
+         750,
          {"bank   start   63.00 deg", "bank   end   0.00 deg"}},
     };
     for (const auto& c : cases) {

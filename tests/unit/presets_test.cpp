@@ -18,8 +18,8 @@
 #include "resource.h"
 #include "shell/slots/server_state.h"
 #include "temp_dir.h"
-#include "wire/value_types.h"
 #include "two_users.h"
+#include "wire/value_types.h"
 
 namespace {
 
