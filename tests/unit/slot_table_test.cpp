@@ -101,7 +101,7 @@ TEST_F(SlotTableTest, TheSelectedUserIsFoundAgainAfterEachRebuild) {
     userListRows(state.slots);
     int row = state.slots.slot(3).listRow;
     for (int k = 0; k < 20; ++k) {
-        const int other = k % 3 == 0 ? 1 : k % 3 == 1 ? 5 : 6;
+        const int other = k % 3 == 0 ? 1 : k % 3 == 1 ? 4 : 5;  // the fixture has slots 0 to 5
         const ListedUser selected = listedUserAt(state.slots, row);
         if (state.slots.isAllocated(other))
             releaseSlot(state.slots, gui, other, ReleaseWay::Quit);  // drops
