@@ -20,7 +20,8 @@ struct LimitField {
     const char* problem;  // shown when the field is not a number within its range
 };
 
-constexpr int kBank = 0, kGLow = 1, kGHigh = 2, kSink = 3, kSinkHeight = 4, kFieldCount = 5;
+constexpr int kBank = 0, kGLow = 1, kGHigh = 2, kSink = 3, kSinkHeight = 4, kOnset = 5, kClear = 6,
+              kBankMargin = 7, kGMargin = 8, kSinkMargin = 9, kFieldCount = 10;
 constexpr LimitField kFields[kFieldCount] = {
     {IDC_AL_BANK, &AlertLimits::bankDeg, "Bank must be a number above 0 and at most 180 (degrees)"},
     {IDC_AL_G_LOW, &AlertLimits::gMin, "G low must be a number below G high"},
@@ -28,6 +29,14 @@ constexpr LimitField kFields[kFieldCount] = {
     {IDC_AL_SINK, &AlertLimits::sinkFtMin, "Sink rate must be a number above 0 (ft/min)"},
     {IDC_AL_SINK_HEIGHT, &AlertLimits::sinkBelowFt,
      "Sink height must be a number of 0 or more (ft)"},
+    {IDC_AL_ONSET, &AlertLimits::onsetS, "Onset must be a number of 0 to 60 (s)"},
+    {IDC_AL_CLEAR, &AlertLimits::clearS, "Clear must be a number of 0 to 60 (s)"},
+    {IDC_AL_BANK_MARGIN, &AlertLimits::bankMarginDeg,
+     "Bank margin must be a number of 0 or more, below Bank (degrees)"},
+    {IDC_AL_G_MARGIN, &AlertLimits::gMargin,
+     "G margin must be a number of 0 or more, below half the span from G low to G high"},
+    {IDC_AL_SINK_MARGIN, &AlertLimits::sinkMarginFtMin,
+     "Sink margin must be a number of 0 or more, below Sink rate (ft/min)"},
 };
 
 constexpr const char* kNotWritten =
@@ -62,6 +71,16 @@ bool withinRange(int k, const AlertLimits& l, const bool (&read)[kFieldCount]) {
             return l.sinkFtMin > 0;
         case kSinkHeight:
             return l.sinkBelowFt >= 0;
+        case kOnset:
+            return l.onsetS >= 0 && l.onsetS <= kMaxPersistenceS;
+        case kClear:
+            return l.clearS >= 0 && l.clearS <= kMaxPersistenceS;
+        case kBankMargin:
+            return l.bankMarginDeg >= 0 && l.bankMarginDeg < l.bankDeg;
+        case kGMargin:
+            return l.gMargin >= 0 && 2 * l.gMargin < l.gMax - l.gMin;
+        case kSinkMargin:
+            return l.sinkMarginFtMin >= 0 && l.sinkMarginFtMin < l.sinkFtMin;
     }
     return false;
 }
@@ -82,7 +101,8 @@ class AlertLimitsDialog : public DialogLogic {
             return true;
         }
         if (commandId != kOkCommandId) return false;
-        AlertLimits limits;
+        // What the dialog does not show (watch-every-user) stays as it is.
+        AlertLimits limits = state_.alerts.setLimits;
         bool read[kFieldCount];
         for (int k = 0; k < kFieldCount; ++k)
             read[k] = readNumber(port.getText(kFields[k].control), limits.*kFields[k].value);

@@ -2,11 +2,11 @@
 #include "alerts/alerts.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "base/fixed_text.h"
 #include "base/little_endian.h"
 #include "platform/threads.h"
+#include "platform/utc_clock.h"
 #include "shell/slots/slot_table.h"
 
 const char* const kAlertNames[kAlertCount] = {
@@ -22,45 +22,14 @@ const char* const kUnits[kSnapshotAlerts] = {"kt", "kt", "deg", "g", "ft/min"};
 constexpr double kFeetPerMetre = 1 / 0.3048;
 
 void systemTime(AlertTime& t) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    if (const std::tm* p = std::localtime(&now)) local = *p;  // msvcrt's: one per thread
-#else
-    localtime_r(&now, &local);
-#endif
-    t = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-         local.tm_hour,        local.tm_min,     local.tm_sec};
+    t = utcTimeOf(utc::nowMs());
 }
 
-// Writes v with at least `digits` digits, zeros in front.
-void writePadded(LogStream& out, int v, int digits) {
-    char text[12];
-    int n = 0;
-    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
-    do {
-        text[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0 && n < 11);
-    while (n < digits) text[n++] = '0';
-    char ordered[12];
-    for (int k = 0; k < n; ++k) ordered[k] = text[n - 1 - k];
-    out.write(std::string_view(ordered, static_cast<std::size_t>(n)));
-}
-
-// "2026-12-24 20:01:05   ALPHA   ", the time and call-sign every line starts with.
+// "2026-12-24T20:01:05.250Z   ALPHA   ", the time and call-sign every line starts with.
 void writeHead(LogStream& out, const AlertTime& t, const char* callsign) {
-    writePadded(out, t.year, 4);
-    out.write("-");
-    writePadded(out, t.month, 2);
-    out.write("-");
-    writePadded(out, t.day, 2);
-    out.write(" ");
-    writePadded(out, t.hour, 2);
-    out.write(":");
-    writePadded(out, t.minute, 2);
-    out.write(":");
-    writePadded(out, t.second, 2);
+    char time[kUtcTextSize];
+    utcText(t, time);
+    out.write(std::string_view(time, kUtcTextSize - 1));
     out.write("   ");
     // A control byte in a call-sign would break the line; it is written as '_'.
     char name[sizeof UserSlot::callsign];
@@ -70,8 +39,8 @@ void writeHead(LogStream& out, const AlertTime& t, const char* callsign) {
     out.write("   ");
 }
 
-// "2026-12-24 20:01:05   ALPHA   stall   start   47.50 kt", without its line end; an alert
-// without a value ends after "start" or "end".
+// "2026-12-24T20:01:05.250Z   ALPHA   stall   start   47.50 kt", without its line end; an
+// alert without a value ends after "start" or "end".
 void writeFields(LogStream& out, const AlertTime& t, const char* callsign, int kind, bool start,
                  const double* value) {
     writeHead(out, t, callsign);
@@ -136,7 +105,7 @@ void setAlertLimits(AlertBoard& board, const AlertLimits& limits) {
 }
 
 std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
-                       double (&values)[kSnapshotAlerts]) {
+                       double (&values)[kSnapshotAlerts], std::uint32_t* clearlyInside) {
     using le::getF64, le::getI32;
     const bool flying = getI32(b + 0) != 0;
     const double airspeedKt = getF64(b + 48);
@@ -157,6 +126,16 @@ std::uint32_t alertsOf(const unsigned char* b, const AlertLimits& limits,
     if (g < limits.gMin || g > limits.gMax) on |= 1u << kAlertG;
     if (flying && heightFt < limits.sinkBelowFt && sinkFtMin > limits.sinkFtMin)
         on |= 1u << kAlertSink;
+    if (clearlyInside != nullptr) {
+        std::uint32_t inside = ~on & (1u << kAlertStall | 1u << kAlertOverspeed);
+        if (std::fabs(bankDeg) <= limits.bankDeg - limits.bankMarginDeg) inside |= 1u << kAlertBank;
+        if (g >= limits.gMin + limits.gMargin && g <= limits.gMax - limits.gMargin)
+            inside |= 1u << kAlertG;
+        if (!flying || heightFt >= limits.sinkBelowFt ||
+            sinkFtMin <= limits.sinkFtMin - limits.sinkMarginFtMin)
+            inside |= 1u << kAlertSink;
+        *clearlyInside = inside;
+    }
     return on;
 }
 
@@ -164,9 +143,21 @@ void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body
     if (board.ready.load(std::memory_order_acquire) == 0) return;
     if (board.limitsSet.load(std::memory_order_acquire) != 0) takeSetLimits(board);
     double values[kSnapshotAlerts];
-    const std::uint32_t on = alertsOf(body, board.limits, values);
+    std::uint32_t inside = 0;
+    const std::uint32_t beyond = alertsOf(body, board.limits, values, &inside);
+    const PersistenceRule rule{static_cast<std::uint32_t>(board.limits.onsetS * 1000 + 0.5),
+                               static_cast<std::uint32_t>(board.limits.clearS * 1000 + 0.5)};
+    const std::uint32_t now = board.monotonicMs != nullptr ? board.monotonicMs() : alertClockMs();
     constexpr std::uint32_t kMask = (1u << kSnapshotAlerts) - 1;
-    const std::uint32_t changed = (on ^ slot.alerts.active) & kMask;
+    std::uint32_t on = slot.alerts.active.load() & kMask, changed = 0;
+    for (int k = 0; k < kSnapshotAlerts; ++k) {
+        const std::uint32_t bit = 1u << k;
+        const PersistenceChange change = persist(slot.alerts.persistence[k], rule,
+                                                 (beyond & bit) != 0, (inside & bit) != 0, now);
+        if (change == PersistenceChange::none) continue;
+        changed |= bit;
+        on = change == PersistenceChange::started ? on | bit : on & ~bit;
+    }
     if (changed == 0) return;
     slot.alerts.active.store((slot.alerts.active.load() & ~kMask) | on);
     writeSnapshotLines(board, slot, changed, on, values);
@@ -191,6 +182,26 @@ void writeScenarioLine(AlertBoard& board, const UserSlot& slot, std::string_view
     writeHead(out, t, slot.callsign);
     out.write("scenario   ");
     out.write(what);
+    out.endLine();
+}
+
+void endAlertsOf(AlertBoard& board, UserSlot& slot, const char* why) {
+    if (board.ready.load(std::memory_order_acquire) == 0) return;
+    const std::uint32_t on = slot.alerts.active.exchange(0);
+    if (on == 0) return;
+    AlertTime t;
+    now(board, t);
+    LogStream& out = board.log;
+    if (!out.beginLine()) return;
+    bool first = true;
+    for (int k = 0; k < kAlertCount; ++k) {
+        if ((on & 1u << k) == 0) continue;
+        if (!first) out.nextLine();
+        first = false;
+        writeFields(out, t, slot.callsign, k, false, nullptr);
+        out.write("   ");
+        out.write(why);
+    }
     out.endLine();
 }
 

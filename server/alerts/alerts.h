@@ -14,17 +14,24 @@ extern const char* const kAlertNames[kAlertCount];
 // Which of the snapshot alerts (the first kSnapshotAlerts kinds) the body shows beyond `limits`, as
 // AlertState bits, with each one's value (the one the log line gives) in values[kind]. Stall and
 // sink count only while flying.
+// With `clearlyInside`, also which of them are back inside their limit by its margin (for the
+// alerts without a value, stall and overspeed, every one that is not beyond).
 std::uint32_t alertsOf(const unsigned char* body, const AlertLimits& limits,
-                       double (&values)[kSnapshotAlerts]);
+                       double (&values)[kSnapshotAlerts], std::uint32_t* clearlyInside = nullptr);
 
 // The GUI thread: makes `limits` the ones snapshots are judged by, from the connection thread's
 // next snapshot on (the Alert limits dialog's OK).
 void setAlertLimits(AlertBoard& board, const AlertLimits& limits);
 
-// Judges a "navi" body of the slot's user once the board is ready: each alert that starts or
-// ends writes one line to the board's log. Takes limits set since the last snapshot first.
-// Allocates nothing.
+// Judges a "navi" body of the slot's user once the board is ready, through the persistence rule
+// of the limits' onset, clear and margins: each alert that starts or ends writes one line to the
+// board's log. Takes limits set since the last snapshot first. Allocates nothing.
 void evaluateAlerts(AlertBoard& board, UserSlot& slot, const unsigned char* body);
+
+// The end line of every alert of the slot's user that is on, with `why` in place of a value
+// ("quit", "server stopped"); the alerts are then off. Any thread; the user's record stays
+// meanwhile.
+void endAlertsOf(AlertBoard& board, UserSlot& slot, const char* why);
 
 // Turns one of the alerts that carry no value (disconnected, an engine's) on or off, once the
 // board is ready; a change writes its line. The connection thread.

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "alerts/alert_limits_dialog.h"
-#include "board/board_zones.h"
 #include "board/board_lessons.h"
+#include "board/board_record_all.h"
+#include "board/board_zones.h"
 #include "dialog/dialog_port.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
@@ -38,6 +39,15 @@ bool BoardView::onCommand(BoardPort& port, int commandId) {
     }
     if (onBoardLessonCommand(port, state_, commandId, selectedUserSlot_, selectedUserSerial_)) {
         refresh(port);  // the lesson's columns at once
+        return true;
+    }
+    if (commandId == IDC_BOARD_RECORD_ALL || commandId == IDC_BOARD_STOP_ALL) {
+        const BoardChoice choice{selectedUserSlot_, selectedUserSerial_};
+        if (commandId == IDC_BOARD_RECORD_ALL)
+            recordAll(port, state_, choice);
+        else
+            stopAll(port, state_, choice);
+        refresh(port);  // the Recording column at once
         return true;
     }
     if (commandId != kCancelCommandId) return false;

@@ -89,6 +89,7 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
     std::vector<LogField> fields;
     bool headerDone = false;
     GpxWriter gpx(date);
+    const std::string name = trackName(reader.user(), baseName(logPath));
     std::vector<TrackPoint> kmlPoints;  // the altitude mode in KML's head waits for the points
     bool heights = true;
     std::vector<LogValue> values;
@@ -116,7 +117,7 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
         }
         ++result.rows;
         if (format == ExportFormat::Gpx) {
-            if (!headerDone) GpxWriter::appendHead(out.text(), baseName(logPath));
+            if (!headerDone) GpxWriter::appendHead(out.text(), name);
             headerDone = true;
             gpx.appendPoint(out.text(), p);
         } else {
@@ -151,16 +152,15 @@ ExportResult exportFlightLog(const std::string& logPath, const std::string& outP
     if (format == ExportFormat::Csv && !headerDone)
         appendCsvHeader(out.text(), logFields(reader.columns(), reader.typed()));
     if (format == ExportFormat::Gpx) {
-        if (!headerDone) GpxWriter::appendHead(out.text(), baseName(logPath));
+        if (!headerDone) GpxWriter::appendHead(out.text(), name);
         GpxWriter::appendTail(out.text());
     } else if (format == ExportFormat::Kml) {
         heights = heights && !kmlPoints.empty();
-        appendKmlHead(out.text(), baseName(logPath), heights);
-        for (const TrackPoint& p : kmlPoints) {
-            appendKmlPoint(out.text(), p, heights);
-            ok = ok && out.flush(false);
-        }
-        appendKmlTail(out.text());
+        const bool timed = kmlTimed(kmlPoints);
+        GpxWriter times(date);
+        appendKmlHead(out.text(), name, heights, timed);
+        appendKmlPoints(out.text(), kmlPoints, heights, timed, times);
+        appendKmlTail(out.text(), timed);
     }
     ok = ok && out.flush(true);
     out.close();

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "base/real_reader.h"
+#include "base/time_index.h"
 #include "wire/value_types.h"
 
 namespace {
@@ -124,8 +125,78 @@ bool GraphLog::quickDecode(std::string_view line) {
     return at == line.size();
 }
 
-void GraphLog::reset(const std::string* columnText) {
+void GraphLog::updateTimeIndex(const std::string& text) {
+    index_.clear();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;  // a torn last entry waits for its end
+        std::uint32_t line = 0;
+        std::int64_t ms = 0;
+        // Entries in order of their lines; anything else is passed over.
+        if (readTimeIndexEntry(text.substr(at, end - at), line, ms) &&
+            (index_.empty() || static_cast<int>(line) > index_.back().line))
+            index_.push_back({static_cast<int>(line), ms});
+        at = end + 1;
+    }
+    if (!index_.empty()) {
+        const std::int64_t day = 86400000;
+        indexDayMs_ = index_.front().utcMs - ((index_.front().utcMs % day) + day) % day;
+    }
+}
+
+bool GraphLog::utcOfLine(int line, std::int64_t& utcMs) const {
+    if (index_.empty()) return false;
+    auto after = std::lower_bound(index_.begin(), index_.end(), line,
+                                  [](const IndexEntry& e, int l) { return e.line < l; });
+    if (after != index_.end() && after->line == line) {
+        utcMs = after->utcMs;
+    } else if (after == index_.begin()) {
+        utcMs = after->utcMs;  // before the first entry: there is none, but be safe
+    } else if (after == index_.end()) {
+        const IndexEntry& last = index_.back();
+        utcMs = last.utcMs + static_cast<std::int64_t>(line - last.line) * reader_->delayMs();
+    } else {
+        const IndexEntry& a = *(after - 1);
+        const IndexEntry& b = *after;
+        utcMs = a.utcMs + (b.utcMs - a.utcMs) * (line - a.line) / (b.line - a.line);
+    }
+    return true;
+}
+
+bool GraphLog::timeOfUtc(std::int64_t utcMs, double& t) const {
+    if (index_.empty() || times_.empty()) return false;
+    if (timeBase_ == GraphTimeBase::ServerClock) {
+        t = static_cast<double>(utcMs - indexDayMs_) / 1000.0;
+        return true;
+    }
+    // The sample whose line's time is nearest: the lines come in order.
+    std::size_t lo = 0, hi = sampleLines_.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        std::int64_t at = 0;
+        utcOfLine(sampleLines_[mid], at);
+        if (at < utcMs)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == sampleLines_.size()) lo = sampleLines_.size() - 1;
+    if (lo > 0) {
+        std::int64_t here = 0, before = 0;
+        utcOfLine(sampleLines_[lo], here);
+        utcOfLine(sampleLines_[lo - 1], before);
+        if (utcMs - before < here - utcMs) --lo;
+    }
+    t = times_[lo];
+    return true;
+}
+
+void GraphLog::reset(const std::string* columnText, const std::string* indexText) {
     reader_ = std::make_unique<FlightLogReader>(columnText);
+    index_.clear();
+    if (indexText != nullptr) updateTimeIndex(*indexText);
+    sampleLines_.clear();
     fieldsSet_ = false;
     quick_ = false;
     fields_.clear();
@@ -158,6 +229,7 @@ void GraphLog::setUpFields() {
             break;
         }
     timeBase_ = timeColumn_ >= 0         ? GraphTimeBase::SystemTime
+                : !index_.empty()        ? GraphTimeBase::ServerClock
                 : reader_->delayMs() > 0 ? GraphTimeBase::Delay
                                          : GraphTimeBase::Line;
     for (const LogField& f : logFields(columns, reader_->typed())) {
@@ -227,11 +299,16 @@ void GraphLog::takeLine(std::string_view line) {
         if (lastClock_ >= 0 && v.number + dayOffset_ < lastClock_ - 43200) dayOffset_ += 86400;
         t = v.number + dayOffset_;
         lastClock_ = t;
+    } else if (timeBase_ == GraphTimeBase::ServerClock) {
+        std::int64_t utcMs = 0;
+        utcOfLine(lineNumber_, utcMs);
+        t = static_cast<double>(utcMs - indexDayMs_) / 1000.0;
     } else if (timeBase_ == GraphTimeBase::Delay) {
         t = (lineNumber_ - 1) * (reader_->delayMs() / 1000.0);
     }
     if (!times_.empty() && t < times_.back()) inOrder_ = false;
     times_.push_back(t);
+    sampleLines_.push_back(lineNumber_);
     ++lines_;
     for (std::size_t f = 0; f < fields_.size(); ++f) {
         const GraphField& field = fields_[f];

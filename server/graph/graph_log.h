@@ -13,9 +13,10 @@
 #include "recorder/log_export.h"
 #include "recorder/log_reader.h"
 
-// What a sample's time is: System Time (seconds since the first day's midnight), the line's
-// number less one times the column file's delay (seconds), or the line's number.
-enum class GraphTimeBase { SystemTime, Delay, Line };
+// What a sample's time is: System Time (seconds since the first day's midnight), the server's
+// clock in UTC from the log's time index (seconds since the midnight of its first entry), the
+// line's number less one times the column file's delay (seconds), or the line's number.
+enum class GraphTimeBase { SystemTime, ServerClock, Delay, Line };
 
 // One field that can be ticked: a number column of the log, or a coordinate of its Oriented
 // Position.
@@ -33,8 +34,17 @@ class GraphLog {
   public:
     GraphLog() { reset(nullptr); }
 
-    // Starts again, on a log whose column file's text is `columnText` (null: none).
-    void reset(const std::string* columnText);
+    // Starts again, on a log whose column file's text is `columnText` (null: none) and whose
+    // time index's text is `indexText` (null: none).
+    void reset(const std::string* columnText, const std::string* indexText = nullptr);
+    // The time index as it has grown since: its entries place the lines taken from now on.
+    void updateTimeIndex(const std::string& indexText);
+    // The server's UTC (milliseconds since 1970) of a line, from the time index: between the
+    // entries around it, or after the last by the recording's delay; false without an index.
+    bool utcOfLine(int line, std::int64_t& utcMs) const;
+    // The time on the axis of a moment of the server's clock: the sample whose line was written
+    // nearest it; false without an index or samples.
+    bool timeOfUtc(std::int64_t utcMs, double& t) const;
 
     // Takes the log's bytes that follow those taken before. A last line without its end waits
     // for the rest; finish() takes it as it stands (the end of a file read whole).
@@ -95,6 +105,13 @@ class GraphLog {
     GraphTimeBase timeBase_ = GraphTimeBase::Line;
     int timeColumn_ = -1;
     std::vector<double> times_;
+    std::vector<int> sampleLines_;  // each sample's line in the file
+    struct IndexEntry {
+        int line;
+        std::int64_t utcMs;
+    };
+    std::vector<IndexEntry> index_;
+    std::int64_t indexDayMs_ = 0;  // the midnight (UTC) of the index's first entry
     std::vector<std::vector<double>> values_;
     // Per field, per level: level L's blocks hold kGraphFanout^(L+1) samples; a block is
     // complete once its last sample is in, and then folded into the level above.

@@ -20,7 +20,9 @@ enum class GraphInk : int {
     Series2,
     Series3,
     Series4,
-    Crossing,  // a crossing of a transition zone, on the time axis
+    Crossing,      // a crossing of a transition zone, on the time axis
+    AlertMark,     // an alert of the log's user starting, on the time axis and the Track
+    CrossingMark,  // a zone crossing of the log's user
 };
 
 constexpr int kGraphMaxTicks = 4;
@@ -39,6 +41,8 @@ constexpr std::uint32_t kGraphColours[] = {
     0x2CA02C,  // Series3
     0xFF7F0E,  // Series4
     0x8B4513,  // Crossing
+    0xFF3030,  // AlertMark: the alert red of the Radar and the Board
+    0x9467BD,  // CrossingMark
 };
 
 constexpr std::uint32_t graphColour(GraphInk ink) {

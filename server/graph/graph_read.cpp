@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/time_index.h"
 #include "platform/files.h"
 #include "recorder/column_file.h"
 #include "recorder/log_reader.h"
@@ -67,7 +68,10 @@ void GraphRead::read() {
         haveColumns = files::readWholeFile(path + kColumnFileSuffix, kMaxColumnFile, columnText) ==
                       files::FileRead::Read;
         if (!haveColumns) columnText.clear();
-        log.reset(haveColumns ? &columnText : nullptr);
+        const bool haveIndex = files::readWholeFile(path + kTimeIndexSuffix, kMaxTimeIndex,
+                                                    indexText) == files::FileRead::Read;
+        if (!haveIndex) indexText.clear();
+        log.reset(haveColumns ? &columnText : nullptr, haveIndex ? &indexText : nullptr);
         marks = GraphMarks();
         std::string head;
         if (!files::readFrom(path, 0, kTransitionHeadSize, head, size)) {

@@ -19,6 +19,9 @@ struct GraphMarks {
     void took(std::string_view bytes);
 };
 
+// The largest time index read beside a log.
+constexpr std::size_t kMaxTimeIndex = 16u << 20;
+
 class GraphRead : public GraphTask {
   public:
     enum class Outcome { Read, CannotRead, Transition, NoMemory };
@@ -37,6 +40,7 @@ class GraphRead : public GraphTask {
     GraphMarks marks;
     bool haveColumns = false;
     std::string columnText;
+    std::string indexText;  // the log's time index, "" when it has none
     Outcome outcome = Outcome::Read;
 
     void run() override;

@@ -61,7 +61,7 @@ void timeText(double t, GraphTimeBase base, bool fine, char* out, std::size_t si
         std::snprintf(out, size, "line %.0f", t);
         return;
     }
-    if (base == GraphTimeBase::SystemTime) {
+    if (base == GraphTimeBase::SystemTime || base == GraphTimeBase::ServerClock) {
         const long long cs = std::llround(t * 100);
         const long long s = cs / 100;
         if (fine)

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 
+#include "base/time_index.h"
 #include "dialog/dialog_port.h"
 #include "graph/graph_export.h"
 #include "graph/graph_scale.h"
@@ -29,6 +30,10 @@ constexpr int kTimeLabelGapPx = 90;
 constexpr int kTimeLabelHalfPx = 28;  // half of "00:00:00.00"
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kListRowTurns = 10;
+// The largest time index and alerts log read for the marks: a day of a recording's entries, and
+// a school's alerts for years (a bigger log gives no alert marks).
+constexpr std::size_t kMaxAlertsLog = 4u << 20;
+constexpr int kMarkHeightPx = 10;  // an alert's or a crossing's mark above the time axis
 constexpr std::size_t kTrackSamples = 20000;
 constexpr int kCrossingMarkPx = 10;  // a crossing's mark up from the time axis
 
@@ -117,6 +122,7 @@ void GraphView::onInit(GraphPort& port, int width, int height) {
 void GraphView::listLogs(GraphPort& port) {
     std::string dir, base, callsign;
     const int row = port.usersListSelection();
+    userSlot_ = -1;
     if (row >= 0) {
         SlotTable& table = state_.slots;
         // Under the record lock no release can free the record being read.
@@ -128,9 +134,13 @@ void GraphView::listLogs(GraphPort& port) {
             dir = s.userDir;
             base = s.userDirBase;
             callsign.assign(s.callsign, strnlen(s.callsign, sizeof s.callsign));
+            userSlot_ = i;
+            userSerial_ = s.serial;
             break;
         }
     }
+    callsign_ = callsign;
+    userGone_ = false;
     DialogPort& c = port.controls();
     c.setText(IDC_GRAPH_USER, callsign.empty() ? "No user selected" : "Logs of " + callsign);
     logs_.clear();
@@ -211,6 +221,7 @@ void GraphView::takeReading(GraphPort& port) {
         marks_ = std::move(task->marks);
         haveColumns_ = task->haveColumns;
         columnText_ = std::move(task->columnText);
+        indexText_ = std::move(task->indexText);
         fillColumns(port, keep_);
     } else {
         log_.reset(nullptr);
@@ -231,6 +242,7 @@ void GraphView::takeReading(GraphPort& port) {
         zones_ = LogZones();
     else
         readZonesBeside(path_, log_, zones_);
+    readMarks();
     c.setEnabled(IDC_GRAPH_EXPORT, !path_.empty() && exporting_ == nullptr);
     c.setEnabled(IDC_GRAPH_ZOOM_OUT, !zooms_.empty());
     dirty_ = true;
@@ -248,6 +260,81 @@ void GraphView::noMemory(GraphPort& port) {
     fillColumns(port, {});
     port.controls().setEnabled(IDC_GRAPH_EXPORT, false);
     port.controls().messageBox(text.c_str(), "Error", MessageIcon::Error);
+}
+
+namespace {
+
+// The fields of an alerts.log line: its UTC, call-sign, alert, and whether it is a start.
+bool readAlertLine(std::string_view line, std::int64_t& utcMs, std::string_view& callsign,
+                   bool& start) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view f[4];
+    std::size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t end = line.find("   ", at);
+        if (end == std::string_view::npos) {
+            if (k < 3) return false;
+            f[k] = line.substr(at);
+        } else {
+            f[k] = line.substr(at, end - at);
+            at = end + 3;
+        }
+    }
+    std::uint32_t unused = 0;
+    if (!readTimeIndexEntry("1\t" + std::string(f[0]), unused, utcMs)) return false;
+    callsign = f[1];
+    start = f[3] == "start";
+    return true;
+}
+
+}  // namespace
+
+void GraphView::readMarks() {
+    timeMarks_.clear();
+    if (path_.empty() || indexText_.empty()) return;
+    ColumnFile columns;
+    std::string damage;
+    const std::string user =
+        haveColumns_ && readColumnFile(columnText_, columns, damage) ? columns.user : "";
+    const char sep = files::pathSeparator();
+    std::string text;
+    if (!user.empty() &&
+        files::readWholeFile(state_.serverDir + sep + "UserData" + sep + "alerts.log",
+                             kMaxAlertsLog, text) == files::FileRead::Read) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::int64_t utcMs = 0;
+            std::string_view callsign;
+            bool start = false;
+            double t = 0;
+            if (readAlertLine(std::string_view(text).substr(at, end - at), utcMs, callsign,
+                              start) &&
+                start && callsign == user && log_.timeOfUtc(utcMs, t))
+                timeMarks_.push_back({t, GraphInk::AlertMark});
+            at = end + 1;
+        }
+    }
+    // The crossings of the same user: the transition log's index in the log's folder.
+    const std::size_t slash = path_.find_last_of(sep);
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+    if (files::readWholeFile(folder + sep + "transition.dat" + kTimeIndexSuffix, kMaxTimeIndex,
+                             text) == files::FileRead::Read) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) break;
+            std::uint32_t line = 0;
+            std::int64_t utcMs = 0;
+            double t = 0;
+            if (readTimeIndexEntry(text.substr(at, end - at), line, utcMs) &&
+                log_.timeOfUtc(utcMs, t))
+                timeMarks_.push_back({t, GraphInk::CrossingMark});
+            at = end + 1;
+        }
+    }
+    dirty_ = true;
 }
 
 void GraphView::fillColumns(GraphPort& port, const std::vector<std::string>& keep) {
@@ -274,6 +361,14 @@ bool GraphView::readOn(GraphPort& port) {
     if (haveColumns != haveColumns_ || (haveColumns && columns != columnText_)) {
         reload(port);  // a new recording in the same file
         return true;
+    }
+    // The index first: it places the lines read below.
+    std::string index;
+    if (files::readWholeFile(path_ + kTimeIndexSuffix, kMaxTimeIndex, index) ==
+            files::FileRead::Read &&
+        index != indexText_) {
+        indexText_ = std::move(index);
+        log_.updateTimeIndex(indexText_);
     }
     // The bytes taken first and last still there: the same recording, grown or not. A file cut
     // back, or written anew (a new recording whose column file reads the same), is read again.
@@ -323,6 +418,7 @@ bool GraphView::readOn(GraphPort& port) {
     // The open log's row in the list grows with it, every tenth turn that reads lines and on the
     // first quiet turn after: a list drawn again costs as much as the rest of the turn.
     if ((grew && ++turns_ % kListRowTurns == 0) || (!grew && rowStale_)) {
+        readMarks();
         for (UserLog& u : logs_) {
             if (u.path != path_) continue;
             u.bytes = log_.bytesTaken();
@@ -345,11 +441,34 @@ bool GraphView::readOn(GraphPort& port) {
 
 void GraphView::onTimer(GraphPort& port) {
     if (exporting_ != nullptr && exporting_->done()) takeExport(port);
+    followUser(port);
     if (reading_ != nullptr) {
         if (reading_->done()) takeReading(port);
         return;  // followed again at the next turn
     }
     if (exporting_ == nullptr) readOn(port);
+}
+
+void GraphView::followUser(GraphPort& port) {
+    if (userSlot_ < 0) return;  // no user's logs shown: nothing to follow
+    SlotTable& table = state_.slots;
+    if (!userGone_) {
+        {
+            SpinGuard guard(table.recordLock);
+            if (table.isAllocated(userSlot_) && table.slot(userSlot_).serial == userSerial_) return;
+        }
+        // The log shown stays on the screen (it is still on the disk) until another user is
+        // selected.
+        userGone_ = true;
+        port.controls().setText(IDC_GRAPH_USER,
+                                callsign_ + " has left: the next user selected is shown");
+        return;
+    }
+    const int row = port.usersListSelection();
+    if (row < 0 || slotForListRow(table, row, nullptr) < 0) return;
+    // The logs are listed by a worker, which opens the newest of them.
+    listLogs(port);
+    showStatus(port);
 }
 
 bool GraphView::onCommand(GraphPort& port, int commandId, int notifyCode) {
@@ -680,6 +799,16 @@ void GraphView::build() {
                 addText(p, x, L.plotBottom + 4, GraphInk::Axis, true, text);
         }
     }
+    // The alerts and crossings: a mark at the foot of the plot, up from its time axis.
+    for (const Mark& m : timeMarks_) {
+        if (m.t < from_ || m.t > to_) continue;
+        // A crossing numbered from transition.dat below is not marked twice.
+        if (m.ink == GraphInk::CrossingMark && !zones_.crossings.empty()) continue;
+        const int x = xOf(m.t);
+        p.lines.push_back({static_cast<int>(p.points.size()), 2, m.ink, kSeriesWidthPx});
+        p.points.push_back({x, L.plotBottom});
+        p.points.push_back({x, L.plotBottom - kMarkHeightPx});
+    }
     p.lines.push_back({static_cast<int>(p.points.size()), 5, GraphInk::Axis, 1});
     p.points.push_back({L.plotLeft, L.plotTop});
     p.points.push_back({L.plotRight, L.plotTop});
@@ -859,10 +988,19 @@ void GraphView::buildTrack() {
         samples = trackSamples_.data();
         count = trackSamples_.size();
     }
+    // A crossing is drawn once: from transition.dat beside the log (numbered) when there is one,
+    // else from the transition log's time index.
+    trackMarks_.clear();
+    for (const Mark& m : timeMarks_)
+        if (m.ink == GraphInk::AlertMark || zones_.crossings.empty())
+            trackMarks_.push_back(
+                {m.t, m.ink == GraphInk::AlertMark ? TrackInk::AlertMark : TrackInk::CrossingMark});
+    std::sort(trackMarks_.begin(), trackMarks_.end(),
+              [](const TrackMark& a, const TrackMark& b) { return a.timeS < b.timeS; });
     const TrackOverlay overlay{zones_.zones.data(), zones_.zones.size(), zones_.crossings.data(),
                                zones_.crossings.size()};
     buildTrackPicture(samples, count, layout_.trackSize, layout_.trackSize, cursor,
-                      picture_.trackPicture, overlay);
+                      picture_.trackPicture, overlay, &trackMarks_);
 }
 
 void GraphView::addCursor() {

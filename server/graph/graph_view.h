@@ -76,8 +76,15 @@ class GraphView : public GraphLogic {
     };
 
     void listLogs(GraphPort& port);
-    // Reads the file on from where it was; a file cut back or written anew, or a column file
-    // changed, is read again from its start. True when something new was read.
+    // The alerts of the log's user (from alerts.log) and its zone crossings (from the
+    // transition log's time index beside the log) that the log's time index places on the time
+    // axis.
+    void readMarks();
+    // Once the user whose logs are listed has left, says so, and then lists the logs of the
+    // next user selected in the users list.
+    void followUser(GraphPort& port);
+    // Reads the file on from where it was; a file cut back, or a column file changed, is read
+    // again from its start. True when something new was read.
     bool readOn(GraphPort& port);
     void reload(GraphPort& port);
     // Hands `task` to a worker; the window looks for its end every kGraphPollMs.
@@ -111,6 +118,17 @@ class GraphView : public GraphLogic {
     std::string columnText_;
     bool haveColumns_ = false;
     std::vector<UserLog> logs_;
+    std::string indexText_;  // the log's time index as last read
+    struct Mark {
+        double t;
+        GraphInk ink;
+    };
+    std::vector<Mark> timeMarks_;
+    std::vector<TrackMark> trackMarks_;  // the marks for the Track pane, in time order
+    int userSlot_ = -1;  // the user whose logs are listed (-1: none), its serial and call-sign
+    std::uint32_t userSerial_ = 0;
+    std::string callsign_;
+    bool userGone_ = false;
     std::vector<Tick> ticks_;
     std::size_t shownFields_ = 0;  // rows in the columns list
     std::vector<std::pair<double, double>> zooms_;

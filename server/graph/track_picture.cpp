@@ -264,7 +264,8 @@ void addOverlay(TrackPicture& out, const RadarScope& scope, const TrackOverlay& 
 }  // namespace
 
 void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthPx, int heightPx,
-                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay) {
+                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay,
+                       const std::vector<TrackMark>* marks) {
     out.clear();
     out.width = std::clamp(widthPx, 1, kTrackMaxPanePx);
     out.height = std::clamp(heightPx, 1, kTrackMaxPanePx);
@@ -321,10 +322,29 @@ void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthP
     // Kept as plain numbers: a 32-bit build for size copies a ScreenPoint with a slow string move.
     double previousTimeS = 0, previousX = 0, previousY = 0, previousAltitudeFt = 0;
     double lastX = 0, lastY = 0, lastAltitudeFt = 0;  // the last usable sample's
+    // The marks, in time order, each placed between the two samples around its time.
+    const std::size_t markCount = marks != nullptr ? marks->size() : 0;
+    std::size_t nextMark = 0;
+    double markPrevT = 0, markPrevX = 0, markPrevY = 0;
+    bool markPrev = false;
     for (std::size_t i = first; i < count; ++i) {
         const TrackSample& s = samples[i];
         if (!usable(s)) continue;
         const ScreenPoint q = scope.toScreen(geo(s));
+        while (nextMark < markCount && (*marks)[nextMark].timeS <= s.timeS) {
+            const TrackMark& m = (*marks)[nextMark++];
+            if (!markPrev && m.timeS < s.timeS) continue;  // before the first sample
+            const double f = markPrev && s.timeS > markPrevT && m.timeS > markPrevT
+                                 ? (m.timeS - markPrevT) / (s.timeS - markPrevT)
+                                 : 1;
+            const double fromX = markPrev ? markPrevX : q.x, fromY = markPrev ? markPrevY : q.y;
+            out.circles.push_back({pixel({fromX + f * (q.x - fromX), fromY + f * (q.y - fromY)}),
+                                   kTrackMarkPx + 1, m.ink});
+        }
+        markPrev = true;
+        markPrevT = s.timeS;
+        markPrevX = q.x;
+        markPrevY = q.y;
         if (cursorWanted && !out.hasCursor) {
             if (!havePrevious ? s.timeS == cursorTimeS
                               : previousTimeS <= cursorTimeS && cursorTimeS <= s.timeS) {

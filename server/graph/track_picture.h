@@ -21,14 +21,16 @@ struct TrackSample {
 // the track's lowest altitude up to the last at its highest.
 enum class TrackInk : int {
     Background,
-    Frame,     // the frame and the north arrow
-    Text,      // the legend's altitudes, the scale and "N"
-    Scale,     // the scale bar
-    Start,     // the first position: a ring
-    End,       // the last position: a square
-    Cursor,    // the cursor's place, a ring and a cross, and its altitude
-    Zone,      // a transition zone's outline, number, floor and ceiling
-    Crossing,  // a crossing of a zone: a cross and the zone's number
+    Frame,         // the frame and the north arrow
+    Text,          // the legend's altitudes, the scale and "N"
+    Scale,         // the scale bar
+    Start,         // the first position: a ring
+    End,           // the last position: a square
+    Cursor,        // the cursor's place, a ring and a cross, and its altitude
+    Zone,          // a transition zone's outline, number, floor and ceiling
+    Crossing,      // a crossing of a zone: a cross and the zone's number
+    AlertMark,     // where an alert of the log's user started: a ring
+    CrossingMark,  // where the user crossed a zone (by the time index): a ring
     Ramp0,
 };
 
@@ -46,6 +48,8 @@ constexpr std::uint32_t kTrackColours[kTrackInkCount] = {
     0xD000D0,  // Cursor
     0x3C78B4,  // Zone
     0x8B4513,  // Crossing
+    0xFF3030,  // AlertMark: the alert red of the Radar and the Board
+    0x9467BD,  // CrossingMark
     0x2040E0,  // the ramp, low: blue
     0x00A0D0,  // cyan
     0x20A040,  // green
@@ -174,7 +178,15 @@ constexpr int kTrackCrossingPx = 4;  // half the crossing cross's side
 // the cursor's time: its place is interpolated between the usable samples on either side of it;
 // NaN, or a time outside theirs, marks no cursor. A pane narrower or lower than 1 pixel is drawn
 // as 1 pixel, one wider or higher than kTrackMaxPanePx as kTrackMaxPanePx.
+// A moment to mark on the track (an alert's start, a crossing), in the samples' time.
+struct TrackMark {
+    double timeS;
+    TrackInk ink;  // AlertMark or CrossingMark
+};
+
 // The overlay's zones (outlines, numbered from 1 with floor and ceiling) and crossings (crosses
 // numbered the same way) are drawn on the track's projection; the fit is the track's alone.
+// `marks`, in time order, are drawn where the track was at their time.
 void buildTrackPicture(const TrackSample* samples, std::size_t count, int widthPx, int heightPx,
-                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay = {});
+                       double cursorTimeS, TrackPicture& out, const TrackOverlay& overlay = {},
+                       const std::vector<TrackMark>* marks = nullptr);

@@ -1,6 +1,7 @@
 // intakeReceive: the framing of a received block, with the server's handlers behind it.
 #include "intake/intake.h"
 
+#include "alerts/alerts.h"
 #include "base/little_endian.h"
 #include "base/trace.h"
 #include "intake/framing.h"
@@ -68,6 +69,7 @@ class ServerIntake final : public IntakeHandlers {
     }
     void quit(int slot) override {
         if (trace::on()) trace::framed(slot, trace::tagWord("quit"));
+        endAlertsOf(state_.alerts, state_.slots.slot(slot), "quit");
         releaseSlot(state_.slots, *state_.gui, slot, ReleaseWay::Quit);
     }
     void badCommand() override { raiseNotice(state_, kNoticeBadCommand); }

@@ -22,8 +22,6 @@ constexpr NoticeText kNotices[kNoticeCount] = {
     {"Server cannot write the transition file of user ", "Error", MessageIcon::Error},
     {"A user reported more than 128 transition zones: the count was ignored", "Error",
      MessageIcon::Warning},
-    {"Alerts.txt was missing: the default alert limits are in force", "Warning",
-     MessageIcon::Warning},
     {"Alerts.txt is damaged: the default alert limits are in force", "Warning",
      MessageIcon::Warning},
     {"Server cannot write the alerts file alerts.log: the alerts are lost until it can be "

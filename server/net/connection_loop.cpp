@@ -154,6 +154,7 @@ void handleDisconnect(ServerState& state, int i) {
     sock::close(socket);
     endSendCycle(s);
     if (goOutFind(state.slots, socket) >= 0) {
+        endAlertsOf(state.alerts, s, "quit");
         releaseSlot(state.slots, *state.gui, i, ReleaseWay::AfterGoOut);
         return;
     }

@@ -21,6 +21,21 @@ std::vector<std::string> userListRows(SlotTable& table) {
     return rows;
 }
 
+ListedUser listedUserAt(SlotTable& table, int row) {
+    ListedUser user;
+    if (row < 0) return user;
+    user.slot = slotForListRow(table, row, &user.serial);
+    return user;
+}
+
+int rowOfListedUser(SlotTable& table, ListedUser user) {
+    if (user.slot < 0) return -1;
+    SpinGuard guard(table.recordLock);
+    if (!table.isAllocated(user.slot)) return -1;
+    const UserSlot& s = table.slot(user.slot);
+    return s.serial == user.serial ? s.listRow.load() : -1;
+}
+
 void markUserListStale(ServerState& state) {
     state.slots.userListStale.store(kOn);
 }

@@ -5,6 +5,7 @@
 
 #include "base/log_stream.h"
 #include "base/real_writer.h"
+#include "base/utc_time.h"
 #include "recorder/flight_log.h"
 #include "recorder/variable_catalogue.h"
 #include "shell/slots/slot_table.h"
@@ -73,6 +74,29 @@ void writeHeader(LogStream& out, const char* kind) {
     out.endLine();
 }
 
+// "started" and the server's clock in UTC when the log was opened.
+void writeStarted(LogStream& out, std::int64_t utcMs) {
+    if (!out.beginLine()) return;
+    char text[kUtcTextSize];
+    utcText(utcTimeOf(utcMs), text);
+    out.write("started\t");
+    out.write(std::string_view(text, kUtcTextSize - 1));
+    out.endLine();
+}
+
+// "user" and the call-sign, a control byte written as '_' so that it cannot break the line.
+void writeUser(LogStream& out, const char* callsign, std::size_t size) {
+    if (!out.beginLine()) return;
+    out.write("user\t");
+    for (std::size_t k = 0; k < size && callsign[k] != 0; ++k) {
+        const char c = static_cast<unsigned char>(callsign[k]) < 0x20 || callsign[k] == 0x7F
+                           ? '_'
+                           : callsign[k];
+        out.write(std::string_view(&c, 1));
+    }
+    out.endLine();
+}
+
 bool finish(LogStream& out) {
     const bool whole = !out.takeWriteFailure();
     out.close();
@@ -81,10 +105,12 @@ bool finish(LogStream& out) {
 
 }  // namespace
 
-bool writeFlightColumns(const std::string& logPath, const UserSlot& s) {
+bool writeFlightColumns(const std::string& logPath, const UserSlot& s, std::int64_t startedUtcMs) {
     LogStream out;
     if (!out.open((logPath + kColumnFileSuffix).c_str())) return false;
     writeHeader(out, "flight");
+    writeStarted(out, startedUtcMs);
+    writeUser(out, s.callsign, sizeof s.callsign);
     const RecordingRequest& r = s.recordingRequest;
     if (out.beginLine()) {
         out.write("delay\t");
@@ -96,10 +122,13 @@ bool writeFlightColumns(const std::string& logPath, const UserSlot& s) {
     return finish(out);
 }
 
-bool writeTransitionColumns(const std::string& logPath, const UserSlot& s) {
+bool writeTransitionColumns(const std::string& logPath, const UserSlot& s,
+                            std::int64_t startedUtcMs) {
     LogStream out;
     if (!out.open((logPath + kColumnFileSuffix).c_str())) return false;
     writeHeader(out, "transition");
+    writeStarted(out, startedUtcMs);
+    writeUser(out, s.callsign, sizeof s.callsign);
     const int held = s.transitionsHeld.load();
     for (int z = 0; z < kMaxZones; ++z) {
         const ZoneActionList& actions = s.zoneActions[z];

@@ -3,6 +3,7 @@
 // reader can name and decode the columns of the flight log and of the transition log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct UserSlot;
@@ -17,9 +18,13 @@ inline constexpr int kColumnFileVersion = 1;
 // Writes logPath + ".cols" for the flight log that Register has just opened: the slot's list,
 // formats, delay and reference point. False when the file could not be written whole; the
 // recording goes on without it. On the GUI thread, before the request goes out.
-bool writeFlightColumns(const std::string& logPath, const UserSlot& slot);
+// `startedUtcMs`, the server's clock at Register, is its "started" line.
+bool writeFlightColumns(const std::string& logPath, const UserSlot& slot,
+                        std::int64_t startedUtcMs);
 
 // Writes logPath + ".cols" for the transition log that Activate has just opened: the action
 // list of each zone that can report (the zones the client holds, and later ones that have a
 // list). False when it could not be written whole; the check goes on without it.
-bool writeTransitionColumns(const std::string& logPath, const UserSlot& slot);
+// `startedUtcMs`, the server's clock at Activate, is its "started" line.
+bool writeTransitionColumns(const std::string& logPath, const UserSlot& slot,
+                            std::int64_t startedUtcMs);

@@ -9,6 +9,7 @@
 #include "base/little_endian.h"
 #include "base/log_stream.h"
 #include "platform/gui_port.h"
+#include "platform/utc_clock.h"
 #include "recorder/variable_catalogue.h"
 #include "shell/slots/recording_request.h"
 #include "shell/slots/reference_position.h"
@@ -341,6 +342,7 @@ void recordingEnded(ServerState& state, int i) {
     // The log is closed before the window hears of the end: a Register that the operator gives
     // right after the notice then finds recordingActive kOff and a log it may open anew.
     s.flightLogFile.close();
+    s.flightTimeIndex.close();
     s.recordingActive.store(kOff);
     const WindowHandle window = state.dialogs.flightRecorder.load();
     if (window != 0) state.gui->recordingEnded(window, i);
@@ -356,6 +358,7 @@ void writeSampleLine(UserSlot& s, const unsigned char* body, int length) {
     const int count = formats.take(s, s.recordFormats, request.varCount());
     writeSampleValues(log, request, count, formats.formats, body, length, false, formats.reference);
     log.endLine();
+    s.flightTimeIndex.noteLine(log.linesWritten(), utc::nowMs());
 }
 
 bool readsAsBcd(int identifier) {

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "base/display_text.h"
-#include "net/cycle/send_cycle.h"
-#include "net/cycle/send_failure_messages.h"
-#include "platform/files.h"
-#include "recorder/column_file.h"
 #include "recorder/number_reading.h"
+#include "recorder/preset_dialog.h"
+#include "recorder/presets.h"
+#include "recorder/recording_start.h"
 #include "recorder/var_precision_dialog.h"
 #include "recorder/variable_catalogue.h"
 #include "resource.h"
@@ -42,21 +41,20 @@ constexpr ConditionControls kConditions[2] = {
 };
 constexpr int kCompareCodes[3] = {2, 3, 1};  // the codes of ">", "<" and "="
 
-constexpr int kMaxLogDigit = 9;  // Regflt, then Regflt1 to Regflt9
+// Register's numbers, read from the window's edits when their turn comes.
+class EditInputs : public RecordingInputs {
+  public:
+    explicit EditInputs(DialogPort& port) : port_(port) {}
+    std::int32_t delayMs() override { return readWholeNumber(port_.getText(IDC_FR_DELAY)); }
+    std::int32_t measureCount() override { return readWholeNumber(port_.getText(IDC_FR_MEASURE)); }
+    // Whole numbers: 12.5 is sent as 12.0.
+    double conditionValue(int c) override {
+        return readWholeNumber(port_.getText(kConditions[c].value));
+    }
 
-void refuse(DialogPort& port, const char* text) {
-    port.messageBox(text, "ERROR", MessageIcon::Error);
-}
-
-// "regs" and the request block to the slot's user.
-SendResult sendRequest(UserSlot& s) {
-    SendCycle cycle(s);
-    // "regs" and its block in one cycle, so that no other sender's bytes (a poll request) come
-    // between them.
-    if (cycle.taken() && cycle.send("regs", 4))
-        cycle.send(s.recordingRequest.bytes(), RecordingRequest::kSize);
-    return cycle.result();
-}
+  private:
+    DialogPort& port_;
+};
 
 }  // namespace
 
@@ -106,7 +104,7 @@ void FlightRecorderDialog::show(DialogPort& port, View view) {
     const bool ready = view != View::Recording;
     const bool condition = view == View::ReadyCondition;
     for (int id : {IDC_FR_VAR_LIST, IDC_FR_REGISTER_LIST, IDC_FR_REMOVE, IDC_FR_SET_PRECISION,
-                   IDC_FR_FIX_NUMBER, IDC_FR_CONDITION})
+                   IDC_FR_FIX_NUMBER, IDC_FR_CONDITION, IDC_FR_DEBRIEF_PRESET, IDC_FR_LOAD_PRESET})
         port.setEnabled(id, ready);
     for (int id : kTypeButtons) port.setEnabled(id, ready);
     port.setEnabled(IDC_FR_DELAY, ready);
@@ -187,6 +185,15 @@ bool FlightRecorderDialog::onCommand(DialogPort& port, int commandId, int) {
         case IDC_FR_CLOSE:
             close(port);
             return true;
+        case IDC_FR_DEBRIEF_PRESET:
+            showPreset(port, debriefPreset());
+            return true;
+        case IDC_FR_LOAD_PRESET:
+            loadPreset(port);
+            return true;
+        case IDC_FR_SAVE_PRESET:
+            openSavePreset(port, state_, slot_);
+            return true;
         default:
             return false;
     }
@@ -245,104 +252,57 @@ void FlightRecorderDialog::notClicked(DialogPort& port) {
 }
 
 void FlightRecorderDialog::registerFlight(DialogPort& port) {
-    UserSlot& s = slot();
-    RecordingRequest& r = s.recordingRequest;
-    // 1. The user's other windows close first, also when the request is then refused.
+    // The user's other windows close first, also when the request is then refused.
     closeSlotWindows(state_.slots, *state_.gui, slot_, kLastLiveEntry, kFirstLiveEntry);
-    // A running recording keeps its request and its log: the connection thread is writing that
-    // log, and opening it again under it would lose or garble the samples.
-    if (s.recordingActive.load() == kOn) {
-        port.messageBox("Registration is actually running, stop register before a new one", "ERROR",
-                        MessageIcon::Warning);
+    EditInputs inputs(port);
+    const RecordingStart result = startRecording(state_, slot_, inputs);
+    if (result == RecordingStart::Started) {
+        show(port, View::Recording);
         return;
     }
-    if (s.connState.load() == kDisconnected) {
-        port.messageBox("User is actually disconnected", "ERROR", MessageIcon::Warning);
-        return;
-    }
-    r.setDelayMs(readWholeNumber(port.getText(IDC_FR_DELAY)));
-    if (r.delayMs() == 0) return refuse(port, "Delay time not set");
-    if (s.recordVarCount == 0) return refuse(port, "No variables to register are set");
-    r.setVarCount(s.recordVarCount);
-    if (r.mode() == 0) {
-        r.setMeasureCount(readWholeNumber(port.getText(IDC_FR_MEASURE)));
-        if (r.measureCount() == 0) return refuse(port, "Incorrect measure number");
-    } else if (!checkConditions(port)) {
-        return;
-    }
-    if (!openFlightLog(port)) return;
-    s.recordSampleSize.store(sampleSize(r, s.recordVarCount));
-    // Set before the request goes out: the client's "regs", and even its "rege", may come back
-    // before the send returns.
-    s.recordingActive.store(kOn);
-    const SendResult sent = sendRequest(s);
-    if (sent != SendResult::Sent) {
-        // The client has not the whole request: no recording runs, and the window stays ready
-        // for the next Register.
-        s.recordingActive.store(kOff);
-        s.flightLogFile.close();
-        showSendFailure(port, SendPlace::FlightRecorder, sent);
-        return;
-    }
-    show(port, View::Recording);
-}
-
-bool FlightRecorderDialog::checkConditions(DialogPort& port) {
-    RecordingRequest& r = slot().recordingRequest;
-    if (r.condActive(0) != 1 && r.condActive(1) != 1) {
-        refuse(port, "No condition set,cannot initialize registration");
-        return false;
-    }
-    const char* const invalidVariable[2] = {"Invalid condition for variable #1",
-                                            "Invalid condition for variable #2"};
-    const char* const invalidCompare[2] = {"Invalid compare operator set for variable #1",
-                                           "Invalid compare operator set for variable #2"};
-    for (int c = 0; c < 2; ++c) {
-        if (r.condActive(c) != 1) continue;
-        if (r.condVarId(c) == 0) {
-            refuse(port, invalidVariable[c]);
-            return false;
-        }
-        if (r.condCompare(c) == 0) {
-            refuse(port, invalidCompare[c]);
-            return false;
-        }
-    }
-    // Whole numbers: 12.5 is sent as 12.0.
-    for (int c = 0; c < 2; ++c)
-        r.setCondValue(c, readWholeNumber(port.getText(kConditions[c].value)));
-    return true;
-}
-
-bool FlightRecorderDialog::openFlightLog(DialogPort& port) {
-    UserSlot& s = slot();
-    const std::string base = std::string(s.userDir) + files::pathSeparator() + "Regflt";
-    // Regflt may be held by another program; the first of Regflt1 to Regflt9 that opens is used.
-    for (int digit = 0; digit <= kMaxLogDigit; ++digit) {
-        const std::string path = digit == 0 ? base : base + static_cast<char>('0' + digit);
-        if (s.flightLogFile.open(path.c_str())) {
-            // Beside the log, under its name; a column file that cannot be written leaves the
-            // recording as it is (a reader then numbers the columns).
-            writeFlightColumns(path, s);
-            return true;
-        }
-    }
-    port.messageBox("Server cannot create the registration file", "Error", MessageIcon::Error);
-    return false;
+    const RecordingMessage m = recordingStartMessage(result);
+    port.messageBox(m.text, m.caption, m.icon);
 }
 
 void FlightRecorderDialog::stopRegister(DialogPort& port) {
-    UserSlot& s = slot();
-    // A disconnected client can neither hear "rego" nor answer "rege": the recording ends here,
-    // and a RESUME finds no log waiting.
-    if (s.connState.load() != kConnected) {
-        s.flightLogFile.close();
-        s.recordingActive.store(kOff);
+    const RecordingStop result = stopRecording(state_, slot_, false);
+    if (result == RecordingStop::EndedHere) {
         showReady(port);
         return;
     }
     port.setText(IDC_FR_STATUS, "CLOSING REGISTER");
-    showSendFailure(port, SendPlace::FlightRecorder, sendInCycle(s, "rego", 4));
+    const RecordingMessage m = recordingStopMessage(result);
+    if (m.text != nullptr) port.messageBox(m.text, m.caption, m.icon);
+}
+
+void FlightRecorderDialog::showPreset(DialogPort& port, const Preset& preset) {
+    UserSlot& s = slot();
+    applyPreset(preset, s);
+    port.listReset(IDC_FR_REGISTER_LIST);
+    for (int k = 0; k < s.recordVarCount; ++k) {
+        const char* name = VariableCatalogue::nameOfIdentifier(s.recordingRequest.varId(k));
+        port.listAdd(IDC_FR_REGISTER_LIST, name != nullptr ? name : "");
+    }
+    port.setText(IDC_FR_DELAY, formatNumber("%d", preset.delayMs));
+    port.setText(IDC_FR_MEASURE, formatNumber("%d", preset.measureCount));
+    port.setChecked(IDC_FR_CONDITION, false);
+    port.setChecked(IDC_FR_FIX_NUMBER, true);
+    show(port, View::ReadyFixNumber);
+}
+
+void FlightRecorderDialog::loadPreset(DialogPort& port) {
+    char path[kPresetPathChars];
+    presetChoiceStart(state_.serverDir, path, sizeof path);
+    const std::string before = path;
+    port.openFileDialog(path, sizeof path);
+    if (before == path) return;  // "Cancel"
+    Preset preset;
+    std::string error;
+    if (!readPresetFile(path, preset, error)) {
+        port.messageBox(error.c_str(), "Error", MessageIcon::Error);
+        return;
+    }
+    showPreset(port, preset);
 }
 
 void FlightRecorderDialog::close(DialogPort& port) {

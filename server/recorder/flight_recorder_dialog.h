@@ -4,6 +4,7 @@
 
 #include "dialog/dialog_port.h"
 
+struct Preset;
 struct ServerState;
 struct UserSlot;
 
@@ -31,9 +32,11 @@ class FlightRecorderDialog : public DialogLogic {
     void pickConditionVariable(DialogPort& port, int condition);
     void notClicked(DialogPort& port);
     void registerFlight(DialogPort& port);
-    bool checkConditions(DialogPort& port);
-    bool openFlightLog(DialogPort& port);
     void stopRegister(DialogPort& port);
+    // "Debrief preset" and "Load preset...": the preset's list, formats, delay and measure count
+    // in the slot and on screen, Ready in Fix number.
+    void showPreset(DialogPort& port, const Preset& preset);
+    void loadPreset(DialogPort& port);
     // Ready, Fix number: after the recording ended.
     void showReady(DialogPort& port);
     void close(DialogPort& port);

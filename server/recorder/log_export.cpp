@@ -377,21 +377,23 @@ void GpxWriter::appendHead(std::string& out, const std::string& name) {
         xmlText(name) + "</name>\n    <trkseg>\n";
 }
 
+std::string GpxWriter::timeOf(const TrackPoint& p) {
+    if (before_ >= 0 && p.seconds < before_ - 12 * 3600) ++day_;
+    before_ = p.seconds;
+    const long ms = std::lround(p.seconds * 1000);
+    char clock[32];
+    // Hours of 24 and more (a client clock past midnight) go to the next days.
+    const long extraDays = ms / 86400000;
+    std::snprintf(clock, sizeof clock, "T%02ld:%02ld:%02ld.%03ld", ms / 3600000 % 24,
+                  ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return dateAfter(date_, day_ + static_cast<int>(extraDays)) + clock;
+}
+
 void GpxWriter::appendPoint(std::string& out, const TrackPoint& p) {
     out +=
         "      <trkpt lat=\"" + fixed(p.latitude, 9) + "\" lon=\"" + fixed(p.longitude, 9) + "\">";
     if (p.hasElevation) out += "<ele>" + fixed(p.elevation, 3) + "</ele>";
-    if (p.hasTime) {
-        if (before_ >= 0 && p.seconds < before_ - 12 * 3600) ++day_;
-        before_ = p.seconds;
-        const long ms = std::lround(p.seconds * 1000);
-        char clock[32];
-        // Hours of 24 and more (a client clock past midnight) go to the next days.
-        const long extraDays = ms / 86400000;
-        std::snprintf(clock, sizeof clock, "T%02ld:%02ld:%02ld.%03ld", ms / 3600000 % 24,
-                      ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-        out += "<time>" + dateAfter(date_, day_ + static_cast<int>(extraDays)) + clock + "</time>";
-    }
+    if (p.hasTime) out += "<time>" + timeOf(p) + "</time>";
     out += "</trkpt>\n";
 }
 
@@ -408,34 +410,66 @@ std::string toGpx(const Track& track, const std::string& name, const std::string
     return out;
 }
 
-void appendKmlHead(std::string& out, const std::string& name, bool heights) {
+void appendKmlHead(std::string& out, const std::string& name, bool heights, bool timed) {
     out +=
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n  <Document>\n    <name>" +
-        xmlText(name) + "</name>\n    <Placemark>\n      <name>" + xmlText(name) +
-        "</name>\n      <LineString>\n        <altitudeMode>" +
-        (heights ? "absolute" : "clampToGround") + "</altitudeMode>\n        <coordinates>\n";
+        "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+        "xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n  <Document>\n    <name>" +
+        xmlText(name) + "</name>\n    <Placemark>\n      <name>" + xmlText(name) + "</name>\n" +
+        (timed ? "      <gx:Track>\n" : "      <LineString>\n") + "        <altitudeMode>" +
+        (heights ? "absolute" : "clampToGround") + "</altitudeMode>\n" +
+        (timed ? "" : "        <coordinates>\n");
 }
 
-void appendKmlPoint(std::string& out, const TrackPoint& p, bool heights) {
+void appendKmlWhen(std::string& out, const TrackPoint& point, GpxWriter& times) {
+    out += "        <when>" + times.timeOf(point) + "</when>\n";
+}
+
+void appendKmlPoint(std::string& out, const TrackPoint& p, bool heights, bool timed) {
+    if (timed) {
+        out.append("        <gx:coord>").append(fixed(p.longitude, 9)).append(" ");
+        out.append(fixed(p.latitude, 9)).append(" ");
+        out.append(heights ? fixed(p.elevation, 3) : "0").append("</gx:coord>\n");
+        return;
+    }
     out.append("          ").append(fixed(p.longitude, 9)).append(",");
     out.append(fixed(p.latitude, 9));
     if (heights) out.append(",").append(fixed(p.elevation, 3));
     out += "\n";
 }
 
-void appendKmlTail(std::string& out) {
-    out += "        </coordinates>\n      </LineString>\n    </Placemark>\n  </Document>\n</kml>\n";
+void appendKmlPoints(std::string& out, const std::vector<TrackPoint>& points, bool heights,
+                     bool timed, GpxWriter& times) {
+    if (timed)
+        for (const TrackPoint& p : points) appendKmlWhen(out, p, times);
+    for (const TrackPoint& p : points) appendKmlPoint(out, p, heights, timed);
 }
 
-std::string toKml(const Track& track, const std::string& name) {
+void appendKmlTail(std::string& out, bool timed) {
+    out += timed ? "      </gx:Track>\n" : "        </coordinates>\n      </LineString>\n";
+    out += "    </Placemark>\n  </Document>\n</kml>\n";
+}
+
+bool kmlTimed(const std::vector<TrackPoint>& points) {
+    bool timed = !points.empty();
+    for (const TrackPoint& p : points) timed = timed && p.hasTime;
+    return timed;
+}
+
+std::string toKml(const Track& track, const std::string& name, const std::string& date) {
     bool heights = !track.points.empty();
     for (const TrackPoint& p : track.points) heights = heights && p.hasElevation;
+    const bool timed = kmlTimed(track.points);
     std::string out;
-    appendKmlHead(out, name, heights);
-    for (const TrackPoint& p : track.points) appendKmlPoint(out, p, heights);
-    appendKmlTail(out);
+    GpxWriter times(date);
+    appendKmlHead(out, name, heights, timed);
+    appendKmlPoints(out, track.points, heights, timed, times);
+    appendKmlTail(out, timed);
     return out;
+}
+
+std::string trackName(const std::string& user, const std::string& fallback) {
+    return user.empty() ? fallback : user;
 }
 
 namespace {

@@ -76,10 +76,15 @@ bool trackPointOf(const TrackSource& source, int line, const std::vector<LogValu
 // The positions of the log, from its track source; false when it holds none.
 bool trackOf(const FlightLogContents& log, Track& track);
 
-// GPX 1.1 (one track) and KML 2.2 (a LineString). `date` (YYYY-MM-DD) dates the System Time;
-// a time earlier than the one before by more than 12 hours is taken as the next day.
+// GPX 1.1 (one track) and KML 2.2: a LineString, or a gx:Track with a time for every point when
+// every point has one. `date` (YYYY-MM-DD) dates the System Time; a time earlier than the one
+// before by more than 12 hours is taken as the next day. `name` names the track: the user's
+// call-sign where it is known (trackName).
 std::string toGpx(const Track& track, const std::string& name, const std::string& date);
-std::string toKml(const Track& track, const std::string& name);
+std::string toKml(const Track& track, const std::string& name, const std::string& date);
+// The name of a log's track: the call-sign of its column file, or else `fallback` (the log's
+// file name).
+std::string trackName(const std::string& user, const std::string& fallback);
 
 // GPX a point at a time: the head, each point, the tail.
 class GpxWriter {
@@ -87,6 +92,8 @@ class GpxWriter {
     explicit GpxWriter(std::string date) : date_(std::move(date)) {}
     static void appendHead(std::string& out, const std::string& name);
     void appendPoint(std::string& out, const TrackPoint& point);
+    // A point's time, as its <time> holds it; the points go in their order.
+    std::string timeOf(const TrackPoint& point);
     static void appendTail(std::string& out);
 
   private:
@@ -95,11 +102,20 @@ class GpxWriter {
     double before_ = -1;
 };
 
-// KML a point at a time. `heights`: every point has one and there is at least one point (the
-// altitude mode is then absolute, and each point carries its height).
-void appendKmlHead(std::string& out, const std::string& name, bool heights);
-void appendKmlPoint(std::string& out, const TrackPoint& point, bool heights);
-void appendKmlTail(std::string& out);
+// KML of a track's points: the head, the points, the tail. `heights`: every point has one and
+// there is at least one point (the altitude mode is then absolute, and each point carries its
+// height). `timed`: every point has a time, and there is at least one point; the points are then
+// a gx:Track, first every point's <when> (from `times`), then every point's <gx:coord>.
+void appendKmlHead(std::string& out, const std::string& name, bool heights, bool timed);
+void appendKmlPoints(std::string& out, const std::vector<TrackPoint>& points, bool heights,
+                     bool timed, GpxWriter& times);
+// The same a point at a time: a gx:Track's <when> of a point (every point's, in order, before the
+// first <gx:coord>), and a point's coordinates.
+void appendKmlWhen(std::string& out, const TrackPoint& point, GpxWriter& times);
+void appendKmlPoint(std::string& out, const TrackPoint& point, bool heights, bool timed);
+void appendKmlTail(std::string& out, bool timed);
+// Whether the points make a gx:Track.
+bool kmlTimed(const std::vector<TrackPoint>& points);
 
 // A transition log as CSV: zone, face, X, Y, Z, then each record's values (Oriented Position as
 // three). The value columns are named by the column file when every record's zone lists the

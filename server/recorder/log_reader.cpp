@@ -332,7 +332,11 @@ bool readColumnFile(std::string_view text, ColumnFile& out, std::string& error) 
     for (std::size_t n = 1; n < lines.size(); ++n) {
         const std::vector<std::string_view> f = splitAt(lines[n], '\t');
         std::string what;
-        if (f[0] == "delay" && flight && f.size() == 2) {
+        if (f[0] == "started" && f.size() == 2 && out.started.empty()) {
+            out.started = std::string(f[1]);
+        } else if (f[0] == "user" && f.size() == 2 && out.user.empty()) {
+            out.user = std::string(f[1]);
+        } else if (f[0] == "delay" && flight && f.size() == 2) {
             if (!readWhole(f[1], out.delayMs)) return columnError(error, n + 1, "no delay");
         } else if (f[0] == "zone" && !flight && f.size() == 3) {
             if (expectedInZone != 0)
@@ -385,6 +389,7 @@ FlightLogReader::FlightLogReader(const std::string* columnText) {
     } else {
         columns_ = std::move(file.columns);
         delayMs_ = file.delayMs;
+        user_ = std::move(file.user);
         typed_ = true;
     }
 }

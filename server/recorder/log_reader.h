@@ -28,6 +28,8 @@ struct ColumnFile {
     enum class Kind { Flight, Transition };
     Kind kind = Kind::Flight;
     int delayMs = 0;
+    std::string started;             // the server's UTC when the log was opened ("" when not given)
+    std::string user;                // the call-sign of the log's user ("" when not given)
     std::vector<LogColumn> columns;  // the flight log's
     struct Zone {
         int zone = 0;
@@ -71,6 +73,7 @@ struct FlightLogContents {
     bool typed = false;         // the columns come from a column file
     std::string columnProblem;  // why a column file there was not used ("" when none)
     int delayMs = 0;            // 0 when not known
+    std::string user;           // the call-sign of the column file, "" when not known
     std::vector<Row> rows;
     std::vector<BadLine> bad;
 };
@@ -94,12 +97,15 @@ class FlightLogReader {
     bool typed() const { return typed_; }
     const std::string& columnProblem() const { return columnProblem_; }
     int delayMs() const { return delayMs_; }
+    // The call-sign the column file names, "" for none.
+    const std::string& user() const { return user_; }
 
   private:
     std::vector<LogColumn> columns_;
     bool typed_ = false;
     std::string columnProblem_;
     int delayMs_ = 0;
+    std::string user_;
 };
 
 // Reads a flight log's text with its column file's text (`columnText` null when there is none),
@@ -121,6 +127,7 @@ void readFlightLogRows(std::string_view logText, const std::string* columnText,
     log.typed = reader.typed();
     log.columnProblem = reader.columnProblem();
     log.delayMs = reader.delayMs();
+    log.user = reader.user();
     FlightLogContents::Row r;
     std::string error;
     int number = 0;

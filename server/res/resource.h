@@ -415,3 +415,21 @@
 #define IDC_BZ_COLLISION 4207
 #define IDC_BZ_COLLISION_PRECHECK 4208
 #define IDC_BZ_UPLOAD 4209
+
+// Recording presets and the class's recordings: the Flight recorder's preset buttons, the "Save
+// preset" dialog (160) and the Board's "Record all..." and "Stop all"
+#define IDC_FR_DEBRIEF_PRESET 4001
+#define IDC_FR_LOAD_PRESET 4002
+#define IDC_FR_SAVE_PRESET 4003
+#define IDD_SAVE_PRESET 160
+#define IDC_SP_NAME 4000
+#define IDC_BOARD_RECORD_ALL 4004
+#define IDC_BOARD_STOP_ALL 4005
+
+// The alerts' persistence in the Alert limits dialog, and Server Option's "Watch every user"
+#define IDC_AL_ONSET 4006
+#define IDC_AL_CLEAR 4007
+#define IDC_AL_BANK_MARGIN 4008
+#define IDC_AL_G_MARGIN 4009
+#define IDC_AL_SINK_MARGIN 4010
+#define IDC_SO_WATCH_EVERY_USER 4011

@@ -23,13 +23,13 @@ void startAlerts(ServerState& state) {
         board.limits = AlertLimits{};
         if (auto file = createOutputFile(path.c_str()))
             file->write(kDefaultAlertLimitsText, std::strlen(kDefaultAlertLimitsText));
-        raiseNotice(state, kNoticeAlertLimitsMissing);
     } else if (read != files::FileRead::Read || !parseAlertLimits(text, board.limits)) {
         board.limits = AlertLimits{};
         raiseNotice(state, kNoticeAlertLimitsDamaged);
     }
     // The dialog starts from the limits read here.
     board.setLimits = board.limits;
+    state.views.watchEveryUser.store(board.limits.watchEveryUser ? kOn : kOff);
     // Appended to: the alerts of the runs before stay. A line that cannot be written (a full
     // disk) is lost alone: the next alert tries again.
     board.log.setRetrying(true);

@@ -10,6 +10,7 @@
 #include "shell/about_dialog.h"
 #include "shell/server_option_dialog.h"
 #include "shell/slots/server_state.h"
+#include "shell/startup.h"
 
 void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId) {
     switch (commandId) {
@@ -33,6 +34,7 @@ void mainWindowCommand(ServerState& state, MainWindowPort& window, int commandId
             openGraph(window, state);
             return;
         case ID_FILE_CLOSE:
+            endAlertsAtStop(state);
             window.quit(0);
             return;
         case ID_ABOUT:

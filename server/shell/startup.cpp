@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alerts/alerts.h"
 #include "lessons/lesson_runs.h"
 #include "net/connection_loop.h"
 #include "platform/files.h"
@@ -57,11 +58,20 @@ void startWorkerThreads(ServerState& state) {
     threads::start(pollThreadBody, &state);
 }
 
+void endAlertsAtStop(ServerState& state) {
+    for (int i = 0; i < state.slots.slotCount; ++i) {
+        SpinGuard guard(state.slots.recordLock);  // the record stays while its lines are written
+        if (state.slots.isAllocated(i))
+            endAlertsOf(state.alerts, state.slots.slot(i), "server stopped");
+    }
+}
+
 void stopServer(ServerState& state) {
     state.connectionRun.store(kOff);
     state.pollRun.store(kOff);
     // The records are not freed at exit: the lessons flown end here, their sheets finished.
     stopLessons(state, -1, 0);
+    endAlertsAtStop(state);
     if (state.listenSocket != kNoSocket) sock::close(state.listenSocket);
     for (int i = 0; i < state.slots.slotCount; ++i) {
         if (state.slots.slotState[i].load() == kSlotAllocated &&

@@ -25,3 +25,6 @@ void startWorkerThreads(ServerState& state);
 // left ungraded, their sheets and class rows written) and close the listening socket and the
 // socket of every connected user.
 void stopServer(ServerState& state);
+// The end line ("server stopped") of every alert that is on, for every user; by stopServer, and
+// by the menu's Close, which ends the program without it.
+void endAlertsAtStop(ServerState& state);

@@ -10,6 +10,8 @@
 #include "console/send_engine_command.h"
 #include "platform/gui_port.h"
 #include "platform/threads.h"
+#include "recorder/presets.h"
+#include "recorder/recording_start.h"
 #include "shell/slots/server_state.h"
 
 namespace {
@@ -138,9 +140,10 @@ void runQueuedScenarioActions(ServerState& state) {
                 }
                 break;
             case ScenarioKind::StartPreset:
-                if (!startScenarioPreset(state, run.slot, run.action.text))
-                    tell(state, run, "the preset could not be started", "Warning",
-                         MessageIcon::Warning);
+                if (!startScenarioPreset(state, run)) {
+                    putRun(state.scenarioRuns, run);
+                    again = true;
+                }
                 break;
             case ScenarioKind::Alert:
                 break;
@@ -150,6 +153,39 @@ void runQueuedScenarioActions(ServerState& state) {
     if (again) state.gui->wakeForNotices();
 }
 
-bool startScenarioPreset(ServerState&, int, const char*) {
-    return false;
+bool startScenarioPreset(ServerState& state, const ScenarioRun& run) {
+    Preset preset;
+    std::string error;
+    const std::string name = run.action.text;
+    if (!isPresetName(name) || !readPresetFile(presetPath(state.serverDir, name), preset, error)) {
+        // The debrief preset is the Flight recorder's own, file or not.
+        if (name != "Debrief") {
+            const std::string text = "the preset " + name + " cannot be used" +
+                                     (error.empty() ? std::string() : ": " + error);
+            tell(state, run, text.c_str(), "Warning", MessageIcon::Warning);
+            return true;
+        }
+        preset = debriefPreset();
+    }
+    // The slot's sending cycle, taken under the record lock, keeps the user from being freed
+    // while the preset starts, as Record all does.
+    SlotTable& table = state.slots;
+    SendCycle cycle;
+    {
+        SpinGuard guard(table.recordLock);
+        if (!table.isAllocated(run.slot)) return true;  // the user has gone
+        UserSlot& u = table.slot(run.slot);
+        if (u.serial != run.serial || u.releasing.load() == kOn) return true;
+        cycle = SendCycle(u);
+    }
+    if (!cycle.taken() && cycle.result() == SendResult::Busy &&
+        threads::monotonicMs() < run.giveUpMs)
+        return false;
+    const RecordingStart result = startPreset(state, run.slot, preset, &cycle);
+    cycle.giveBack();
+    if (result != RecordingStart::Started) {
+        const RecordingMessage m = recordingStartMessage(result);
+        tell(state, run, m.text, m.caption, m.icon);
+    }
+    return true;
 }

@@ -24,8 +24,7 @@ void runCrossingScenario(ServerState& state, int slot, int zone, int face);
 // then, like a refusal, is said in a message box naming the user.
 void runQueuedScenarioActions(ServerState& state);
 
-// Starts the Flight recorder's preset called `preset` for the slot's user, as the Flight
-// recorder's own preset buttons do; false when it did not start. Presets are the Flight
-// recorder's (its "Debrief preset" and the preset files in Presets\): until they are in the
-// server this starts nothing, and the scenario's line says so.
-bool startScenarioPreset(ServerState& state, int slot, const char* preset);
+// Starts the preset the run names (a file of Presets\, or the Flight recorder's debrief preset)
+// for the run's user, with Register's rules, as the Board's Record all does; a refusal is told
+// with the user's call-sign. False when it is to be tried again (the sending cycle was busy).
+bool startScenarioPreset(ServerState& state, const ScenarioRun& run);

@@ -143,6 +143,7 @@ TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
     cycle.giveBack();
     // The client did not hear "actt": the log opened for it waits for no records.
     s.transitionLogFile.close();
+    s.transitionTimeIndex.close();
     return sendMessage(SendPlace::Transition, cycle.result());
 }
 

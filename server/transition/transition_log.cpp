@@ -5,6 +5,7 @@
 
 #include "base/little_endian.h"
 #include "platform/files.h"
+#include "platform/utc_clock.h"
 #include "recorder/column_file.h"
 #include "recorder/flight_log.h"
 #include "shell/slots/slot_table.h"
@@ -33,7 +34,8 @@ bool openTransitionLog(UserSlot& s) {
     if (!s.transitionLogFile.open(path.c_str())) return false;
     // The zones' action lists beside the log; the check goes on without them when they cannot
     // be written.
-    writeTransitionColumns(path, s);
+    writeTransitionColumns(path, s, utc::nowMs());
+    s.transitionTimeIndex.open(path);
     return true;
 }
 
@@ -61,5 +63,6 @@ int writeCrossingRecord(UserSlot& s, const unsigned char* section, int length) {
     writeSampleValues(log, actions, count, formats.formats, section + kTranHeaderSize,
                       length - kTranHeaderSize, true, formats.reference);
     log.endLine();
+    s.transitionTimeIndex.noteLine(log.linesWritten(), utc::nowMs());
     return used;
 }

@@ -11,6 +11,7 @@ bool applyTransitionAcknowledgement(UserSlot& s, std::uint32_t value) {
         case 1024 + kCheckSwitchedOff:
             s.transitionActive.store(kOff);
             s.transitionLogFile.close();
+            s.transitionTimeIndex.close();
             break;
         case 1024 + kCheckSwitchedOn:
             s.transitionActive.store(kOn);

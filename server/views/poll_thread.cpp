@@ -1,6 +1,6 @@
 // The poll thread's turns: the open views' requests to the selected user and, while the Radar or
-// the Board is open, once a second a "navi" request to every other connected user; every turn to
-// each user flying a lesson.
+// the Board is open or every user is watched, once a second a "navi" request to every other
+// connected user; every turn to each user flying a lesson.
 #include "views/poll_thread.h"
 
 #include "alerts/alerts.h"
@@ -51,9 +51,11 @@ void pollTurn(ServerState& state, bool radarRound) {
         ask[i] = (views.*kInstrumentKinds[i].pollFlag).load() == kOn;
         viewOpen = viewOpen || ask[i];
     }
-    // The Radar and the Board share the round: with both open each user is still asked once.
+    // The Radar, the Board and the watch over every user share the round: each user is still
+    // asked once.
     const bool radar =
-        radarRound && (views.radarOpen.load() == kOn || views.boardOpen.load() == kOn);
+        radarRound && (views.radarOpen.load() == kOn || views.boardOpen.load() == kOn ||
+                       views.watchEveryUser.load() == kOn);
 
     SlotTable& table = state.slots;
     const int s = table.selectedSlot.load();

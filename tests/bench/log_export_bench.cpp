@@ -50,7 +50,7 @@ struct Log {
     Log() {
         auto s = knownSlot(10);
         path = dir.file("Regflt");
-        if (!s->flightLogFile.open(path.c_str()) || !writeFlightColumns(path, *s)) std::abort();
+        if (!s->flightLogFile.open(path.c_str()) || !writeFlightColumns(path, *s, 0)) std::abort();
         for (int n = 0; n < gLines; ++n) {
             const std::string body = sample(n);
             writeSampleLine(*s, reinterpret_cast<const unsigned char*>(body.data()),

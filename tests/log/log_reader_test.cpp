@@ -51,7 +51,7 @@ std::string writeKnownLog(const TempDir& dir) {
     auto s = knownSlot(250);
     const std::string path = dir.file("Regflt");
     EXPECT_TRUE(s->flightLogFile.open(path.c_str()));
-    EXPECT_TRUE(writeFlightColumns(path, *s));
+    EXPECT_TRUE(writeFlightColumns(path, *s, 0));
     for (int k = 0; k < kKnownLines; ++k) {
         const std::string body = knownSample(k);
         writeSampleLine(*s, reinterpret_cast<const unsigned char*>(body.data()),

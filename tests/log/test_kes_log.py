@@ -36,6 +36,10 @@ def run(*args):
     return subprocess.run([KES_LOG, *args], capture_output=True, text=True, timeout=30)
 
 
+TIMES = ["2026-12-24T14:59:58.000", "2026-12-24T14:59:58.400", "2026-12-24T14:59:59.037",
+         "2026-12-24T14:59:59.995"]
+
+
 class KesLog(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="kes-log-")
@@ -73,9 +77,9 @@ class KesLog(unittest.TestCase):
         self.assertEqual(len(points), 4)
         self.assertEqual(points[1].get("lat"), "45.501000000")
         self.assertEqual(points[1].find("g:ele", ns).text, "307.848")  # 1010 feet in metres
-        self.assertEqual([p.find("g:time", ns).text for p in points],
-                         ["2026-12-24T14:59:58.000", "2026-12-24T14:59:58.400",
-                          "2026-12-24T14:59:59.037", "2026-12-24T14:59:59.995"])
+        self.assertEqual([p.find("g:time", ns).text for p in points], TIMES)
+        # Named after the user's call-sign, from the column file.
+        self.assertEqual(ET.parse(out).getroot().find("g:trk/g:name", ns).text, "ALPHA")
 
     def test_schema_refuses_what_gpx_refuses(self):
         # The subset schema is a real check: a latitude beyond 90 and a misplaced ele fail it.
@@ -90,15 +94,34 @@ class KesLog(unittest.TestCase):
                                    capture_output=True, text=True, timeout=30)
             self.assertNotEqual(check.returncode, 0, body)
 
-    def test_kml_is_one_line_string_with_absolute_altitude(self):
-        r, out = self.export("kml")
+    def test_kml_is_a_track_with_a_time_for_every_point(self):
+        r, out = self.export("kml", "--date", "2026-12-24")
         self.assertEqual(r.returncode, 0, r.stderr)
+        check = subprocess.run([XMLLINT, "--noout", out], capture_output=True, text=True,
+                               timeout=30)
+        self.assertEqual(check.returncode, 0, check.stderr)
+        ns = {"k": "http://www.opengis.net/kml/2.2", "gx": "http://www.google.com/kml/ext/2.2"}
+        placemark = ET.parse(out).getroot().find("k:Document/k:Placemark", ns)
+        self.assertEqual(placemark.find("k:name", ns).text, "ALPHA")
+        track = placemark.find("gx:Track", ns)
+        self.assertEqual(track.find("k:altitudeMode", ns).text, "absolute")
+        self.assertEqual([w.text for w in track.findall("k:when", ns)], TIMES)
+        coords = [c.text for c in track.findall("gx:coord", ns)]
+        self.assertEqual(coords[0], "7.125000000 45.500000000 304.800")
+        self.assertEqual(len(coords), 4)
+
+    def test_kml_without_times_is_one_line_string(self):
+        # The System Time left out of the column file: a numbered column, no time.
+        with open(self.log + ".cols", "rb") as f:
+            cols = f.read().replace(b"\tSystem Time\tS\t", b"\tSystem Time\tC\t")
+        with open(self.log + ".cols", "wb") as f:
+            f.write(cols)
+        r, out = self.export("kml")
         ns = {"k": "http://www.opengis.net/kml/2.2"}
         line = ET.parse(out).getroot().find("k:Document/k:Placemark/k:LineString", ns)
-        self.assertEqual(line.find("k:altitudeMode", ns).text, "absolute")
+        self.assertIsNotNone(line, r.stderr)
         coords = line.find("k:coordinates", ns).text.split()
         self.assertEqual(coords[0], "7.125000000,45.500000000,304.800")
-        self.assertEqual(len(coords), 4)
 
     def test_info_names_the_columns_and_the_duration(self):
         r = run("info", self.log)

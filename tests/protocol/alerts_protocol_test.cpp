@@ -40,6 +40,8 @@ std::string readAll(const std::string& path) {
 // alerts after it are written.
 TEST(AlertsProtocol, AlertsLogWritesOnAfterAFullDiskAndAReadOnlySpell) {
     TestServer server(2);
+    // Each section judged at once: no onset or clear time.
+    std::ofstream(server.dir + "/Alerts.txt") << "onset 0\nclear 0\n";
     startAlerts(server.state);
     ServerState& state = server.state;
     auto disk = std::make_shared<SpellDisk>();
@@ -69,14 +71,15 @@ TEST(AlertsProtocol, AlertsLogWritesOnAfterAFullDiskAndAReadOnlySpell) {
         ASSERT_TRUE(client->send(navi(Flight{})));
         ASSERT_TRUE(TestServer::waitFor([&] { return active.load() == 0; }));
     };
-    // The file's lines past their times, each ended by '|'; false while a line is torn.
+    // The file's lines past their times (24 characters, UTC), each ended by '|'; false while a
+    // line is torn.
     const auto lines = [&](std::string& shown) {
         const std::string bytes = disk->contents();
         shown.clear();
         for (std::size_t at = 0; at < bytes.size();) {
             const std::size_t end = bytes.find("\r\n", at);
-            if (end == std::string::npos || end - at < 19) return false;
-            shown += bytes.substr(at + 19, end - at - 19) + "|";
+            if (end == std::string::npos || end - at < 24) return false;
+            shown += bytes.substr(at + 24, end - at - 24) + "|";
             at = end + 2;
         }
         return true;
@@ -104,7 +107,8 @@ TEST(AlertsProtocol, AlertsLogWritesOnAfterAFullDiskAndAReadOnlySpell) {
 
 TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
     TestServer server(2);
-    std::ofstream(server.dir + "/Alerts.txt") << "bank 45\n";
+    // The three sections come at once: judged without an onset or a clear time.
+    std::ofstream(server.dir + "/Alerts.txt") << "bank 45\nonset 0\nclear 0\n";
     startAlerts(server.state);
     auto client = admitted(server, "ALPHA");
 
@@ -115,7 +119,8 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
     ASSERT_TRUE(client->send(navi(Flight{}) + navi(stalling) + navi(stalling)));
     const std::string log = server.dir + "/UserData/alerts.log";
     const std::regex start(
-        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d   ALPHA   stall   start   42\\.00 kt\r\n");
+        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z   ALPHA   stall   start   42\\.00 "
+        "kt\r\n");
     ASSERT_TRUE(TestServer::waitFor([&] { return std::regex_match(readAll(log), start); }))
         << readAll(log);
 
@@ -132,6 +137,7 @@ TEST(AlertsProtocol, AStallingClientGetsItsStartAndEndLines) {
 
 TEST(AlertsProtocol, KesPilotsScriptedStallStartsAndEndsTheAlert) {
     TestServer server(2);
+    std::ofstream(server.dir + "/Alerts.txt") << "onset 0.2\nclear 0.2\n";  // a stall of 1 s
     startAlerts(server.state);
     pilot::PilotOptions o;
     o.port = server.port;

@@ -52,17 +52,22 @@ class FakeBoardWindow : public BoardPort {
     void pressUserManager() override { ++userManagerPresses; }
     void bringToFront(WindowHandle window) override { front.push_back(window); }
     void closeWindow(WindowHandle window) override { closedWindows.push_back(window); }
-    void messageBox(const char* text, const char*, MessageIcon) override { boxes.push_back(text); }
-    // Answers with fileChoice (left as it was when empty, as "Cancel"), noting where it opened.
-    void openFileDialog(char* path, int size) override {
-        fileDialogOpenedOn = path;
-        if (!fileChoice.empty())
-            std::snprintf(path, static_cast<std::size_t>(size), "%s", fileChoice.c_str());
-    }
     void close() override {
         if (closed) return;
         closed = true;
         logic_.onDestroy();
+    }
+    void messageBox(const char* text, const char* caption, MessageIcon icon) override {
+        boxes.push_back({text, caption != nullptr ? caption : "", icon});
+    }
+    // Answers with fileChoice ("Open"), or leaves the path as it was when fileChoice is empty
+    // ("Cancel").
+    void openFileDialog(char* path, int size) override {
+        fileDialogPaths.emplace_back(path);
+        fileDialogOpenedOn = path;
+        if (fileChoice.empty() || static_cast<int>(fileChoice.size()) >= size) return;
+        fileChoice.copy(path, fileChoice.size());
+        path[fileChoice.size()] = '\0';
     }
     WindowHandle openDialog(int resourceId, DialogLogic* logic,
                             std::atomic<WindowHandle>* kindHandle) override {
@@ -71,6 +76,10 @@ class FakeBoardWindow : public BoardPort {
     bool runModalDialog(int resourceId, DialogLogic* logic) override {
         return fakeRunModalDialog(opened, 0xB00, resourceId, logic);
     }
+
+    std::vector<FakeDialog::Box> boxes;
+    std::string fileChoice;
+    std::vector<std::string> fileDialogPaths;
 
     // The operator's click on a row (-1: below the rows): the list selects it and tells the logic.
     void click(int row) {
@@ -107,9 +116,7 @@ class FakeBoardWindow : public BoardPort {
     std::vector<WindowHandle> front;
     std::vector<WindowHandle> closedWindows;
     std::vector<FakeOpened> opened;  // the dialogs it opened
-    std::vector<std::string> boxes;  // the message boxes' texts
-    std::string fileChoice;          // what the open-file dialog answers
-    std::string fileDialogOpenedOn;
+    std::string fileDialogOpenedOn;  // where the open-file dialog last opened
     bool closed = false;
 
   private:

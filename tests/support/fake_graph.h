@@ -33,6 +33,8 @@ class FakeGraphWindow : public GraphPort {
     void startTimer(int periodMs) override { timerMs = periodMs; }
     int panelWidth() const override { return panel_; }
     int usersListSelection() const override { return row_; }
+    // The main window's users list selects another row (-1: none).
+    void selectUsersRow(int row) { row_ = row; }
     bool listIsSelected(int id, int index) const override {
         auto it = ticked.find(id);
         return it != ticked.end() && it->second.count(index) != 0;

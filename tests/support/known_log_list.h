@@ -2,6 +2,7 @@
 // write through the server's own writers: one value of each kind, in line order.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,7 @@ inline std::string text16(const std::string& s) {
 // A slot with the known list, as Register leaves it, at `delayMs` between samples.
 inline std::unique_ptr<UserSlot> knownSlot(int delayMs) {
     auto s = std::make_unique<UserSlot>();
+    std::strcpy(s->callsign, "ALPHA");  // the tracks' name
     RecordingRequest& r = s->recordingRequest;
     int k = 0;
     for (const KnownLogVar& v : kKnownLogList) {

@@ -77,7 +77,7 @@ inline void writeLessonLog(const std::string& path, const std::vector<FlightEven
     r.setVarCount(k);
     r.setDelayMs(250);
     slot->flightLogFile.open(path.c_str());
-    writeFlightColumns(path, *slot);
+    writeFlightColumns(path, *slot, 0);
     for (const FlightEvent& e : events) {
         if (e.zone >= 0) continue;
         const std::string body = regdOfSample(e.sample);

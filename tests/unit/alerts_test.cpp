@@ -17,12 +17,27 @@
 #include "intake/snapshots.h"
 #include "shell/alerts_start.h"
 #include "shell/slots/server_state.h"
+#include "shell/startup.h"
 #include "temp_dir.h"
 
 namespace {
 
 void fixedTime(AlertTime& t) {
-    t = {2026, 3, 7, 9, 5, 4};
+    t = {2026, 3, 7, 9, 5, 4, 250};
+}
+
+// Limits whose alerts start and end with the first snapshot beyond or within: no onset, no clear
+// time, no margins.
+AlertLimits instant(AlertLimits l = AlertLimits{}) {
+    l.onsetS = l.clearS = 0;
+    l.bankMarginDeg = l.gMargin = l.sinkMarginFtMin = 0;
+    return l;
+}
+
+// The persistence's clock, set by the tests that need it.
+std::uint32_t gNowMs = 1;
+std::uint32_t testClockMs() {
+    return gNowMs;
 }
 
 // One user, ALPHA, whose "navi" sections go through the snapshot store to the alerts.
@@ -37,6 +52,8 @@ struct AlertsFixture : ::testing::Test {
         ASSERT_TRUE(allocateSlot(state.slots, 0, 5));
         std::strcpy(state.slots.slot(0).callsign, "ALPHA");
         state.alerts.clock = fixedTime;
+        state.alerts.monotonicMs = testClockMs;
+        state.alerts.limits = instant();
         ASSERT_TRUE(state.alerts.log.open(dir.file("alerts.log").c_str()));
         state.alerts.ready = 1;
     }
@@ -119,11 +136,12 @@ TEST_F(AlertsFixture, EachAlertStartsAndEndsWithOneLine) {
     for (const RunCase& c : kRuns) {
         SCOPED_TRACE(c.what);
         state.slots.slot(0).alerts.active = 0;
+        for (PersistenceState& p : state.slots.slot(0).alerts.persistence) p = {};
         ASSERT_TRUE(state.alerts.log.open(dir.file("alerts.log").c_str()));
         for (const Flight& f : c.snapshots) send(f);
         std::vector<std::string> expected;
         for (const std::string& l : c.lines)
-            expected.push_back("2026-03-07 09:05:04   ALPHA   " + l);
+            expected.push_back("2026-03-07T09:05:04.250Z   ALPHA   " + l);
         EXPECT_EQ(lines(), expected);
     }
 }
@@ -134,7 +152,7 @@ TEST_F(AlertsFixture, OneSnapshotsLinesAreOneWrite) {
     ASSERT_TRUE(state.alerts.log.open(disk.file()));
     send(with([](Flight& f) { f.bankDeg = 70, f.stallWarning = 1, f.g = 4; }));
     EXPECT_EQ(*disk.writes, 1);
-    const std::string stamp = "2026-03-07 09:05:04   ALPHA   ";
+    const std::string stamp = "2026-03-07T09:05:04.250Z   ALPHA   ";
     EXPECT_EQ(*disk.contents, stamp + "stall   start   100.00 kt\r\n" + stamp +
                                   "bank   start   70.00 deg\r\n" + stamp +
                                   "g   start   4.00 g\r\n");
@@ -148,9 +166,9 @@ TEST_F(AlertsFixture, EachUserHasAlertsOfItsOwn) {
     storeSnapshot(state, 1, SnapshotKind::Navigation, banked.data());
     send(Flight{});
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "2026-03-07 09:05:04   ALPHA   bank   start   65.00 deg",
-                           "2026-03-07 09:05:04   BRAVO   bank   start   65.00 deg",
-                           "2026-03-07 09:05:04   ALPHA   bank   end   0.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   start   65.00 deg",
+                           "2026-03-07T09:05:04.250Z   BRAVO   bank   start   65.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   end   0.00 deg",
                        }));
 }
 
@@ -158,25 +176,25 @@ TEST_F(AlertsFixture, ACallSignsControlBytesCannotBreakTheLine) {
     std::strcpy(state.slots.slot(0).callsign, "EVIL\r\nX\t\x7f");
     send(with([](Flight& f) { f.bankDeg = 65; }));
     EXPECT_EQ(dir.read("alerts.log"),
-              "2026-03-07 09:05:04   EVIL__X__   bank   start   65.00 deg\r\n");
+              "2026-03-07T09:05:04.250Z   EVIL__X__   bank   start   65.00 deg\r\n");
 }
 
 // Limits set on the GUI thread (the Alert limits dialog's OK) judge the next snapshot.
 TEST_F(AlertsFixture, LimitsSetAreTakenOverBeforeTheNextSnapshot) {
     const Flight banked = with([](Flight& f) { f.bankDeg = 50; });
     send(banked);  // within the default 60
-    AlertLimits stricter;
+    AlertLimits stricter = instant();
     stricter.bankDeg = 45;
     setAlertLimits(state.alerts, stricter);
     EXPECT_EQ(state.alerts.limits.bankDeg, 60);  // the connection thread's copy, until it judges
     send(banked);
     EXPECT_EQ(state.alerts.limits.bankDeg, 45);
     EXPECT_EQ(state.alerts.limitsSet.load(), 0);
-    setAlertLimits(state.alerts, AlertLimits{});
+    setAlertLimits(state.alerts, instant());
     send(banked);
     EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "2026-03-07 09:05:04   ALPHA   bank   start   50.00 deg",
-                           "2026-03-07 09:05:04   ALPHA   bank   end   50.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   start   50.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   end   50.00 deg",
                        }));
 }
 
@@ -185,6 +203,75 @@ TEST_F(AlertsFixture, NothingIsJudgedBeforeStartUpHasReadTheLimits) {
     send(with([](Flight& f) { f.bankDeg = 65; }));
     EXPECT_EQ(state.slots.slot(0).alerts.active, 0u);
     EXPECT_EQ(dir.read("alerts.log"), "");
+}
+
+// The persistence rule with the default onset, clear time and margins: a blip is no alert, and a
+// value dithering at the limit for a minute, four snapshots a second, is one start and one end.
+TEST_F(AlertsFixture, OnsetClearAndMarginKeepADitheringValueToOnePair) {
+    state.alerts.limits = AlertLimits{};
+    const struct {
+        const char* what;
+        double high, low;  // the bank of the snapshots: high for highMs, then low for lowMs
+        int highMs, lowMs;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a blip shorter than the onset", 70, 0, 750, 60000, {}},
+        {"one degree either side, too fast to hold", 61, 59, 250, 250, {}},
+        {"one degree either side, held",
+         61,
+         59,
+         1500,
+         1500,
+         {"bank   start   61.00 deg", "bank   end   0.00 deg"}},
+        {"beyond the margin, but never for the clear time",
+         63,
+         57,
+         1500,
+         750,
+         {"bank   start   63.00 deg", "bank   end   0.00 deg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(state.alerts.log.open(dir.file("alerts.log").c_str()));
+        constexpr int kMinute = 60000;
+        for (int t = 0; t < kMinute; t += 250) {
+            gNowMs = 1000000 + static_cast<std::uint32_t>(t);
+            Flight f;
+            f.bankDeg = t % (c.highMs + c.lowMs) < c.highMs ? c.high : c.low;
+            send(f);
+        }
+        // Level again, for longer than the clear time.
+        for (int t = 0; t <= 1500; t += 250) {
+            gNowMs = 1000000 + static_cast<std::uint32_t>(kMinute + t);
+            send(Flight{});
+        }
+        std::vector<std::string> expected;
+        for (const std::string& l : c.lines)
+            expected.push_back("2026-03-07T09:05:04.250Z   ALPHA   " + l);
+        EXPECT_EQ(lines(), expected);
+        EXPECT_EQ(state.slots.slot(0).alerts.active.load(), 0u);
+    }
+}
+
+// An alert still on when its user leaves or the server stops gets its end line, with the reason.
+TEST_F(AlertsFixture, AlertsStillOnGetTheirEndLineOnQuitAndStop) {
+    send(with([](Flight& f) { f.bankDeg = 70; }));
+    noteAcknowledgement(state.alerts, state.slots.slot(0), 101);  // engine 2 failed
+    endAlertsOf(state.alerts, state.slots.slot(0), "quit");
+    endAlertsOf(state.alerts, state.slots.slot(0), "quit");  // nothing on: no line
+    ASSERT_TRUE(allocateSlot(state.slots, 1, 6));
+    std::strcpy(state.slots.slot(1).callsign, "BRAVO");
+    setAlert(state.alerts, state.slots.slot(1), kAlertDisconnected, true);
+    endAlertsAtStop(state);
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   start   70.00 deg",
+                           "2026-03-07T09:05:04.250Z   ALPHA   engine 2   start",
+                           "2026-03-07T09:05:04.250Z   ALPHA   bank   end   quit",
+                           "2026-03-07T09:05:04.250Z   ALPHA   engine 2   end   quit",
+                           "2026-03-07T09:05:04.250Z   BRAVO   disconnected   start",
+                           "2026-03-07T09:05:04.250Z   BRAVO   disconnected   end   server stopped",
+                       }));
+    EXPECT_EQ(state.slots.slot(0).alerts.active.load(), 0u);
 }
 
 // The client's engine acknowledgements, as "cont" values, and the engine alerts' lines.
@@ -208,7 +295,7 @@ TEST_F(AlertsFixture, AnEngineAcknowledgedFailedIsOnUntilReactivated) {
     for (const auto& a : kAcks) {
         routeAcknowledgement(state, 0, a.ackCode | 3u << 16);
         if (a.line != nullptr)
-            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + a.line);
+            expected.push_back(std::string("2026-03-07T09:05:04.250Z   ALPHA   ") + a.line);
         EXPECT_EQ(lines(), expected) << a.ackCode;
     }
 }
@@ -255,14 +342,13 @@ TEST_F(AlertsFixture, NoDataWhileAskedForMoreThanFiveSeconds) {
         if (step.step == Data) noteData(s);
         if (step.step == Judge) judgeSilence(state.alerts, s, step.ms);
         if (step.line != nullptr)
-            expected.push_back(std::string("2026-03-07 09:05:04   ALPHA   ") + step.line);
+            expected.push_back(std::string("2026-03-07T09:05:04.250Z   ALPHA   ") + step.line);
         EXPECT_EQ(lines(), expected) << step.ms;
     }
 }
 
 // The limits file as start-up reads it: what is in force afterwards, and what the operator is
 // told.
-constexpr const char* kMissing = "Alerts.txt was missing: the default alert limits are in force";
 constexpr const char* kDamaged = "Alerts.txt is damaged: the default alert limits are in force";
 
 struct LimitsCase {
@@ -275,7 +361,7 @@ struct LimitsCase {
 const AlertLimits kDefaults;
 
 const LimitsCase kLimitsCases[] = {
-    {"no file", nullptr, kDefaults, kMissing},
+    {"no file", nullptr, kDefaults, nullptr},  // made silently
     {"empty file", "", kDefaults, nullptr},
     {"every limit, comments, blank lines and CR LF",
      "# school limits\r\nbank 45\r\n\r\ng-min -1\r\n  g-max\t3.5  \r\nsink 1000\r\n"
@@ -283,6 +369,17 @@ const LimitsCase kLimitsCases[] = {
      {45, -1, 3.5, 1000, 500},
      nullptr},
     {"one limit, the rest default", "bank 30", {30, -1.5, 3.8, 1500, 1000}, nullptr},
+    {"the persistence and the watch",
+     "onset 2\nclear 0.5\nbank-margin 5\ng-margin 0.2\nsink-margin 50\nwatch-every-user off\n",
+     {60, -1.5, 3.8, 1500, 1000, 2, 0.5, 5, 0.2, 50, false},
+     nullptr},
+    {"watch neither on nor off", "watch-every-user yes\n", kDefaults, kDamaged},
+    {"watch twice", "watch-every-user on\nwatch-every-user off\n", kDefaults, kDamaged},
+    {"onset beyond a minute", "onset 61\n", kDefaults, kDamaged},
+    {"negative clear", "clear -1\n", kDefaults, kDamaged},
+    {"bank margin not below the bank", "bank 30\nbank-margin 30\n", kDefaults, kDamaged},
+    {"G margin over half the span", "g-min 0\ng-max 1\ng-margin 0.5\n", kDefaults, kDamaged},
+    {"sink margin not below the sink", "sink-margin 1500\n", kDefaults, kDamaged},
     {"the file made where there was none", kDefaultAlertLimitsText, kDefaults, nullptr},
     {"unknown name", "bank 45\nroll 30\n", kDefaults, kDamaged},
     {"name without a value", "bank\n", kDefaults, kDamaged},
@@ -331,6 +428,13 @@ TEST(AlertLimitsFile, MissingDamagedOrEditedAtStartUp) {
         EXPECT_EQ(l.gMax, c.limits.gMax);
         EXPECT_EQ(l.sinkFtMin, c.limits.sinkFtMin);
         EXPECT_EQ(l.sinkBelowFt, c.limits.sinkBelowFt);
+        EXPECT_EQ(l.onsetS, c.limits.onsetS);
+        EXPECT_EQ(l.clearS, c.limits.clearS);
+        EXPECT_EQ(l.bankMarginDeg, c.limits.bankMarginDeg);
+        EXPECT_EQ(l.gMargin, c.limits.gMargin);
+        EXPECT_EQ(l.sinkMarginFtMin, c.limits.sinkMarginFtMin);
+        EXPECT_EQ(l.watchEveryUser, c.limits.watchEveryUser);
+        EXPECT_EQ(state.views.watchEveryUser.load(), c.limits.watchEveryUser ? kOn : kOff);
         EXPECT_EQ(told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
         // A damaged file stays for the operator to mend.
         if (c.file != nullptr) {
@@ -339,12 +443,12 @@ TEST(AlertLimitsFile, MissingDamagedOrEditedAtStartUp) {
     }
 }
 
-TEST(AlertLimitsFile, AMissingFileIsMadeWithTheDefaultsAndToldOfOnce) {
+TEST(AlertLimitsFile, AMissingFileIsMadeWithTheDefaultsSilently) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("UserData"));
     {
         ServerState first;
-        EXPECT_EQ(startIn(dir, first), std::vector<std::string>{kMissing});
+        EXPECT_TRUE(startIn(dir, first).empty());
     }
     EXPECT_EQ(dir.read("Alerts.txt"), kDefaultAlertLimitsText);
     ServerState second;
@@ -354,7 +458,7 @@ TEST(AlertLimitsFile, AMissingFileIsMadeWithTheDefaultsAndToldOfOnce) {
 TEST(AlertLimitsFile, EditedLimitsAreTheOnesJudgedBy) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("UserData"));
-    std::ofstream(dir.file("Alerts.txt")) << "bank 30\n";
+    std::ofstream(dir.file("Alerts.txt")) << "bank 30\nonset 0\n";
     ServerState state;
     FakeGui gui{state};
     state.gui = &gui;
@@ -367,7 +471,7 @@ TEST(AlertLimitsFile, EditedLimitsAreTheOnesJudgedBy) {
     const auto body = naviBody(with([](Flight& f) { f.bankDeg = 35; }));
     storeSnapshot(state, 0, SnapshotKind::Navigation, body.data());
     EXPECT_EQ(dir.read("UserData/alerts.log"),
-              "2026-03-07 09:05:04   ALPHA   bank   start   35.00 deg\r\n");
+              "2026-03-07T09:05:04.250Z   ALPHA   bank   start   35.00 deg\r\n");
 }
 
 }  // namespace

@@ -181,10 +181,11 @@ TEST_F(BoardLessonsTest, AMalformedOrMissingLessonIsRefusedAndNothingStarts) {
     FakeBoardWindow window(view);
     start(window, "bad.txt");
     start(window, "gone.txt");
-    EXPECT_EQ(window.boxes,
-              (std::vector<std::string>{
-                  "The lesson bad.txt cannot be used: line 2: unknown manoeuvre \"spin\"",
-                  "Cannot read the lesson gone.txt"}));
+    std::vector<std::string> texts;
+    for (const FakeDialog::Box& b : window.boxes) texts.push_back(b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "The lesson bad.txt cannot be used: line 2: unknown manoeuvre \"spin\"",
+                         "Cannot read the lesson gone.txt"}));
     window.fileChoice.clear();  // Cancel
     EXPECT_TRUE(view.onCommand(window, IDC_BOARD_LESSON));
     EXPECT_EQ(window.boxes.size(), 2u);

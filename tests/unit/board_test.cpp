@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_columns.h"
 #include "board/board_view.h"
 #include "fake_board.h"
 #include "fake_main_window.h"
@@ -189,6 +190,22 @@ TEST(LogStreamLinesTest, LinesWrittenCountsWholeTakesAndStartsAgainAtOpen) {
     EXPECT_EQ(log.linesWritten(), 0u);
 }
 
+TEST(BoardColumns, TheRoomBeyondTheirOwnWidthsIsSharedAndNoneShrinks) {
+    const std::vector<int> natural = {100, 50, 50};
+    const struct {
+        int listWidth;
+        std::vector<int> widths;
+    } cases[] = {
+        {200, {100, 50, 50}},  // just room for them
+        {120, {100, 50, 50}},  // narrower: their own widths, the list scrolls
+        {400, {200, 100, 100}},
+        {203, {101, 50, 52}},  // the last column takes what rounding leaves
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stretchedColumnWidths(natural, c.listWidth), c.widths) << c.listWidth;
+    EXPECT_TRUE(stretchedColumnWidths({}, 500).empty());
+}
+
 // Three admitted users; slot 1 gone (disconnected).
 class BoardViewTest : public ::testing::Test {
   protected:
@@ -276,6 +293,7 @@ TEST_F(BoardViewTest, ARefreshSetsOnlyTheCellsThatChanged) {
 
 TEST_F(BoardViewTest, AStallingUsersRowTurnsToAlertAndBackWhenItClears) {
     state.alerts.ready = 1;  // no log open: the lines are dropped, the alerts still judged
+    state.alerts.limits.onsetS = state.alerts.limits.clearS = 0;  // at the first snapshot
     FakeBoardWindow window(view);
     Flight stalling;
     stalling.stallWarning = 1;

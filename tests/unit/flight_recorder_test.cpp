@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -286,7 +287,21 @@ TEST_F(FlightRecorderTest, RegisterSendsThe456BytesOfTheRequest) {
     EXPECT_EQ(dir.read("Regflt"), "\r\n");
 }
 
+// A column file's text without its second and third lines, which must be the "started" line with
+// the UTC of a moment ago and the "user" line with the call-sign.
+std::string withoutStarted(const std::string& text) {
+    const std::size_t from = text.find("\r\n") + 2, to = text.find("\r\n", from) + 2;
+    const std::size_t userEnd = text.find("\r\n", to) + 2;
+    EXPECT_EQ(text.substr(to, userEnd - to), "user\tBRAVO\r\n");
+    const std::string started = text.substr(from, to - from);
+    EXPECT_TRUE(std::regex_match(
+        started, std::regex("started\t\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\r\n")))
+        << started;
+    return text.substr(0, from) + text.substr(userEnd);
+}
+
 TEST_F(FlightRecorderTest, RegisterWritesTheColumnFileBesideTheLog) {
+    std::strcpy(slot().callsign, "BRAVO");
     auto w = open();
     add(*w, kAltitudeRow, IDC_FR_ADD_N);
     add(*w, 0, IDC_FR_ADD_B);   // TICK18
@@ -307,7 +322,7 @@ TEST_F(FlightRecorderTest, RegisterWritesTheColumnFileBesideTheLog) {
     w->texts[IDC_FR_MEASURE] = "10";
     w->command(IDC_FR_REGISTER);
     ASSERT_EQ(slot().recordingActive, kOn);
-    EXPECT_EQ(dir.read("Regflt.cols"),
+    EXPECT_EQ(withoutStarted(dir.read("Regflt.cols")),
               "KES columns\t1\tflight\r\n"
               "delay\t250\r\n"
               "column\t1\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n"

@@ -20,6 +20,8 @@
 #include "graph/graph_log.h"
 #include "graph/graph_scale.h"
 #include "graph/graph_view.h"
+#include "net/user_list.h"
+#include "null_gui.h"
 #include "recorder/log_export.h"
 #include "recorder/log_reader.h"
 #include "resource.h"
@@ -417,7 +419,7 @@ TEST_F(GraphFixture, ExportWritesWhatTheExportsOfKesLogWrite) {
     } const cases[] = {
         {1, "out.csv", toCsv(whole)},
         {2, "out.gpx", toGpx(track, "Regflt", "2026-12-24")},
-        {3, "out.kml", toKml(track, "Regflt")},
+        {3, "out.kml", toKml(track, "Regflt", "2026-12-24")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -775,6 +777,99 @@ TEST(GraphWindow, TheLogsOfEveryFolderOfTheCallsignAreListedNewestFirst) {
                   "ALPHA/Regflt   " + std::to_string(logSize(logs[0].path)) + " bytes, 1 lines",
               }));
     EXPECT_EQ(view.log().sampleCount(), 4u);  // the newest, opened
+}
+
+// The Graph on the selected user's logs: once that user has left, it says so and keeps the log
+// on the screen, then takes the next user selected in the users list.
+TEST(GraphWindow, WhenItsUserHasLeftItFollowsTheNextSelection) {
+    TempDir dir;
+    ServerState state;
+    NullGui gui;
+    state.gui = &gui;
+    ASSERT_TRUE(state.slots.create(2));
+    const char* names[2] = {"ALPHA", "BRAVO"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(allocateSlot(state.slots, i, 10 + i));
+        UserSlot& s = state.slots.slot(i);
+        std::strcpy(s.callsign, names[i]);
+        s.admitted = kOn;
+        s.userDir = dir.file(names[i]);
+        std::filesystem::create_directory(s.userDir);
+        std::ofstream(s.userDir + "/Regflt") << "1   \r\n2   \r\n";
+    }
+    userListRows(state.slots);
+    GraphView view{state};
+    FakeGraphWindow window(view, 800, 500, 200, 0);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "Logs of ALPHA");
+    view.onTimer(window);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "Logs of ALPHA");
+
+    releaseSlot(state.slots, gui, 0, ReleaseWay::Quit);
+    userListRows(state.slots);
+    window.selectUsersRow(-1);
+    view.onTimer(window);
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER),
+              "ALPHA has left: the next user selected is shown");
+    EXPECT_EQ(view.log().linesRead(), 2);  // its log stays
+    view.onTimer(window);                  // nothing selected yet: it waits
+    window.selectUsersRow(0);
+    window.timer();  // and the worker's listing
+    EXPECT_EQ(window.dialog().getText(IDC_GRAPH_USER), "Logs of BRAVO");
+    EXPECT_EQ(window.dialog().lists[IDC_GRAPH_LOGS].size(), 1u);
+}
+
+// A log without System Time is timed by its index (the server's clock in UTC), and the alerts of
+// its user and the crossings beside it are marked on the time axis and on the Track.
+TEST(GraphWindow, TheTimeIndexTimesTheLogAndPlacesItsUsersAlertsAndCrossings) {
+    TempDir dir;
+    const std::string folder = dir.file("UserData/ALPHA");
+    std::filesystem::create_directories(folder);
+    const std::string log = folder + "/Regflt";
+    write(log + ".cols",
+          "KES columns\t1\tflight\r\nstarted\t2027-01-05T04:10:00.000Z\r\nuser\tALPHA\r\n"
+          "delay\t1000\r\ncolumn\t1\t71\tPLANE_LATITUDE\tN\tfixed\t6\tsimple\r\n"
+          "column\t2\t72\tPLANE_LONGITUDE\tN\tfixed\t6\tsimple\r\n"
+          "column\t3\t73\tPLANE_ALTITUDE\tN\tfixed\t1\tsimple\r\n");
+    std::string lines;
+    for (int k = 0; k < 5; ++k)
+        lines += "45.50" + std::to_string(k) + "000   7.100000   1500.0   \r\n";
+    write(log, lines);
+    write(log + ".time",
+          "1\t2027-01-05T04:10:00.000Z\r\n3\t2027-01-05T04:10:02.000Z\r\n"
+          "5\t2027-01-05T04:10:04.500Z\r\n");
+    write(dir.file("UserData/alerts.log"),
+          "2027-01-05T04:10:01.500Z   ALPHA   bank   start   65.00 deg\r\n"
+          "2027-01-05T04:10:01.500Z   BRAVO   bank   start   65.00 deg\r\n"
+          "2027-01-05T04:10:03.000Z   ALPHA   bank   end   50.00 deg\r\n");
+    write(folder + "/transition.dat.time", "1\t2027-01-05T04:10:03.000Z\r\n");
+
+    ServerState state;
+    state.serverDir = dir.path;
+    GraphView view{state};
+    FakeGraphWindow window(view, 900, 500);
+    window.dialog().fileChoice = log;
+    window.command(IDC_GRAPH_BROWSE);
+    ASSERT_EQ(view.log().timeBase(), GraphTimeBase::ServerClock);
+    // 04:10:00 UTC is 15000 s into the day; line 4 lies halfway between lines 3 and 5.
+    const std::vector<double> expected = {15000, 15001, 15002, 15003.25, 15004.5};
+    EXPECT_EQ(view.log().times(), expected);
+    char text[48];
+    timeText(view.log().time(0), view.log().timeBase(), false, text, sizeof text);
+    EXPECT_STREQ(text, "04:10:00");
+
+    const GraphPicture& p = view.paint(window);
+    int alerts = 0, crossings = 0;
+    for (const GraphLine& l : p.lines) {
+        alerts += l.ink == GraphInk::AlertMark;
+        crossings += l.ink == GraphInk::CrossingMark;
+    }
+    EXPECT_EQ(alerts, 1);  // ALPHA's start alone: not BRAVO's, not an end
+    EXPECT_EQ(crossings, 1);
+    ASSERT_TRUE(p.track);
+    int onTrack = 0;
+    for (const TrackCircle& c : p.trackPicture.circles)
+        onTrack += c.ink == TrackInk::AlertMark || c.ink == TrackInk::CrossingMark;
+    EXPECT_EQ(onTrack, 2);
 }
 
 TEST(GraphWindow, TheMenuCommandOpensOneAndBringsItToTheFront) {

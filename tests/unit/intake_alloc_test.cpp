@@ -112,6 +112,9 @@ TEST_F(IntakeAllocation, JudgingAlertsAndWritingTheirLinesAllocatesNothing) {
     std::strcpy(s.callsign, "ALPHA");
     ASSERT_TRUE(state.alerts.log.open("/dev/null"));
     state.alerts.clock = [](AlertTime& t) { t = {2026, 12, 24, 20, 0, 0}; };
+    // Every snapshot judged at once: no onset, no clear time, no margins.
+    AlertLimits& l = state.alerts.limits;
+    l.onsetS = l.clearS = l.bankMarginDeg = l.gMargin = l.sinkMarginFtMin = 0;
     state.alerts.ready = 1;
     std::string stream;
     for (int k = 0; k < 200; ++k) {

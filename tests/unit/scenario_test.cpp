@@ -137,7 +137,7 @@ TEST_F(ScenarioRun, AnUploadsActionsAreNumberedOnFromTheZonesHeld) {
 TEST_F(ScenarioRun, ACrossingWritesItsActionsAndFailsTheEngineThroughTheConsole) {
     runCrossingScenario(state, 1, 2, 0);  // face 0: the alert only
     EXPECT_EQ(alertsLog(),
-              "2027-01-05 07:08:09   BRAVO   scenario   zone 1: alert \"entered the training "
+              "2027-01-05T07:08:09.000Z   BRAVO   scenario   zone 1: alert \"entered the training "
               "area\"\r\n");
     EXPECT_EQ(state.scenarioRuns.count, 0);
     EXPECT_EQ(gui.wakes(), 0);
@@ -174,12 +174,20 @@ TEST_F(ScenarioRun, ABusyCycleIsWaitedForThenRefusedAsTheConsoleRefusesIt) {
     EXPECT_EQ(received(), "");
 }
 
-TEST_F(ScenarioRun, APresetIsHandedToTheRecordersStartAndAGoneUserGetsNothing) {
+// "start preset Debrief" starts the debrief recording for the user who crossed, with Register's
+// rules (a second start while it records is refused as Register refuses it); a user gone from the
+// slot gets nothing.
+TEST_F(ScenarioRun, APresetStartsAsRegisterDoesAndAGoneUserGetsNothing) {
+    runCrossingScenario(state, 1, 4, 0);
+    runQueuedScenarioActions(state);
+    EXPECT_TRUE(gui.boxes().empty());
+    EXPECT_EQ(received().substr(0, 4), "regs");
+
     runCrossingScenario(state, 1, 4, 0);
     runQueuedScenarioActions(state);
     ASSERT_EQ(gui.boxes().size(), 1u);
-    EXPECT_EQ(gui.boxes()[0].text,
-              "BRAVO: scenario zone 3: start preset Debrief: the preset could not be started");
+    EXPECT_EQ(gui.boxes()[0].text.rfind("BRAVO: scenario zone 3: start preset Debrief: ", 0), 0u)
+        << gui.boxes()[0].text;
 
     runCrossingScenario(state, 1, 2, 1);
     slot().serial += 1;  // another user in the slot now

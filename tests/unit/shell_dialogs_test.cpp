@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
+#include "alerts/alert_limits.h"
 #include "fake_dialog.h"
 #include "fake_gui.h"
 #include "fake_main_window.h"
@@ -12,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/server_option_dialog.h"
 #include "shell/slots/server_state.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -153,6 +156,37 @@ TEST(ServerOption, ShowsSlotCountAndLimitsAndReadsThemBack) {
     ServerOptionDialog again(state);
     FakeDialog reopened(again);
     EXPECT_EQ(reopened.texts[IDC_MAX_RATE], "0       ");
+}
+
+// "Watch every user": shown as start-up read it, in force at once when changed and kept in
+// Alerts.txt with the limits in force; unchanged, the file is not written.
+TEST(ServerOption, WatchEveryUserIsTakenAndKeptInAlertsTxt) {
+    TempDir dir;
+    ServerState state;
+    state.serverDir = dir.path;
+    ASSERT_TRUE(state.slots.create(2));
+    state.alerts.setLimits.bankDeg = 45;
+    state.views.watchEveryUser = kOn;
+    FakeMainWindow window;
+    openServerOption(window, state);
+    FakeDialog dialog(*window.opened[0].logic, window.opened[0].handle);
+    EXPECT_TRUE(dialog.isChecked(IDC_SO_WATCH_EVERY_USER));
+    EXPECT_TRUE(dialog.command(kOkCommandId));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Alerts.txt")));
+
+    window.opened.clear();
+    openServerOption(window, state);
+    FakeDialog second(*window.opened[0].logic, window.opened[0].handle);
+    second.setChecked(IDC_SO_WATCH_EVERY_USER, false);
+    EXPECT_TRUE(second.command(kOkCommandId));
+    EXPECT_TRUE(second.boxes.empty());
+    EXPECT_EQ(state.views.watchEveryUser.load(), kOff);
+    EXPECT_FALSE(state.alerts.setLimits.watchEveryUser);
+    EXPECT_EQ(state.alerts.limitsSet.load(), 1);
+    AlertLimits kept;
+    ASSERT_TRUE(parseAlertLimits(dir.read("Alerts.txt"), kept));
+    EXPECT_FALSE(kept.watchEveryUser);
+    EXPECT_EQ(kept.bankDeg, 45);
 }
 
 }  // namespace

@@ -94,6 +94,34 @@ TEST_F(SlotTableTest, ListShowsAdmittedSlotsInSlotOrder) {
     EXPECT_EQ(slotForListRow(state.slots, 3), -1);
 }
 
+// The selected user, taken before each rebuild of the list and looked up after it, keeps its
+// row's text across twenty joins and drops of others; once it has left, no row is selected.
+TEST_F(SlotTableTest, TheSelectedUserIsFoundAgainAfterEachRebuild) {
+    admit(3, "KEPT");
+    userListRows(state.slots);
+    int row = state.slots.slot(3).listRow;
+    for (int k = 0; k < 20; ++k) {
+        const int other = k % 3 == 0 ? 1 : k % 3 == 1 ? 4 : 5;  // the fixture has slots 0 to 5
+        const ListedUser selected = listedUserAt(state.slots, row);
+        if (state.slots.isAllocated(other))
+            releaseSlot(state.slots, gui, other, ReleaseWay::Quit);  // drops
+        else {
+            const char name[] = {'P', static_cast<char>('A' + k), '\0'};
+            admit(other, name, k % 2 == 0);  // joins
+        }
+        const std::vector<std::string> rows = userListRows(state.slots);
+        row = rowOfListedUser(state.slots, selected);
+        ASSERT_GE(row, 0) << k;
+        EXPECT_EQ(rows[static_cast<std::size_t>(row)], "KEPT    (CONNECT)") << k;
+    }
+    const ListedUser selected = listedUserAt(state.slots, row);
+    releaseSlot(state.slots, gui, 3, ReleaseWay::Quit);
+    admit(3, "KEPT");  // another user in the same slot
+    userListRows(state.slots);
+    EXPECT_EQ(rowOfListedUser(state.slots, selected), -1);
+    EXPECT_EQ(listedUserAt(state.slots, -1).slot, -1);
+}
+
 TEST_F(SlotTableTest, CloseSlotWindowsGoesInTheGivenDirection) {
     admit(0, "A");
     openWindows(0, {0, 3, 33});

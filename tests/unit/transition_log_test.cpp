@@ -141,7 +141,13 @@ TEST(TransitionLog, ActivateWritesTheZonesColumnsBesideTheLog) {
     s.slot->referencePosition = {-12.25, 130, 5, 0};
     ASSERT_TRUE(openTransitionLog(*s.slot));
     // Zone 1 is held and reports no values; zone 2 is neither held nor listed.
-    EXPECT_EQ(s.dir.read("transition.dat.cols"),
+    const std::string cols = s.dir.read("transition.dat.cols");
+    const std::size_t started = cols.find("started\t");
+    ASSERT_NE(started, std::string::npos) << cols;
+    const std::size_t user = cols.find("\r\n", started) + 2;
+    const std::size_t rest = cols.find("\r\n", user) + 2;
+    EXPECT_EQ(cols.substr(user, 5), "user\t");
+    EXPECT_EQ(cols.substr(0, started) + cols.substr(rest),
               "KES columns\t1\ttransition\r\n"
               "zone\t0\t2\r\n"
               "column\t1\t73\tPLANE_ALTITUDE\tN\tscientific\t4\tsimple\r\n"

@@ -25,6 +25,11 @@ MAIN_CLASS = "KestrelSkydeck"
 
 KEEP = object()  # start_server: leave Vslot.dat as it is
 
+# The Alerts.txt a test gets unless it gives its own: the default limits, judged at the first
+# snapshot beyond or within them, and the once-a-second round only while a window asks for it,
+# so that a test sees only what it asks for (tests of the watch and persistence give theirs).
+RIG_ALERTS = "watch-every-user off\nonset 0\nclear 0\n"
+
 
 class Rig:
     """The folder, prefix, display, driver and servers of one test."""
@@ -86,14 +91,14 @@ class Rig:
     def start_server(self, vslot="4", port=None, name=None, program=None, cwd=None, alerts=KEEP):
         """Starts KES-Server.exe (or program) in the run folder (or cwd); vslot is that
         folder's Vslot.dat text, None for no file and KEEP to leave the file as it is. alerts is
-        its Alerts.txt text, or None for no file; with KEEP an empty file (the default limits,
-        so no notice at start) is made where there is none."""
+        its Alerts.txt text, or None for no file; with KEEP, RIG_ALERTS is written where there is
+        none."""
         if vslot is not KEEP:
             self.write_vslot(vslot, cwd)
         if alerts is not KEEP:
             self.write_alerts(alerts, cwd)
         elif not os.path.exists(os.path.join(cwd or self.run_dir, "Alerts.txt")):
-            self.write_alerts("", cwd)
+            self.write_alerts(RIG_ALERTS, cwd)
         server = Server(self, name or f"server{len(self.servers) + 1}", port or free_port(),
                         program, cwd)
         self.servers.append(server)

@@ -15,6 +15,9 @@ BAD_BANK = "Bank must be a number above 0 and at most 180 (degrees)"
 CANCEL = 2  # IDCANCEL, Windows' own id of a dialog's Cancel button
 
 
+LIMITS = "bank 70\r\ng-max 4.5\r\nonset 0\r\nclear 0\r\n"
+
+
 class AlertLimitsTest(kesrig.KesTestCase):
     def read(self, *path):
         with open(os.path.join(self.rig.run_dir, *path), "rb") as f:
@@ -26,7 +29,8 @@ class AlertLimitsTest(kesrig.KesTestCase):
         return self.rig.wait_window("Alert limits", "#32770", server.winpid)
 
     def test_limits_set_from_the_board(self):
-        server = self.rig.start_server("4", alerts="bank 70\r\ng-max 4.5\r\n")
+        # Judged at the first snapshot beyond the limit: no onset.
+        server = self.rig.start_server("4", alerts=LIMITS)
         self.rig.wait_main_window(server)
         client, _ = self.rig.admit(server, "ALPHA")
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
@@ -45,7 +49,7 @@ class AlertLimitsTest(kesrig.KesTestCase):
         self.ui.click(dialog, kesrig.OK)
         self.answer_box(server, BAD_BANK, "Error", "error")
         self.assertTrue(self.ui.exists(dialog))
-        self.assertEqual(self.read("Alerts.txt"), b"bank 70\r\ng-max 4.5\r\n")
+        self.assertEqual(self.read("Alerts.txt"), LIMITS.encode())
 
         # Within it: written, and the next snapshot is judged by it.
         self.ui.set_text(dialog, ids.IDC_AL_BANK, "40")
@@ -55,11 +59,11 @@ class AlertLimitsTest(kesrig.KesTestCase):
         written = self.read("Alerts.txt").decode("ascii")
         self.assertTrue(written.startswith("# "), written)
         self.assertIn("\r\nbank 40\r\ng-min -1.5\r\ng-max 4.5\r\nsink 1500\r\n"
-                      "sink-height 1000\r\n", written)
+                      "sink-height 1000\r\nonset 0\r\nclear 0\r\n", written)
         self.assertFalse(os.path.exists(os.path.join(self.rig.run_dir, "Alerts.new")))
         client.send(navi(bank=45.0))
         log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
-        started = re.compile(rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   ALPHA   bank   start   "
+        started = re.compile(rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   ALPHA   bank   start   "
                              rb"45\.00 deg\r\n")
         wait_for(lambda: os.path.isfile(log) and started.fullmatch(self.read(log)), 15,
                  "the bank's start line under the new limit")

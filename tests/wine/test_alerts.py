@@ -1,9 +1,10 @@
-"""Wine tests of the alerts: a missing or damaged Alerts.txt is told once at start-up (a missing
-one is made with the defaults), and a raw client's stalling "navi" gives its start line in
+"""Wine tests of the alerts: a missing Alerts.txt is made with the defaults without a word, a
+damaged one is told once at start-up, and a raw client's stalling "navi" gives its start line in
 UserData\\alerts.log, CR LF ended, with the limits of an edited file in force; a server started
 again appends to that log. On the Radar a user with an alert is drawn red, a stalling one and
 one that stopped answering alike, and green again once the alert ends."""
 
+import datetime
 import os
 import re
 import struct
@@ -13,7 +14,6 @@ import kesrig
 import test_radar
 from waits import wait_for
 
-MISSING = "Alerts.txt was missing: the default alert limits are in force"
 DAMAGED = "Alerts.txt is damaged: the default alert limits are in force"
 ALERT = (0xFF, 0x30, 0x30)  # the Radar's alert colour (radar/radar_picture.h)
 
@@ -36,16 +36,16 @@ class AlertsTest(kesrig.KesTestCase):
         with open(os.path.join(self.rig.run_dir, name), "rb") as f:
             return f.read()
 
-    def test_a_missing_limits_file_is_told_once_and_made(self):
+    def test_a_missing_limits_file_is_made_without_a_word(self):
         server = self.rig.start_server("4", alerts=None)
         self.rig.wait_main_window(server)
-        box = self.rig.wait_msgbox(server.winpid)
-        self.assertEqual((box.caption, box.text, box.icon), ("Warning", MISSING, "warning"))
-        self.ui.press(box.hwnd)
-        self.rig.wait_gone(box.hwnd)
+        wait_for(lambda: os.path.exists(os.path.join(self.rig.run_dir, "Alerts.txt")), 10,
+                 "Alerts.txt made")
         made = self.read("Alerts.txt").decode("ascii")
         self.assertIn("bank 60\r\n", made)
         self.assertIn("sink-height 1000\r\n", made)
+        self.assertIn("watch-every-user on\r\n", made)
+        self.assertIsNone(self.ui.msgbox(server.winpid))
         server.stop()
 
         # The next start finds the file it made: no box.
@@ -64,13 +64,14 @@ class AlertsTest(kesrig.KesTestCase):
         server.stop()
 
     def test_a_stalling_client_and_a_steep_bank_start_their_lines(self):
-        server = self.rig.start_server("4", alerts="bank 30\r\n")
+        # Judged at the first snapshot beyond the limit: no onset.
+        server = self.rig.start_server("4", alerts="bank 30\r\nonset 0\r\nclear 0\r\n")
         self.rig.wait_main_window(server)
         client, _ = self.rig.admit(server, "ALPHA")
         self.rig.wait_rows(server, ["ALPHA    (CONNECT)"])
         client.send(navi() + navi(stall=1, airspeed=42.0) + navi(bank=35.0))
         log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
-        stamp = rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   ALPHA   "
+        stamp = rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   ALPHA   "
         expected = re.compile(stamp + rb"stall   start   42\.00 kt\r\n" +
                               stamp + rb"stall   end   100\.00 kt\r\n" +
                               stamp + rb"bank   start   35\.00 deg\r\n")
@@ -81,6 +82,10 @@ class AlertsTest(kesrig.KesTestCase):
 
         wait_for(lambda: os.path.isfile(log) and expected.fullmatch(lines()), 15,
                  "the stall's and the bank's lines")
+        # The server's clock in UTC, whatever the local time zone.
+        written = datetime.datetime.strptime(lines()[:24].decode(), "%Y-%m-%dT%H:%M:%S.%fZ")
+        now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+        self.assertLess(abs((now - written).total_seconds()), 20)
         client.close()
         server.stop()
 
@@ -90,7 +95,7 @@ class AlertsTest(kesrig.KesTestCase):
         self.rig.wait_rows(again, ["BRAVO    (CONNECT)"])
         client.send(navi(stall=1, airspeed=41.0))
         second = re.compile(expected.pattern + rb"(.*\r\n)*" +
-                            rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   BRAVO   stall   start   41\.00 kt\r\n",
+                            rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   BRAVO   stall   start   41\.00 kt\r\n",
                             re.S)
         wait_for(lambda: second.fullmatch(lines()), 15, "the first run's lines, then the second's")
 

@@ -92,6 +92,20 @@ class BoardTest(kesrig.KesTestCase):
         wait_for(lambda: os.path.exists(log) and f"   {shown}   disconnected   start\r\n"
                  in open(log, "rb").read().decode("latin-1"), 10, "the disconnected alert")
 
+    def test_the_board_opens_for_twenty_rows_and_keeps_its_columns_whole(self):
+        # (The columns stretch only in a window wider than they are, which the test display of
+        # 1024 pixels cannot hold: stretchedColumnWidths is tested natively.)
+        server = self.rig.start_ready_server("4")
+        self.ui.command(server.main, ids.ID_FILE_BOARD)
+        board = self.rig.wait_window("Board", "#32770", server.winpid)
+        rows, widths = self.ui.columns(board, LIST)
+        self.assertGreaterEqual(rows, 20)
+        self.assertEqual(len(widths), 16)  # the columns of board/board_rows.h
+        x, y, w, h = self.ui.rect(board)
+        self.ui.move(board, x, y, w - 300, h)
+        wait_for(lambda: self.ui.rect(board)[2] == w - 300, 5, "the Board narrower")
+        self.assertEqual(self.ui.columns(board, LIST)[1], widths)  # none shrinks
+
     def test_five_pilots_on_the_board(self):
         server = self.rig.start_ready_server("8")
         tap = StallTap(server.port, PILOTS)
@@ -188,7 +202,7 @@ class BoardTest(kesrig.KesTestCase):
         log = os.path.join(self.rig.run_dir, "UserData", "alerts.log")
         with open(log, "rb") as f:
             lines = f.read()
-        stamp = rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d   KES3   stall   "
+        stamp = rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z   KES3   stall   "
         self.assertRegex(lines, re.compile(stamp + rb"start   [\d.]+ kt\r\n(.*\r\n)*" +
                                            stamp + rb"end   [\d.]+ kt\r\n"))
 

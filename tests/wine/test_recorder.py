@@ -96,11 +96,17 @@ class RecorderTest(kesrig.KesTestCase):
         self.assertEqual(ticks, sorted(ticks))
         # Beside the log, what each of its values is.
         with open(self.log + ".cols", "rb") as f:
-            self.assertEqual(f.read(), b"KES columns\t1\tflight\r\ndelay\t100\r\n"
-                             b"column\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n"
-                             b"column\t2\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n"
-                             b"column\t3\t23\tCOM_FREQUENCY\tD\tfixed\t2\tbcd\r\n"
-                             b"column\t4\t-1\tSystem Time\tS\tfixed\t6\traw\r\n")
+            cols = f.read()
+        # Its second line, the server's UTC at Register, then the user's call-sign.
+        started = re.compile(rb"started\t\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\r\n")
+        head, second, user, rest = cols.split(b"\r\n", 3)
+        self.assertRegex(second + b"\r\n", started)
+        self.assertEqual(user, b"user\tALPHA")
+        self.assertEqual(head + b"\r\n" + rest, b"KES columns\t1\tflight\r\ndelay\t100\r\n"
+                         b"column\t1\t1\tTICK18\tB\tfixed\t6\traw\r\n"
+                         b"column\t2\t73\tPLANE_ALTITUDE\tN\tfixed\t2\tsimple\r\n"
+                         b"column\t3\t23\tCOM_FREQUENCY\tD\tfixed\t2\tbcd\r\n"
+                         b"column\t4\t-1\tSystem Time\tS\tfixed\t6\traw\r\n")
 
         code, stats = self.pilot.finish()
         self.assertEqual(code, 0)

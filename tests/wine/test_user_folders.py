@@ -53,7 +53,7 @@ class UserFoldersTest(kesrig.KesTestCase):
                 self.assertEqual(self.folders() - before, {folder})
         self.assertEqual(set(os.listdir(self.rig.dir)), outside_before)
         self.assertEqual(set(os.listdir(self.rig.run_dir)),
-                         {"Vslot.dat", "Alerts.txt", "UserData", "Lessons"})
+                         {"Vslot.dat", "Alerts.txt", "UserData", "Lessons", "Presets"})
 
 
 class LongStartFolderTest(kesrig.KesTestCase):

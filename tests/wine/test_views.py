@@ -287,6 +287,9 @@ class ViewsTest(kesrig.KesTestCase):
 
         views = {v: self.open_view(panel, v) for v in (GPS, RADIO, ELECTRICS, NAVIGATION)}
         all_open = time.monotonic()
+        # Cascaded: no two open on one spot.
+        corners = {self.ui.rect(w)[:2] for w in views.values()}
+        self.assertEqual(len(corners), 4, corners)
         wait_for(lambda: len(self.turns_since(tap, all_open + 0.3, POLL_ORDER)) >= 12, 5,
                  "three turns with the four views open")
         self.assert_turns(self.turns_since(tap, all_open + 0.3, POLL_ORDER), POLL_ORDER,

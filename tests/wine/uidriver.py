@@ -192,6 +192,11 @@ class UiDriver:
         """A left click on a list view's row, posted."""
         self.call("clickrow", hwnd, control, row)
 
+    def columns(self, hwnd, control):
+        """A list view's rows in view and its column widths: (rows, [widths])."""
+        fields = self.call("columns", hwnd, control)
+        return int(fields[0]), [int(w) for w in fields[1:]]
+
     def selected_row(self, hwnd, control):
         """A list view's selected row and its row with the focus, each -1 for none."""
         selected, focused = self.call("selectedrow", hwnd, control)

@@ -9,7 +9,17 @@ struct CatalogueRow {
     int identifier;       // the identifier sent to the client; 0 for none
     std::string name;     // the row's text
     std::string reading;  // what "Use simple read" makes of the raw value
+    std::string button;   // the type button to choose it with
+    std::string unit;     // the unit of the value in the log after "Use simple read"
 };
+
+// The type button of a variable: "D" for the radio frequencies and the transponder (read as
+// binary-coded decimal), "C" for the texts (identities, strings, station names), "N" for every
+// other value; "any" for the two special rows, whose type is their own whichever button.
+std::string typeButtonOf(int identifier, const std::string& name);
+// The unit of a variable's value after "Use simple read", where the catalogue's reading or the
+// variable's name tells it; "" where neither does.
+std::string unitAfterSimpleRead(int identifier, const std::string& name);
 
 // Every row of the catalogue compiled into the server's core.
 std::vector<CatalogueRow> catalogueRows();

@@ -13,13 +13,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kes-catalogue-table: cannot create %s\n", argv[1]);
         return 1;
     }
-    std::fprintf(out, "Row\tIdentifier\tName\tSimple reading\n");
+    std::fprintf(out, "Row\tIdentifier\tName\tButton\tSimple reading\tUnit\n");
     for (const CatalogueRow& row : catalogueRows()) {
         if (row.identifier == 0)
-            std::fprintf(out, "%d\t-\t%s\t\n", row.row, row.name.c_str());
+            std::fprintf(out, "%d\t-\t%s\t\t\t\n", row.row, row.name.c_str());
         else
-            std::fprintf(out, "%d\t%d\t%s\t%s\n", row.row, row.identifier, row.name.c_str(),
-                         row.reading.c_str());
+            std::fprintf(out, "%d\t%d\t%s\t%s\t%s\t%s\n", row.row, row.identifier, row.name.c_str(),
+                         row.button.c_str(), row.reading.c_str(), row.unit.c_str());
     }
     const bool failed = std::ferror(out) != 0;
     return std::fclose(out) != 0 || failed ? 1 : 0;

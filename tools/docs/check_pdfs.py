@@ -97,7 +97,7 @@ class PdfDocumentsTest(unittest.TestCase):
         self.assertGreater(count, 1)
         for page in range(1, count + 1):
             text = words(run("pdftotext", "-f", str(page), "-l", str(page), ARGS.tab, "-"))
-            for column in ("Row", "Identifier", "Name", "Simple reading"):
+            for column in ("Row", "Identifier", "Name", "Button", "Simple reading", "Unit"):
                 self.assertIn(column, text, f"page {page}")
         text = words(run("pdftotext", ARGS.tab, "-"))
         for name in ("TICK18", "System Time", "Oriented position"):

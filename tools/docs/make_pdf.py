@@ -258,10 +258,11 @@ def write_table(args):
     story += [Paragraph(inline(text), STYLES["body"]) for text in args.intro]
     story.append(Spacer(1, 6))
     columns = max(len(r) for r in rows)
-    # The row and the identifier are short numbers; the name and the reading share the rest.
-    narrow = 22 * mm
-    rest = FRAME_W - 2 * narrow
-    widths = [narrow, narrow] + [rest * 0.6, rest * 0.4][:columns - 2]
+    # The row, the identifier and the type button are short; the name, the reading and the unit
+    # share the rest.
+    short = [12 * mm, 20 * mm, 14 * mm]  # "Row", "Identifier", "Button" whole on one line
+    rest = FRAME_W - sum(short)
+    widths = [short[0], short[1], rest * 0.42, short[2], rest * 0.33, rest * 0.25][:columns]
     story.append(table(rows, STYLES["head"], STYLES["cell"], widths[:columns]))
     doc = SimpleDocTemplate(args.out, pagesize=A4, leftMargin=MARGIN, rightMargin=MARGIN,
                             topMargin=MARGIN, bottomMargin=MARGIN, title=args.title, author="KES",

@@ -168,7 +168,7 @@ struct LogRead {
 // when LOG cannot be read.
 template <class OnRow>
 bool readLog(const std::string& path, std::unique_ptr<FlightLogReader>& reader, LogRead& read,
-             OnRow&& row) {
+             OnRow&& row, bool say = true) {
     LogLines lines(path);
     if (!lines.opened()) {
         std::cerr << "kes-log: cannot read " << path << ": " << std::strerror(errno) << "\n";
@@ -178,10 +178,10 @@ bool readLog(const std::string& path, std::unique_ptr<FlightLogReader>& reader, 
     bool tooLarge = false;
     const bool haveColumns = readColumnText(path, columnText, tooLarge);
     reader = std::make_unique<FlightLogReader>(haveColumns ? &columnText : nullptr);
-    if (tooLarge)
+    if (say && tooLarge)
         std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used (larger than "
                   << kLargestColumnFile << " bytes); the columns are numbered\n";
-    if (!reader->columnProblem().empty())
+    if (say && !reader->columnProblem().empty())
         std::cerr << "kes-log: " << path << kColumnFileSuffix << " not used ("
                   << reader->columnProblem() << "); the columns are numbered\n";
     std::vector<LogValue> values;
@@ -193,8 +193,9 @@ bool readLog(const std::string& path, std::unique_ptr<FlightLogReader>& reader, 
         if (cut) error = "longer than " + std::to_string(LogLines::kLongestLine) + " bytes";
         if (result == FlightLogReader::Line::Bad) {
             ++read.bad;
-            std::cerr << "kes-log: " << path << " line " << lines.number() << ": " << error
-                      << "; line left out\n";
+            if (say)
+                std::cerr << "kes-log: " << path << " line " << lines.number() << ": " << error
+                          << "; line left out\n";
             error.clear();
         } else if (result == FlightLogReader::Line::Read) {
             ++read.good;
@@ -462,8 +463,10 @@ int exportLog(const std::string& format, const std::string& path, const std::str
     TrackSource source;
     bool positions = false;
     // KML names its altitude mode before the points, so its points wait: three numbers each
-    // (latitude, longitude, elevation or NaN).
+    // (latitude, longitude, elevation or NaN). Whether every point has a time (a gx:Track, whose
+    // times come before its points) is known at the end too.
     std::vector<double> kml;
+    bool timed = true;
     const bool ok = readLog(
         path, reader, read,
         [&](const FlightLogReader& r, long long number, const std::vector<LogValue>& values) {
@@ -473,7 +476,7 @@ int exportLog(const std::string& format, const std::string& path, const std::str
                 if (!positions) return false;
                 if (gpx) {
                     if (!output.open()) return !(failed = true);
-                    GpxWriter::appendHead(output.text(), baseName(path));
+                    GpxWriter::appendHead(output.text(), trackName(r.user(), baseName(path)));
                 }
             }
             TrackPoint p;
@@ -487,6 +490,7 @@ int exportLog(const std::string& format, const std::string& path, const std::str
             } else {
                 kml.insert(kml.end(),
                            {p.latitude, p.longitude, p.hasElevation ? p.elevation : std::nan("")});
+                timed = timed && p.hasTime;
             }
             return true;
         });
@@ -503,16 +507,37 @@ int exportLog(const std::string& format, const std::string& path, const std::str
         if (!output.open()) return kFailed;
         bool heights = !kml.empty();
         for (std::size_t k = 2; k < kml.size(); k += 3) heights = heights && !std::isnan(kml[k]);
-        appendKmlHead(output.text(), baseName(path), heights);
+        timed = timed && !kml.empty();
+        appendKmlHead(output.text(), trackName(reader->user(), baseName(path)), heights, timed);
+        if (timed) {
+            // The times, read again from the log (silently: what did not read was said), each
+            // point's in its order.
+            GpxWriter times(date);
+            std::unique_ptr<FlightLogReader> again;
+            LogRead reread;
+            const bool whole = readLog(
+                path, again, reread,
+                [&](const FlightLogReader&, long long number, const std::vector<LogValue>& values) {
+                    TrackPoint p;
+                    FlightLogContents::BadLine skipped;
+                    if (trackPointOf(source, static_cast<int>(number), values, p, skipped)) {
+                        appendKmlWhen(output.text(), p, times);
+                        output.written();
+                    }
+                    return true;
+                },
+                false);
+            if (!whole) return kFailed;
+        }
         for (std::size_t k = 0; k < kml.size(); k += 3) {
             TrackPoint p;
             p.latitude = kml[k];
             p.longitude = kml[k + 1];
             p.elevation = kml[k + 2];
-            appendKmlPoint(output.text(), p, heights);
+            appendKmlPoint(output.text(), p, heights, timed);
             output.written();
         }
-        appendKmlTail(output.text());
+        appendKmlTail(output.text(), timed);
     }
     return output.finish() ? resultOf(read) : kFailed;
 }
@@ -677,12 +702,12 @@ int grade(const std::string& path, const std::string& lessonPath, const std::str
     FlightLogContents flight;
     std::unique_ptr<FlightLogReader> reader;
     LogRead read;
-    const bool ok = readLog(path, reader, read,
-                            [&](const FlightLogReader&, long long line,
-                                const std::vector<LogValue>& values) {
-                                flight.rows.push_back({static_cast<int>(line), values});
-                                return true;
-                            });
+    const bool ok =
+        readLog(path, reader, read,
+                [&](const FlightLogReader&, long long line, const std::vector<LogValue>& values) {
+                    flight.rows.push_back({static_cast<int>(line), values});
+                    return true;
+                });
     if (!ok) return kFailed;
     flight.columns = reader->columns();
     flight.typed = reader->typed();
@@ -703,11 +728,11 @@ int grade(const std::string& path, const std::string& lessonPath, const std::str
         TransitionLogContents crossings;
         std::unique_ptr<TransitionLogReader> transitionReader;
         LogRead transitionRead;
-        if (!readTransitions(transitions, transitionReader, transitionRead, true,
-                             [&](const TransitionLogReader&,
-                                 const TransitionLogContents::Record& r) {
-                                 crossings.records.push_back(r);
-                             }))
+        if (!readTransitions(
+                transitions, transitionReader, transitionRead, true,
+                [&](const TransitionLogReader&, const TransitionLogContents::Record& r) {
+                    crossings.records.push_back(r);
+                }))
             return kFailed;
         crossings.zones = transitionReader->zones();
         crossings.typed = transitionReader->typed();

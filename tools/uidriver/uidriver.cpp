@@ -705,6 +705,26 @@ bool remoteRect(HWND ctl, UINT msg, WPARAM w, LONG left, RECT& r) {
 }
 
 // Every cell of a report list view: "ok ROWS COLUMNS" and the texts row by row.
+// A list view's column widths, left to right, and how many rows its visible part holds.
+void cmdColumns(const Fields& f) {
+    HWND ctl = nullptr;
+    if (!needArgs(f, 2, "columns HWND CONTROL") || !controlArg(f, 1, ctl)) return;
+    DWORD_PTR header = 0, columns = 0, perPage = 0;
+    if (!sendTimed(ctl, LVM_GETHEADER, 0, 0, kSendTimeoutMs, &header) || header == 0 ||
+        !sendTimed(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, kSendTimeoutMs,
+                   &columns) ||
+        !sendTimed(ctl, LVM_GETCOUNTPERPAGE, 0, 0, kSendTimeoutMs, &perPage))
+        return fail("not a list view");
+    Fields out = {"ok", number(static_cast<long long>(perPage))};
+    for (DWORD_PTR c = 0; c < columns; ++c) {
+        DWORD_PTR width = 0;
+        if (!sendTimed(ctl, LVM_GETCOLUMNWIDTH, c, 0, kSendTimeoutMs, &width))
+            return fail("timeout");
+        out.push_back(number(static_cast<long long>(width)));
+    }
+    answer(out);
+}
+
 void cmdCells(const Fields& f) {
     HWND ctl = nullptr;
     if (!needArgs(f, 2, "cells HWND CONTROL") || !controlArg(f, 1, ctl)) return;
@@ -875,6 +895,7 @@ const Command kCommands[] = {
     {"dblclick", cmdDoubleClick},
     {"clickrow", cmdClickRow},
     {"selectedrow", cmdSelectedRow},
+    {"columns", cmdColumns},
     {"tick", cmdTick},
     {"ticks", cmdTicks},
     {"hover", cmdHover},

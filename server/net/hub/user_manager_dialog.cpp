@@ -2,6 +2,7 @@
 // opens.
 #include "net/hub/user_manager_dialog.h"
 
+#include "alerts/alerts.h"
 #include "base/display_text.h"
 #include "console/controls_launcher_dialog.h"
 #include "net/cycle/send_cycle.h"
@@ -97,6 +98,7 @@ void UserManagerDialog::deleteUser(DialogPort& port) {
             "Error", MessageIcon::Information);
         return;
     }
+    endAlertsOf(state_.alerts, table.slot(slot), "quit");
     // The release closes this panel too (entry 0): nothing of this object is used after it.
     releaseSlot(table, gui, slot, ReleaseWay::Delete);
 }

@@ -4,10 +4,12 @@
 #include "platform/win32/board_host.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "board/board_columns.h"
 #include "dialog/win32/dialog_host.h"
 #include "dialog/win32/dialog_port_win32.h"
 #include "platform/win32/window_record.h"
@@ -69,6 +71,17 @@ class Win32BoardPort : public BoardPort {
         columns_ = std::max(columns_, column + 1);
         right_.resize(static_cast<std::size_t>(columns_), false);
         right_[static_cast<std::size_t>(column)] = rightAligned;
+        natural_.resize(static_cast<std::size_t>(columns_), 0);
+        natural_[static_cast<std::size_t>(column)] = width;
+    }
+    // The columns at their own widths, each widened by its share of the room the list has
+    // beyond them, so that they stretch with the window (and never shrink below their own).
+    void stretchColumns() {
+        RECT client;
+        GetClientRect(list_, &client);
+        const std::vector<int> widths = stretchedColumnWidths(natural_, client.right);
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            SendMessageA(list_, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(widths[c], 0));
     }
     void setRowCount(int count) override {
         rows_ = count;
@@ -205,13 +218,17 @@ class Win32BoardPort : public BoardPort {
     std::vector<char> cells_;
     std::vector<bool> alerts_;  // rows drawn in the alert colour
     std::vector<bool> right_;   // columns whose texts stand to the right
+    std::vector<int> natural_;  // each column's own width, from its heading and widest text
     HRGN pending_ = nullptr;    // the cells a held refresh changed
 };
 
 using BoardRecord = WindowRecord<BoardLogic, Win32BoardPort>;
 
-// Makes the window as wide as its columns (and a vertical scroll bar), within the screen's work
-// area.
+// The Board opens tall enough for this many rows.
+constexpr int kOpeningRows = 20;
+
+// Makes the window as wide as its columns (and a vertical scroll bar) and tall enough for
+// kOpeningRows rows below its buttons, within the screen's work area.
 void fitWindowToColumns(HWND hwnd, HWND list) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
     const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
@@ -224,8 +241,28 @@ void fitWindowToColumns(HWND hwnd, HWND list) {
     width += (outer.right - outer.left) - client.right;
     if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
         width = std::min(width, static_cast<int>(work.right - work.left));
+    else
+        work = {0, 0, 0, 0};
     SetWindowPos(hwnd, nullptr, 0, 0, std::max(width, kMinWidth), outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Taller by the rows missing, measured on the list as it stands (its rows' height is the
+    // font's and the system's), until kOpeningRows fit or the work area is full.
+    for (int tries = 0; tries < 3; ++tries) {
+        const int perPage = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
+        if (perPage >= kOpeningRows) break;
+        RECT listClient, headerRect;
+        GetClientRect(list, &listClient);
+        GetWindowRect(header, &headerRect);
+        const int rowsHeight = listClient.bottom - (headerRect.bottom - headerRect.top);
+        const int rowHeight = perPage > 0 ? std::max(1, rowsHeight / perPage) : 16;
+        GetWindowRect(hwnd, &outer);
+        int height = (outer.bottom - outer.top) + (kOpeningRows - perPage) * rowHeight + 1;
+        if (work.bottom > work.top)
+            height = std::min(height, static_cast<int>(work.bottom - work.top));
+        if (height <= outer.bottom - outer.top) break;
+        SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 // The list fills the window below its button row.
@@ -371,6 +408,7 @@ INT_PTR CALLBACK boardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         case WM_SIZE:
             fitList(hwnd, record->port.list());
+            record->port.stretchColumns();
             return TRUE;
         case WM_TIMER:
             if (wParam != kRefreshTimer) return FALSE;

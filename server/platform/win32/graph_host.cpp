@@ -21,7 +21,7 @@ namespace {
 constexpr UINT_PTR kFollowTimer = 1;
 constexpr int kMinWidth = 560;  // the controls' column and a plot beside it
 constexpr int kMinHeight = 440;
-constexpr int kInkCount = static_cast<int>(GraphInk::Crossing) + 1;
+constexpr int kInkCount = static_cast<int>(GraphInk::CrossingMark) + 1;
 constexpr int kPanelMarginPx = 6;
 
 static_assert(sizeof kGraphColours / sizeof kGraphColours[0] == kInkCount);

@@ -54,12 +54,24 @@ LRESULT CALLBACK Win32GuiPort::windowProc(HWND hwnd, UINT message, WPARAM wParam
 }
 
 void Win32GuiPort::refreshHere() {
+    // The selected user, by the rows the list shows now, before listRow changes with the rebuild.
+    ListedUser selected;
+    if (userList_ != nullptr) {
+        const LRESULT row = SendMessageA(userList_, LB_GETCURSEL, 0, 0);
+        selected = listedUserAt(state_.slots, row == LB_ERR ? -1 : static_cast<int>(row));
+    }
     // The rows are built here, on the GUI thread, so that listRow changes with the list.
     const std::vector<std::string> rows = userListRows(state_.slots);
     if (userList_ == nullptr) return;
+    SendMessageA(userList_, WM_SETREDRAW, FALSE, 0);
     SendMessageA(userList_, LB_RESETCONTENT, 0, 0);
     for (const std::string& row : rows)
         SendMessageA(userList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+    // A user still listed stays selected, and in view.
+    const int row = rowOfListedUser(state_.slots, selected);
+    if (row >= 0) SendMessageA(userList_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageA(userList_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(userList_, nullptr, TRUE);
 }
 
 void Win32GuiPort::messageBoxHere(const MessageBoxCall& call) {

@@ -12,6 +12,7 @@
 #include "net/networking.h"
 #include "platform/win32/gui_port_win32.h"
 #include "platform/win32/main_window_win32.h"
+#include "recorder/presets.h"
 #include "res/resource.h"
 #include "shell/alerts_start.h"
 #include "shell/startup.h"
@@ -79,6 +80,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     createUserDataFolder(state);
     startAlerts(state);
     writeExampleLessons(state.serverDir);  // the first start only, without a word
+    writeDebriefPresetIfMissing(state.serverDir);
 
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MENU1));
     if (!registerMainWindowClass(instance)) return 0;

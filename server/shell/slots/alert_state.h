@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "base/log_stream.h"
+#include "base/persistence.h"
 #include "base/spin_lock.h"
+#include "base/utc_time.h"
 
 // The alerts, in the order of their bits in AlertState::active: first those a "navi" snapshot
 // raises, then the connection's and the engines' (one for each engine the client said failed).
@@ -30,6 +32,8 @@ constexpr int kSnapshotAlerts = kAlertSink + 1;
 // what the no-data alert is judged by, on a clock of milliseconds kept to 32 bits (0: never).
 struct AlertState {
     std::atomic<std::uint32_t> active{0};  // also read by the Radar
+    // The snapshot alerts' persistence, the connection thread's alone.
+    PersistenceState persistence[kSnapshotAlerts] = {};
     // When the poll thread last asked the user for data.
     std::atomic<std::uint32_t> askedMs{0};
     // When it first asked after the user's data last came: the poll thread sets it when it is 0,
@@ -45,12 +49,19 @@ struct AlertLimits {
     double gMax = 3.8;
     double sinkFtMin = 1500.0;    // sinking faster than this, in ft/min, ...
     double sinkBelowFt = 1000.0;  // ... lower than this above the ground
+    // An alert starts once its condition has held for onsetS and ends once its value has been
+    // back inside the limit by its margin for clearS (the persistence rule).
+    double onsetS = 1.0;
+    double clearS = 1.0;
+    double bankMarginDeg = 2.0;
+    double gMargin = 0.1;
+    double sinkMarginFtMin = 100.0;
+    // Every admitted user's snapshots are asked for once a second, whatever window is open.
+    bool watchEveryUser = true;
 };
 
-// A wall-clock time as the log line shows it.
-struct AlertTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
+// The UTC time a log line shows, to the millisecond.
+using AlertTime = UtcTime;
 
 // Process-wide: the limits, the log and its clock. Start-up sets the limits and opens the log,
 // then raises `ready`; no snapshot is judged before that.
@@ -63,8 +74,10 @@ struct AlertBoard {
     SpinLock setLock;
     std::atomic<std::int32_t> limitsSet{0};
     LogStream log;  // UserData/alerts.log
-    // Tests give a fixed clock; null means the local time of the system.
+    // Tests give a fixed clock; null means the system's clock, in UTC.
     void (*clock)(AlertTime&) = nullptr;
+    // Tests give their own; null means alertClockMs, the monotonic clock of the persistence.
+    std::uint32_t (*monotonicMs)() = nullptr;
     std::atomic<std::int32_t> ready{0};
     std::uint32_t silenceJudgedMs = 0;  // when the connection thread last judged the no-data alert
 };

@@ -9,7 +9,6 @@ enum NoticeId {
     kNoticeFlightLogWrite,      // names the user
     kNoticeTransitionLogWrite,  // names the user
     kNoticeBadZoneCount,
-    kNoticeAlertLimitsMissing,
     kNoticeAlertLimitsDamaged,
     kNoticeAlertsLogWrite,
     kNoticeCount

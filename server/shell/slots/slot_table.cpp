@@ -155,7 +155,9 @@ void releaseSlot(SlotTable& table, GuiPort& gui, int i, ReleaseWay way) {
     }
     if (way != ReleaseWay::Refused) {
         s.flightLogFile.close();
+        s.flightTimeIndex.close();
         s.transitionLogFile.close();
+        s.transitionTimeIndex.close();
     }
     if (way == ReleaseWay::Quit) sock::close(s.socket.load());
     goOutRemove(table, s.socket.load());

@@ -8,6 +8,7 @@
 
 #include "base/log_stream.h"
 #include "base/spin_lock.h"
+#include "base/time_index.h"
 #include "dialog/window_handle.h"
 #include "platform/sockets.h"
 #include "shell/slots/alert_state.h"
@@ -103,6 +104,9 @@ struct UserSlot {
     std::string userDirBase;
     LogStream flightLogFile;
     LogStream transitionLogFile;
+    // Beside each log, which line was written when (opened and closed with it).
+    TimeIndex flightTimeIndex;
+    TimeIndex transitionTimeIndex;
     SnapshotAreas snapshots;
     RadarTrack track;  // the positions of the "navi" sections, for the Radar
     // Which admission made this record (the table counts them), so that a window opened for a row

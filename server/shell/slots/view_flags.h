@@ -17,4 +17,7 @@ struct ViewFlags {
     std::atomic<std::int32_t> radarOpen{kOff};
     // The Board is open: the same once-a-second round, one for both when both are open.
     std::atomic<std::int32_t> boardOpen{kOff};
+    // "Watch every user": the same round whatever is open, so that every user's alerts are
+    // judged (start-up sets it from Alerts.txt, Server Option changes it).
+    std::atomic<std::int32_t> watchEveryUser{kOff};
 };
