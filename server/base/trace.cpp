@@ -25,6 +25,7 @@ void Ring::reset() {
 // A cell is free for position p when its turn is p, and filled when it is p + 1; the consumer
 // frees it for the position one lap on. Positions wrap round at 2^32, differences stay signed.
 bool Ring::push(const Record& record) {
+    if (!allocated()) return false;  // a ring never allocated holds nothing
     std::uint32_t pos = head_.load(std::memory_order_relaxed);
     for (;;) {
         Cell& cell = cells_[pos & mask_];

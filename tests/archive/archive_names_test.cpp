@@ -28,6 +28,11 @@ TEST(AlertLine, ReadsEachFormOfTheLine) {
          "no data", false, false, 0, ""},
         {"2027-01-05T04:10:12Z   B_1   sink   start   1650.00 ft/min", "2027-01-05T04:10:12Z",
          "B_1", "sink", true, true, 1650.0, "ft/min"},
+        // The end of an alert still on at a quit, or when the server stopped.
+        {"2027-01-05T04:10:12.345Z   BRAVO   bank   end   quit", "2027-01-05T04:10:12.345Z",
+         "BRAVO", "bank", false, false, 0, ""},
+        {"2027-01-05T04:10:13.000Z   BRAVO   stall   end   server stopped",
+         "2027-01-05T04:10:13.000Z", "BRAVO", "stall", false, false, 0, ""},
         // A call-sign that holds three spaces in a row.
         {"2026-03-07 09:05:04   A   B   g   start   4.10 g", "2026-03-07 09:05:04", "A   B", "g",
          true, true, 4.1, "g"},
@@ -45,6 +50,15 @@ TEST(AlertLine, ReadsEachFormOfTheLine) {
         EXPECT_DOUBLE_EQ(a.value, c.value);
         EXPECT_EQ(a.unit, c.unit);
     }
+}
+
+// A scenario's line in the alerts log is no alert: read, and marked to be passed over.
+TEST(AlertLine, AScenariosLineIsPassedOver) {
+    AlertLine a;
+    std::string error;
+    ASSERT_TRUE(parseAlertLine(
+        "2027-01-05T04:10:12.345Z   KES1   scenario   zone 2 face 1: fail engine 1", a, error));
+    EXPECT_TRUE(a.scenario);
 }
 
 TEST(AlertLine, SaysWhatIsWrongWithALine) {

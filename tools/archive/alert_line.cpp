@@ -59,8 +59,15 @@ bool parseAlertLine(std::string_view line, AlertLine& out, std::string& error) {
         return false;
     }
     out.time = std::string(f[0]);
+    if (f.size() >= 4 && f[2] == "scenario") {
+        out.scenario = true;
+        return true;
+    }
     std::size_t last = f.size() - 1;
-    if (f.size() >= 5 && f[last] != "start" && f[last] != "end") {
+    // The end of an alert still on when its user quit or the server stopped names why.
+    if (f.size() >= 5 && f[last - 1] == "end" && (f[last] == "quit" || f[last] == "server stopped"))
+        --last;
+    else if (f.size() >= 5 && f[last] != "start" && f[last] != "end") {
         // "47.50 kt": the value, a space, its unit.
         const std::string_view v = f[last];
         const std::size_t space = v.find(' ');

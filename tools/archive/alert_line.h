@@ -13,6 +13,8 @@ struct AlertLine {
     bool hasValue = false;
     double value = 0;
     std::string unit;
+    // A scenario's action ("ALPHA   scenario   zone 2: fail engine 1"): no alert, passed over.
+    bool scenario = false;
 };
 
 // Reads one line (without its line end); false with what is wrong in `error`.

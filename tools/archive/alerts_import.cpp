@@ -63,6 +63,7 @@ bool loadAlerts(ImportJob& job) {
             job.bad.push_back({line, error});
             return;
         }
+        if (a.scenario) return;
         const Key key{a.callSign, a.kind};
         if (a.start) {
             // An alert still on when its server stopped never ends; the new start is another.
