@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/little_endian.h"
 #include "platform/output_file.h"
 #include "platform/threads.h"
 
@@ -208,9 +209,9 @@ std::uint32_t cycleTaken(int slot) {
 
 void sent(std::uint32_t seq, int slot, const void* bytes, int length) {
     const std::int64_t now = threads::counterNow();
-    char tag[4] = {};
+    unsigned char tag[4] = {};
     if (length > 0) std::memcpy(tag, bytes, length < 4 ? static_cast<std::size_t>(length) : 4u);
-    add(Stage::SendReturned, now, seq, tagWord(tag), slotByte(slot));
+    add(Stage::SendReturned, now, seq, le::getU32(tag), slotByte(slot));
 }
 
 }  // namespace trace

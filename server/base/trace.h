@@ -26,7 +26,8 @@ enum class Stage : std::uint8_t {
 struct Record {
     std::int64_t counter;  // threads::counterNow() at the stage; the drop count for Drops
     std::uint32_t seq;     // the same for every stage of one section, or of one sending cycle
-    std::uint32_t tag;     // the section's tag, or the sent bytes' first four; 0 for none
+    std::uint32_t tag;     // the section's tag as a little-endian word (tagWord), or the sent
+                           // bytes' first four; 0 for none
     std::uint8_t stage;    // a Stage
     std::uint8_t slot;     // the user's slot; kNoSlot for none
     std::uint16_t count;   // for ViewDone the controls the refresh set; 0 otherwise
@@ -37,14 +38,6 @@ static_assert(sizeof(Record) == 24, "the file's record is 24 bytes");
 constexpr std::uint8_t kNoSlot = 0xFF;
 // The file opens with these 8 bytes and the counter's ticks a second (8 bytes).
 constexpr char kFileMagic[8] = {'K', 'E', 'S', 'T', 'R', 'C', '1', 0};
-
-// The four tag bytes as one little-endian word, as the records hold them.
-constexpr std::uint32_t tagWord(const char* tag) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(tag[3])) << 24;
-}
 
 // A bounded ring of records for any number of producers and one consumer, lock-free: a record
 // that finds the ring full is dropped and counted. Allocates only when constructed.

@@ -1,13 +1,17 @@
 // Building engine orders and their wire bytes.
 #include "console/engine_command.h"
 
+#include <cstring>
+
 #include "base/little_endian.h"
 
 EngineCommand makeEngineCommand(const EngineOrder& order) {
-    if (order.target == kAllEngines) return {{'e', 'n', 'g', 't'}, CommandMode::Set, 0};
-    const char digit = static_cast<char>('0' + order.target);
-    const CommandMode mode = order.action == EngineAction::Start ? CommandMode::Set : order.mode;
-    return {{'e', 'n', 'g', digit}, mode, static_cast<std::int32_t>(order.action)};
+    EngineCommand command{{}, CommandMode::Set, 0};
+    std::memcpy(command.tag, outbound::kEngineOrders[order.target].text, kTagSize);
+    if (order.target == kAllEngines) return command;
+    command.mode = order.action == EngineAction::Start ? CommandMode::Set : order.mode;
+    command.action = static_cast<std::int32_t>(order.action);
+    return command;
 }
 
 std::array<unsigned char, kEngineCommandSize> encodeEngineCommand(const EngineCommand& command) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "wire/tags.h"
+
 // Mode of an order. Force is 0 and Set is 1 on the wire.
 enum class CommandMode : std::int32_t { Force = 0, Set = 1, Unforce = 2 };
 
@@ -26,6 +28,8 @@ struct EngineOrder {
 };
 
 constexpr int kEngineCommandSize = 12;
+static_assert(kEngineCommandSize == kTagSize + outbound::kEngineOrders[0].bodyLength,
+              "an order is its tag and its body");
 
 struct EngineCommand {
     char tag[4];  // "eng1" to "eng4", or "engt"

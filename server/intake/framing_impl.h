@@ -8,17 +8,9 @@
 
 #include "base/little_endian.h"
 #include "intake/framing.h"
+#include "wire/tags.h"
 
 namespace framing_impl {
-
-constexpr std::uint32_t tagOf(const char (&t)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(t[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(t[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(t[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(t[3])) << 24;
-}
-
-constexpr std::uint32_t kTran = tagOf("tran");
 
 // The kinds of section, found from the four tag bytes through a small perfect hash.
 enum class Kind : std::uint8_t { None, Quit, Regs, Rege, Regd, Navi, Radi, Elec, Gpsd, Cont, Tran };
@@ -26,10 +18,9 @@ enum class Kind : std::uint8_t { None, Quit, Regs, Rege, Regd, Navi, Radi, Elec,
 struct TagEntry {
     std::uint32_t tag;
     Kind kind;
-    std::int32_t bodyLength;  // kSampleBody for "regd", whose length is the slot's sample size
+    std::int32_t bodyLength;  // the wire's, with kSampleBody for "regd" and kCrossingBody (-1)
 };
-
-constexpr std::int32_t kSampleBody = -2;
+static_assert(kCrossingBody == -1, "a \"tran\" entry's length reads as no body length");
 
 constexpr std::uint32_t kTagHash = 0x96af9a3du;  // gives each of the ten tags its own slot of 16
 constexpr unsigned slotOf(std::uint32_t tag) {
@@ -38,18 +29,21 @@ constexpr unsigned slotOf(std::uint32_t tag) {
 
 struct TagTable {
     TagEntry entries[16] = {};
+    static constexpr TagEntry entry(const WireTag& t, Kind kind) {
+        return {tagWord(t.text), kind, t.bodyLength};
+    }
     constexpr TagTable() {
         const TagEntry known[] = {
-            {tagOf("quit"), Kind::Quit, 0},
-            {tagOf("regs"), Kind::Regs, 0},
-            {tagOf("rege"), Kind::Rege, 0},
-            {tagOf("regd"), Kind::Regd, kSampleBody},
-            {tagOf("navi"), Kind::Navi, kNavBodySize},
-            {tagOf("radi"), Kind::Radi, kRadioBodySize},
-            {tagOf("elec"), Kind::Elec, kElecBodySize},
-            {tagOf("gpsd"), Kind::Gpsd, kGpsBodySize},
-            {tagOf("cont"), Kind::Cont, 4},
-            {kTran, Kind::Tran, -1},
+            entry(inbound::kQuit, Kind::Quit),
+            entry(inbound::kRegs, Kind::Regs),
+            entry(inbound::kRege, Kind::Rege),
+            entry(inbound::kRegd, Kind::Regd),
+            entry(inbound::snapshot(SnapshotKind::Navigation), Kind::Navi),
+            entry(inbound::snapshot(SnapshotKind::Radio), Kind::Radi),
+            entry(inbound::snapshot(SnapshotKind::Electrics), Kind::Elec),
+            entry(inbound::snapshot(SnapshotKind::Gps), Kind::Gpsd),
+            entry(inbound::kCont, Kind::Cont),
+            entry(inbound::kTran, Kind::Tran),
         };
         for (auto& e : entries) e = {0, Kind::None, -1};
         for (const TagEntry& e : known) entries[slotOf(e.tag)] = e;

@@ -15,6 +15,7 @@
 #include "shell/slots/reference_position.h"
 #include "shell/slots/server_state.h"
 #include "shell/slots/var_format.h"
+#include "wire/bcd.h"
 
 namespace {
 
@@ -126,29 +127,6 @@ constexpr ReadingTable makeReadings() {
 constexpr ReadingTable kReadings = makeReadings();
 static_assert(!kReadings.clash);
 
-// D values read as binary-coded decimal with "Use simple read": the ADF frequencies as plain
-// numbers, the other radios and the transponder as frequencies.
-bool isBcdPlain(int id) {
-    return id == 16 || id == 18;
-}
-
-bool isBcdFrequency(int id) {
-    switch (id) {
-        case 23:
-        case 24:
-        case 27:
-        case 38:
-        case 617:
-        case 870:
-        case 871:
-        case 872:
-        case 873:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The single-precision values of pi and pi/2, as the client's frame uses them.
 constexpr double kPi = 3.1415927410125732;
 constexpr double kHalfPi = 1.5707963705062866;
@@ -237,9 +215,7 @@ double simpleReading(double v, int identifier) {
 }
 
 double bcdReading(std::uint32_t bits, BcdMode mode) {
-    const int n = static_cast<int>((bits >> 12 & 0xF) * 1000 + (bits >> 8 & 0xF) * 100 +
-                                   (bits >> 4 & 0xF) * 10 + (bits & 0xF));
-    return mode == BcdMode::Plain ? n : (n + 10000) / 100.0;
+    return mode == BcdMode::Plain ? bcdNumber(bits) : bcdFrequencyMhz(bits);
 }
 
 OrientedPoint orientedPosition(double lat, double lon, double alt, const ReferencePosition& ref) {

@@ -8,11 +8,13 @@
 // when the current directory changes later. "." only when the directory cannot be read.
 void resolveServerDir(ServerState& state);
 
-// Start-up steps 1 to 3: reads Vslot.dat from serverDir and creates the slot table. Returns 0 to
-// go on, or the program's exit code (-1) after telling the operator why.
+// Opens Vslot.dat in serverDir, reads the slot count from it and creates the slot table of that
+// many slots. Returns 0 to go on, or the program's exit code (-1) after telling the operator why
+// (the file cannot be opened, or the table not allocated).
 int loadSlotTable(ServerState& state);
 
-// Start-up step 9: the "UserData" folder in serverDir (an existing one is fine).
+// Creates the "UserData" folder in serverDir, which holds one folder per admitted user, before
+// the main window opens (an existing one is fine).
 void createUserDataFolder(ServerState& state);
 
 // The listening port: KES_PORT's value when it is a port number, else 23.

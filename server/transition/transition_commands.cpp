@@ -14,6 +14,7 @@
 #include "transition/transition_log.h"
 #include "transition/zone_file.h"
 #include "transition/zone_upload.h"
+#include "wire/tags.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TransitionMessage sendMessage(SendPlace place, SendResult result) {
 }
 
 TransitionMessage sendTag(UserSlot& s, const char* tag) {
-    return sendMessage(SendPlace::Transition, sendInCycle(s, tag, 4));
+    return sendMessage(SendPlace::Transition, sendInCycle(s, tag, kTagSize));
 }
 
 // The zones the client will hold, beside its logs. Like a column file, a file that cannot be
@@ -71,7 +72,7 @@ TransitionMessage upload(ServerState& state, int slot, int first, std::string by
         s.zoneActions[z].encode(records + (z - first) * ZoneActionList::kWireSize);
     }
     SendCycle cycle(s);
-    if (!cycle.taken() || !cycle.send("loat", 4))
+    if (!cycle.taken() || !cycle.send(outbound::kLoat.text, kTagSize))
         return sendMessage(SendPlace::Transition, cycle.result());
     // The cycle passes to the upload thread, which gives it back: no other sender can come
     // between "loat" and the file, and the slot is not freed while the upload runs.
@@ -134,10 +135,10 @@ TransitionMessage uploadAndActivate(ServerState& state, int slot, const std::str
 TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
     if (!openTransitionLog(s)) return kNoLog;
     SendCycle cycle(s);
-    if (cycle.taken() && cycle.send("actt", 4)) {
-        unsigned char code[4];
+    if (cycle.taken() && cycle.send(outbound::kActt.text, kTagSize)) {
+        unsigned char code[outbound::kActt.bodyLength];
         le::putI32(code, mode);
-        cycle.send(code, 4);
+        cycle.send(code, outbound::kActt.bodyLength);
         return sendMessage(SendPlace::Transition, cycle.result());
     }
     cycle.giveBack();
@@ -148,9 +149,9 @@ TransitionMessage activateCheck(UserSlot& s, std::int32_t mode) {
 }
 
 TransitionMessage resetZones(UserSlot& s) {
-    return sendTag(s, "rest");
+    return sendTag(s, outbound::kRest.text);
 }
 
 TransitionMessage deactivateCheck(UserSlot& s) {
-    return sendTag(s, "deat");
+    return sendTag(s, outbound::kDeat.text);
 }

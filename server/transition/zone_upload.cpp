@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "shell/slots/server_state.h"
 #include "transition/transition_notices.h"
+#include "wire/tags.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ struct UploadJob {
     std::string bytes;
     SendCycle cycle;  // handed over by the command that started the upload
     bool activate;
-    unsigned char activation[8];  // "actt" and the check mode, when activate
+    unsigned char activation[kTagSize + outbound::kActt.bodyLength];  // "actt" and the check mode,
+                                                                      // when activate
 };
 
 void uploadThreadBody(void* arg) {
@@ -28,7 +30,7 @@ void uploadThreadBody(void* arg) {
     const int slot = job->slot;
     UserSlot& s = state.slots.slot(slot);
     const bool sent = job->cycle.send(job->bytes.data(), static_cast<int>(job->bytes.size())) &&
-                      (!job->activate || job->cycle.send(job->activation, 8));
+                      (!job->activate || job->cycle.send(job->activation, sizeof job->activation));
     // The client will not confirm zones it did not get whole.
     if (!sent) s.zonesUploaded.store(0);
     // The slot is not touched after its cycle is given back (with the job): a release may free
@@ -49,8 +51,8 @@ bool startUpload(ServerState& state, int slot, std::string bytes, SendCycle& cyc
     auto* job = new UploadJob{&state, slot, std::move(bytes), std::move(cycle), false, {}};
     if (activateMode != nullptr) {
         job->activate = true;
-        std::memcpy(job->activation, "actt", 4);
-        le::putI32(job->activation + 4, *activateMode);
+        std::memcpy(job->activation, outbound::kActt.text, kTagSize);
+        le::putI32(job->activation + kTagSize, *activateMode);
     }
     if (threads::start(uploadThreadBody, job)) return true;
     cycle = std::move(job->cycle);

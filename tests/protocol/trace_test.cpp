@@ -22,6 +22,7 @@
 #include "test_client.h"
 #include "test_server.h"
 #include "wire/sections.h"
+#include "wire/tags.h"
 #include "wire_bytes.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(Trace, TheWriterEmptiesTheRingIntoTheFile) {
     ASSERT_TRUE(trace::start(dir.file("trace.bin").c_str()));
     EXPECT_TRUE(trace::on());
     trace::received();
-    trace::framed(2, trace::tagWord("navi"));
+    trace::framed(2, tagWord("navi"));
     trace::reached(trace::Stage::Stored);
     trace::reached(trace::Stage::ViewDone, 3);
     const std::uint32_t cycle = trace::cycleTaken(1);
@@ -142,13 +143,13 @@ TEST(Trace, TheWriterEmptiesTheRingIntoTheFile) {
     for (int k : {0, 1, 2, 3}) {
         EXPECT_EQ(r[k].seq, r[0].seq);
         EXPECT_EQ(r[k].slot, 2);
-        EXPECT_EQ(r[k].tag, trace::tagWord("navi"));
+        EXPECT_EQ(r[k].tag, tagWord("navi"));
         EXPECT_EQ(r[k].count, k == 3 ? 3 : 0);
     }
     EXPECT_EQ(r[4].seq, cycle);
     EXPECT_EQ(r[5].seq, cycle);
     EXPECT_NE(cycle, r[0].seq);
-    EXPECT_EQ(r[5].tag, trace::tagWord("radi"));
+    EXPECT_EQ(r[5].tag, tagWord("radi"));
     EXPECT_EQ(r[5].slot, 1);
 }
 
@@ -177,7 +178,7 @@ TEST(Trace, ATracedServerStampsEachSectionsStages) {
             if (x.stage == stage(st) && x.tag == tag) return &x;
         return nullptr;
     };
-    const auto navi = trace::tagWord("navi"), cont = trace::tagWord("cont");
+    const auto navi = tagWord("navi"), cont = tagWord("cont");
     const trace::Record* received = find(trace::Stage::Received, navi);
     const trace::Record* framed = find(trace::Stage::Framed, navi);
     const trace::Record* stored = find(trace::Stage::Stored, navi);
@@ -224,7 +225,7 @@ TEST(Trace, StopGivesUpOnAWriterHeldByAPipeNobodyReads) {
     ASSERT_GE(reader, 0);
     ASSERT_TRUE(trace::start(fifo.c_str()));
     // Far more than a pipe holds: the writer is held in a write from here on.
-    for (int k = 0; k < 20000; ++k) trace::framed(k % 8, trace::tagWord("navi"));
+    for (int k = 0; k < 20000; ++k) trace::framed(k % 8, tagWord("navi"));
     threads::sleepMs(50);
     const auto before = std::chrono::steady_clock::now();
     trace::stop();

@@ -9,12 +9,12 @@
 #include "folder_chooser.h"
 #include "res/setup_resource.h"
 #include "summary_text.h"
-#include "windows_class.h"
+#include "windows_version_class.h"
 #include "wizard_pages.h"
 
 namespace {
 
-TEST(WindowsClass, EveryVersionHasItsClass) {
+TEST(WindowsVersionClass, EveryVersionHasItsClass) {
     const struct {
         OsVersion version;
         int expected;
@@ -41,7 +41,7 @@ TEST(WindowsClass, EveryVersionHasItsClass) {
         {{true, OsFamily::Other, 10, 0}, 800},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(classifyWindows(c.version), c.expected)
+        EXPECT_EQ(classifyWindowsVersion(c.version), c.expected)
             << static_cast<int>(c.version.family) << " " << c.version.major << "."
             << c.version.minor << " known " << c.version.known;
     }

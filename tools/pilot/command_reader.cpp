@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "recording.h"
+#include "wire/tags.h"
 #include "zones.h"
 
 namespace pilot {
@@ -17,20 +18,18 @@ bool is(const std::uint8_t* p, const char* tag) {
 // The four poll requests, which the server's poll thread may send between the two sending cycles
 // of a recording request or a zone upload.
 bool isPollRequest(const std::uint8_t* p) {
-    return is(p, "radi") || is(p, "elec") || is(p, "gpso") || is(p, "navi");
+    for (const WireTag& t : outbound::kPolls)
+        if (is(p, t.text)) return true;
+    return false;
 }
 
 }  // namespace
 
 int fixedCommandLength(const std::uint8_t* p) {
-    static const char* four[] = {"radi", "elec", "gpso", "navi", "rego", "rest", "deat", "quit"};
-    for (const char* t : four)
-        if (is(p, t)) return 4;
-    if (is(p, "eng1") || is(p, "eng2") || is(p, "eng3") || is(p, "eng4") || is(p, "engt"))
-        return 12;
-    if (is(p, "regs")) return 4 + static_cast<int>(kRecordingRequestSize);
-    if (is(p, "actt")) return 8;
-    if (is(p, "loat")) return -1;
+    for (const WireTag* t : outbound::kCommands) {
+        if (!is(p, t->text)) continue;
+        return t->bodyLength == kUploadBody ? -1 : kTagSize + t->bodyLength;
+    }
     return 0;
 }
 

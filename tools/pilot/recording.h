@@ -6,10 +6,11 @@
 
 #include "variables.h"
 #include "wire.h"
+#include "wire/tags.h"
 
 namespace pilot {
 
-constexpr std::size_t kRecordingRequestSize = 456;
+using ::kRecordingRequestSize;  // the wire's
 
 struct RecordingRequest {
     int varCount = 0;

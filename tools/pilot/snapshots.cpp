@@ -65,16 +65,6 @@ double signal(double nm) {
 
 }  // namespace
 
-std::uint32_t toBcd(int n) {
-    n = std::clamp(n, 0, 9999);
-    return static_cast<std::uint32_t>((n / 1000) << 12 | (n / 100 % 10) << 8 | (n / 10 % 10) << 4 |
-                                      n % 10);
-}
-
-std::uint32_t frequencyBcd(double mhz) {
-    return toBcd(static_cast<int>(std::lround(mhz * 100.0)) - 10000);
-}
-
 std::array<std::uint8_t, kNaviBody> encodeNavi(const AircraftState& s) {
     std::array<std::uint8_t, kNaviBody> b{};
     std::uint8_t* p = b.data();

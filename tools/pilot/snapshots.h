@@ -6,13 +6,15 @@
 
 #include "aircraft.h"
 #include "engines.h"
+#include "wire/bcd.h"
+#include "wire/sections.h"
 
 namespace pilot {
 
-constexpr std::size_t kNaviBody = 424;
-constexpr std::size_t kRadiBody = 304;
-constexpr std::size_t kElecBody = 216;
-constexpr std::size_t kGpsdBody = 184;
+constexpr std::size_t kNaviBody = kNavBodySize;
+constexpr std::size_t kRadiBody = kRadioBodySize;
+constexpr std::size_t kElecBody = kElecBodySize;
+constexpr std::size_t kGpsdBody = kGpsBodySize;
 
 // The radio stack: what is tuned, and where the tuned stations stand relative to the field.
 struct RadioStack {
@@ -28,11 +30,6 @@ struct RadioStack {
     const char* nav2Id = "IKS";
     const char* adfId = "KS";
 };
-
-// Four binary-coded decimal digits of n (0 to 9999) in the low 16 bits.
-std::uint32_t toBcd(int n);
-// A radio frequency in MHz (100.00 to 199.99) as the four digits after the leading 1.
-std::uint32_t frequencyBcd(double mhz);
 
 std::array<std::uint8_t, kNaviBody> encodeNavi(const AircraftState& s);
 std::array<std::uint8_t, kRadiBody> encodeRadi(const AircraftState& s, const FlightOptions& o,

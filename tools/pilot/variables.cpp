@@ -10,23 +10,6 @@ namespace {
 
 constexpr double kFt = 0.3048;
 
-bool isBcdFrequency(int id) {
-    switch (id) {
-        case 23:
-        case 24:
-        case 27:
-        case 38:
-        case 617:
-        case 870:
-        case 871:
-        case 872:
-        case 873:
-            return true;
-        default:
-            return false;
-    }
-}
-
 double frequencyOf(int id, const RadioStack& r) {
     switch (id) {
         case 23:

@@ -13,6 +13,7 @@
 #include "shell/slots/server_state.h"
 #include "transition/transition_dialog.h"
 #include "views/instrument_views.h"
+#include "wire/tags.h"
 
 void UserManagerDialog::onInit(DialogPort& port) {
     if (!registerSlotWindow(state_.slots, slot_, serial_, kUserManagerEntry, *this,
@@ -78,7 +79,7 @@ void UserManagerDialog::goOut(DialogPort& port) {
     // The entry goes in before anything is sent: the disconnect that follows "quit" may come at
     // once on the connection thread, and must find it.
     if (goOutFind(table, socket) < 0 && goOutAdd(table, socket) >= 0) {
-        const SendResult result = sendInCycle(s, "quit", 4);
+        const SendResult result = sendInCycle(s, outbound::kQuit.text, kTagSize);
         // A failed send takes the entry out again before telling the operator, so that the
         // user's disconnect leaves the slot waiting for RESUME.
         if (result != SendResult::Sent) goOutRemove(table, socket);

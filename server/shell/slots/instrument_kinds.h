@@ -1,5 +1,6 @@
-// The instrument views' kinds as one table of plain data: the request the poll thread sends, the
-// section that answers it, and where the view's flag, window entry, handle and snapshot area live.
+// The instrument views' kinds as one table of plain data: the request the poll thread sends and
+// the section that answers it (both the wire's), and where the view's flag, window entry, handle
+// and snapshot area live.
 #pragma once
 
 #include <atomic>
@@ -9,13 +10,14 @@
 #include "dialog/window_handle.h"
 #include "shell/slots/server_state.h"
 #include "wire/sections.h"
+#include "wire/tags.h"
 
 struct InstrumentKind {
     SnapshotKind kind;
-    char requestTag[5];  // sent by the poll thread: four bytes, no terminator, no body
-    char replyTag[5];    // the section that answers it
-    int bodySize;        // that section's body length
-    WindowEntry entry;   // the view's entry in its user's windows table, where the intake finds it
+    const char* requestTag;  // sent by the poll thread: four bytes, no terminator, no body
+    const char* replyTag;    // the section that answers it
+    int bodySize;            // that section's body length
+    WindowEntry entry;  // the view's entry in its user's windows table, where the intake finds it
     std::atomic<std::int32_t> ViewFlags::*pollFlag;    // raised while the view exists
     std::atomic<WindowHandle> DialogHandles::*handle;  // the kind's one dialog handle
     std::size_t areaOffset;                            // the user's latest body in SnapshotAreas
@@ -24,16 +26,22 @@ struct InstrumentKind {
 
 // In the poll thread's order, and indexed by SnapshotKind.
 inline constexpr InstrumentKind kInstrumentKinds[kSnapshotKindCount] = {
-    {SnapshotKind::Radio, "radi", "radi", kRadioBodySize, kRadioViewEntry,
-     &ViewFlags::radioViewOpen, &DialogHandles::radioView, offsetof(SnapshotAreas, radioSnapshot),
-     sizeof(SnapshotAreas::radioSnapshot)},
-    {SnapshotKind::Electrics, "elec", "elec", kElecBodySize, kElectricsViewEntry,
+    {SnapshotKind::Radio, outbound::poll(SnapshotKind::Radio).text,
+     inbound::snapshot(SnapshotKind::Radio).text, inbound::snapshot(SnapshotKind::Radio).bodyLength,
+     kRadioViewEntry, &ViewFlags::radioViewOpen, &DialogHandles::radioView,
+     offsetof(SnapshotAreas, radioSnapshot), sizeof(SnapshotAreas::radioSnapshot)},
+    {SnapshotKind::Electrics, outbound::poll(SnapshotKind::Electrics).text,
+     inbound::snapshot(SnapshotKind::Electrics).text,
+     inbound::snapshot(SnapshotKind::Electrics).bodyLength, kElectricsViewEntry,
      &ViewFlags::electricsViewOpen, &DialogHandles::electricsView,
      offsetof(SnapshotAreas, elecSnapshot), sizeof(SnapshotAreas::elecSnapshot)},
-    {SnapshotKind::Gps, "gpso", "gpsd", kGpsBodySize, kGpsViewEntry, &ViewFlags::gpsViewOpen,
-     &DialogHandles::gpsView, offsetof(SnapshotAreas, gpsSnapshot),
-     sizeof(SnapshotAreas::gpsSnapshot)},
-    {SnapshotKind::Navigation, "navi", "navi", kNavBodySize, kNavigationViewEntry,
+    {SnapshotKind::Gps, outbound::poll(SnapshotKind::Gps).text,
+     inbound::snapshot(SnapshotKind::Gps).text, inbound::snapshot(SnapshotKind::Gps).bodyLength,
+     kGpsViewEntry, &ViewFlags::gpsViewOpen, &DialogHandles::gpsView,
+     offsetof(SnapshotAreas, gpsSnapshot), sizeof(SnapshotAreas::gpsSnapshot)},
+    {SnapshotKind::Navigation, outbound::poll(SnapshotKind::Navigation).text,
+     inbound::snapshot(SnapshotKind::Navigation).text,
+     inbound::snapshot(SnapshotKind::Navigation).bodyLength, kNavigationViewEntry,
      &ViewFlags::navigationViewOpen, &DialogHandles::navigationView,
      offsetof(SnapshotAreas, navSnapshot), sizeof(SnapshotAreas::navSnapshot)},
 };
@@ -55,7 +63,7 @@ inline const unsigned char* snapshotArea(const SnapshotAreas& areas, const Instr
 
 namespace instrument_kinds_check {
 
-constexpr bool fourBytes(const char (&tag)[5]) {
+constexpr bool fourBytes(const char* tag) {
     return tag[0] != 0 && tag[1] != 0 && tag[2] != 0 && tag[3] != 0;
 }
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "base/little_endian.h"
+#include "wire/tags.h"
 
 class RecordingRequest {
   public:
     static constexpr int kSize = 456;
+    static_assert(kSize == kRecordingRequestSize, "the block is the one that follows \"regs\"");
 
     // The block as it goes on the wire.
     const unsigned char* bytes() const { return bytes_; }

@@ -12,7 +12,7 @@
 #include "platform/win32/page_painter.h"
 #include "platform/win32/win32_install_system.h"
 #include "res/setup_resource.h"
-#include "windows_class.h"
+#include "windows_version_class.h"
 #include "wizard_pages.h"
 
 namespace {
@@ -187,7 +187,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
-    const int version = windowsClass();
+    const int version = windowsVersionClass();
     if (version == 1351 || version == 1400) {
         MessageBoxA(nullptr, "This software is not designed for Windows NT system version", "Error",
                     MB_OK | MB_ICONWARNING);

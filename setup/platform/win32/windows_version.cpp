@@ -1,8 +1,8 @@
-// windowsClass: the running system's version information, classified.
+// windowsVersionClass: the running system's version information, classified.
 #include "dialog/win32/windows_headers.h"
-#include "windows_class.h"
+#include "windows_version_class.h"
 
-int windowsClass() {
+int windowsVersionClass() {
     OSVERSIONINFOA info = {};
     info.dwOSVersionInfoSize = sizeof info;
 #pragma GCC diagnostic push
@@ -12,5 +12,5 @@ int windowsClass() {
     OsFamily family = OsFamily::Other;
     if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) family = OsFamily::Windows9x;
     if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) family = OsFamily::WindowsNT;
-    return classifyWindows({known, family, info.dwMajorVersion, info.dwMinorVersion});
+    return classifyWindowsVersion({known, family, info.dwMajorVersion, info.dwMinorVersion});
 }

@@ -1,7 +1,7 @@
-// classifyWindows: the version table.
-#include "windows_class.h"
+// classifyWindowsVersion: the version table.
+#include "windows_version_class.h"
 
-int classifyWindows(const OsVersion& version) {
+int classifyWindowsVersion(const OsVersion& version) {
     if (!version.known) return 800;
     if (version.family == OsFamily::Windows9x) {
         if (version.minor == 0) return 950;
