@@ -16,6 +16,8 @@ import unittest
 
 ARGS = None
 PICTURE = re.compile(r"^!\[[^\]]*\]\(([^)]+)\)\s*$", re.M)
+# A fenced code block, whose "#" lines are comments of the example, not headings.
+CODE_BLOCK = re.compile(r"^```.*?^```[^\n]*$", re.M | re.S)
 
 
 def run(*command):
@@ -31,12 +33,16 @@ def words(text):
     return " ".join(text.split())
 
 
+def guide_text():
+    """The guide's source without its code blocks."""
+    with open(ARGS.guide, encoding="utf-8") as f:
+        return CODE_BLOCK.sub("", f.read())
+
+
 class PdfDocumentsTest(unittest.TestCase):
     def test_server_pdf_has_every_chapter_title(self):
         self.assertGreater(pages(ARGS.server), 1)
-        with open(ARGS.guide, encoding="utf-8") as f:
-            source = f.read()
-        titles = [t.replace("`", "") for t in re.findall(r"^# (.+)$", source, re.M)]
+        titles = [t.replace("`", "") for t in re.findall(r"^# (.+)$", guide_text(), re.M)]
         self.assertGreater(len(titles), 5, "the guide's chapters")
         text = words(run("pdftotext", ARGS.server, "-"))
         contents = words(run("pdftotext", "-f", "2", "-l", "2", ARGS.server, "-"))
@@ -46,9 +52,7 @@ class PdfDocumentsTest(unittest.TestCase):
             self.assertIn(words(title), contents, f"{title} in the table of contents")
 
     def test_server_pdf_is_one_manual_that_opens_with_a_first_lesson(self):
-        with open(ARGS.guide, encoding="utf-8") as f:
-            source = f.read()
-        titles = re.findall(r"^# (.+)$", source, re.M)
+        titles = re.findall(r"^# (.+)$", guide_text(), re.M)
         self.assertEqual(titles[0], "Your first lesson in ten minutes")
         self.assertEqual(len(titles), len(set(titles)), "a chapter twice")
         contents = words(run("pdftotext", "-f", "2", "-l", "2", ARGS.server, "-"))
@@ -65,9 +69,8 @@ class PdfDocumentsTest(unittest.TestCase):
             self.assertNotIn(note, text)
 
     def test_no_heading_is_left_at_the_foot_of_a_page(self):
-        with open(ARGS.guide, encoding="utf-8") as f:
-            headings = {words(t.replace("`", "")) for t in
-                        re.findall(r"^#+ (.+)$", f.read(), re.M)}
+        headings = {words(t.replace("`", "")) for t in
+                    re.findall(r"^#+ (.+)$", guide_text(), re.M)}
         for page in range(3, pages(ARGS.server) + 1):
             lines = [words(line) for line in
                      run("pdftotext", "-layout", "-f", str(page), "-l", str(page), ARGS.server,
