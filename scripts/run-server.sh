@@ -76,7 +76,7 @@ With a pilot connected, this opens the User Manager of the first user in the lis
 
   printf 'select\t@$title\tLISTBOX\t0\ncommand\t@$title\t1001\nquit\n' | WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY wine $uidriver
 
-To see the screen:  xwd -root -display $DISPLAY | convert xwd:- screen.png
+To see the screen:  import -display $DISPLAY -window root screen.png
 HOW
 fi
 

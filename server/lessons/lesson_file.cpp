@@ -285,12 +285,15 @@ class StepReader {
     bool readZones(int at) {
         if (at < w_.count && w_.word[at] == "order") ++at;
         for (; at < w_.count; ++at) {
+            // Numbered as the Transition window shows them, from 1; kept as the crossing records
+            // number them, from 0.
             int zone = 0;
-            if (!readWhole(w_.word[at], zone) || zone >= kZoneCount)
-                return fail("a zone is a number from 0 to 127, not " + quoted(w_.word[at]));
+            if (!readWhole(w_.word[at], zone) || zone < 1 || zone > kZoneCount)
+                return fail("a zone is a number from 1 to 128, not " + quoted(w_.word[at]));
             for (int z : step_.zones)
-                if (z == zone) return fail("zone " + formatNumber("%d", zone) + " listed twice");
-            step_.zones.push_back(zone);
+                if (z == zone - 1)
+                    return fail("zone " + formatNumber("%d", zone) + " listed twice");
+            step_.zones.push_back(zone - 1);
         }
         if (step_.zones.empty()) return fail("zones needs the zones to cross");
         return true;

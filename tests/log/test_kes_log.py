@@ -288,7 +288,7 @@ class KesLog(unittest.TestCase):
             for zone in range(3):
                 f.write(b"zone\t%d\t1\r\ncolumn\t1\t-1\tSystem Time\tS\tfixed\t6\traw\r\n" % zone)
         # Zone 2 is not on the list; zone 1, crossed after the third sample, ends the step then.
-        lesson = self.lesson("step zones 0 1\n")
+        lesson = self.lesson("step zones 1 2\n")
         base = os.path.join(self.dir, "zones")
         missing = run("grade", self.log, "--lesson", lesson, "-o", base)
         self.assertEqual(missing.returncode, 2)

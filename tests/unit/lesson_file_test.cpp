@@ -54,7 +54,7 @@ TEST(LessonFile, ReadsStepsTargetsDefaultsAndTolerances) {
     const Tolerance sink = lesson.steps[5].tolerance[static_cast<int>(LessonParameter::sink)];
     EXPECT_DOUBLE_EQ(sink.above, 1000);
     EXPECT_DOUBLE_EQ(sink.below, 200);
-    EXPECT_EQ(lesson.steps[6].zones, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(lesson.steps[6].zones, (std::vector<int>{2, 0, 1}));  // as crossings number them
     const Tolerance g = lesson.steps[7].tolerance[static_cast<int>(LessonParameter::g)];
     EXPECT_DOUBLE_EQ(g.above, 1.5);
 }
@@ -106,8 +106,9 @@ TEST(LessonFile, RefusesMalformedFilesWithTheLineAndReason) {
         {"step approach\n", 1, "approach needs vref"},
         {"step zones\n", 1, "zones needs the zones to cross"},
         {"step zones 1 2 1\n", 1, "zone 1 listed twice"},
-        {"step zones 1 128\n", 1, "a zone is a number from 0 to 127, not \"128\""},
-        {"step zones 1, 2\n", 1, "a zone is a number from 0 to 127, not \"1,\""},
+        {"step zones 1 129\n", 1, "a zone is a number from 1 to 128, not \"129\""},
+        {"step zones 0 1\n", 1, "a zone is a number from 1 to 128, not \"0\""},
+        {"step zones 1, 2\n", 1, "a zone is a number from 1 to 128, not \"1,\""},
     };
     for (const auto& c : cases) {
         Lesson lesson;

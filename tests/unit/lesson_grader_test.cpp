@@ -209,10 +209,10 @@ const Case kCases[] = {
      "1,landing,bank,<= 5 deg,0.0,0.0,3.0,0.0,pass\r\n"
      "1,landing,g,<= 2 g,0.0,2.4,3.0,0.0,fail\r\n"
      "1,landing,speed,-,0.0,66.0,3.0,0.0,pass\r\n"},
-    {"zones crossed in order", "step zones 4 2 7\n",
+    {"zones crossed in order", "step zones 5 3 8\n",
      [](LessonFlight& f) { f.fly(1).cross(4).fly(1).cross(1).cross(2).fly(2).cross(7).fly(1); },
      "1,zones,zones,in order,0.0,0,3.8,0.0,pass\r\n"},
-    {"zones with one left out", "step zones order 4 2 7\n",
+    {"zones with one left out", "step zones order 5 3 8\n",
      [](LessonFlight& f) { f.fly(1).cross(4).fly(3).cross(7).fly(1).cross(2); },
      "1,zones,zones,in order,0.0,1,3.8,0.0,fail\r\n"},
     {"a lesson stopped in its second step",
