@@ -12,8 +12,8 @@
 #include "board/board_columns.h"
 #include "dialog/win32/dialog_host.h"
 #include "dialog/win32/dialog_port_win32.h"
-#include "win32/window_record.h"
 #include "res/resource.h"
+#include "win32/window_record.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "dialog/win32/dialog_port_win32.h"
 #include "graph/graph_picture.h"
+#include "res/resource.h"
 #include "win32/gdi_inks.h"
 #include "win32/memory_bitmap.h"
 #include "win32/track_draw.h"
 #include "win32/window_record.h"
-#include "res/resource.h"
 
 namespace {
 

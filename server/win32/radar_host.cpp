@@ -6,10 +6,10 @@
 // After <windows.h>, which it needs: GET_X_LPARAM and GET_Y_LPARAM.
 #include <windowsx.h>
 
+#include "radar/radar_picture.h"
 #include "win32/gdi_inks.h"
 #include "win32/memory_bitmap.h"
 #include "win32/window_record.h"
-#include "radar/radar_picture.h"
 
 namespace {
 
