@@ -1,6 +1,6 @@
 // The Track pane of the Graph window as a list of shapes in pane pixels: the ground track coloured
 // by altitude with its legend, a north-up frame, a scale bar, the start and end marks and the
-// cursor's place. The Win32 adapter (platform/win32/track_draw.h) draws them as they stand.
+// cursor's place. The Win32 adapter (win32/track_draw.h) draws them as they stand.
 #pragma once
 
 #include <cstddef>

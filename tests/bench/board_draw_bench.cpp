@@ -10,7 +10,7 @@
 
 #include "board/board_view.h"
 #include "flight_snapshot.h"
-#include "platform/win32/board_host.h"
+#include "win32/board_host.h"
 // After windows.h, which board_host.h brings.
 #include <commctrl.h>
 

@@ -14,9 +14,9 @@
 
 #include "graph/graph_view.h"
 #include "platform/files.h"
-#include "platform/win32/graph_host.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
+#include "win32/graph_host.h"
 
 namespace {
 

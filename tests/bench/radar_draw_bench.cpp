@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/win32/radar_host.h"
 #include "radar/radar_view.h"
 #include "radar_fleet.h"
 #include "resource.h"
+#include "win32/radar_host.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "graph/track_picture.h"
-#include "platform/win32/track_draw.h"
 #include "radar/radar_scope.h"
 #include "track_flight.h"
+#include "win32/track_draw.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 """Wine test of the Track pane's drawing: track_draw_probe.exe draws Track pane pictures with
-drawTrackPicture (platform/win32/track_draw.cpp) into a bitmap and checks its pixels (background,
+drawTrackPicture (win32/track_draw.cpp) into a bitmap and checks its pixels (background,
 the track's ends in the ramp's low and high colours, the marks, the legend, nothing outside the
 pane, the device context left as it was); it also times the drawing of an hour's flight. The
 flight's picture is saved in the test's folder, and to KES_TRACK_SHOT when that names a file."""

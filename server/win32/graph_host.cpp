@@ -1,6 +1,6 @@
 // The Graph's Win32 host: routes the window's messages to its logic and draws each picture with
 // GDI into a memory bitmap, copied to the window in one piece so that nothing flickers.
-#include "platform/win32/graph_host.h"
+#include "win32/graph_host.h"
 
 #include <new>
 
@@ -10,11 +10,11 @@
 
 #include "dialog/win32/dialog_port_win32.h"
 #include "graph/graph_picture.h"
-#include "platform/win32/gdi_inks.h"
-#include "platform/win32/memory_bitmap.h"
-#include "platform/win32/track_draw.h"
-#include "platform/win32/window_record.h"
 #include "res/resource.h"
+#include "win32/gdi_inks.h"
+#include "win32/memory_bitmap.h"
+#include "win32/track_draw.h"
+#include "win32/window_record.h"
 
 namespace {
 

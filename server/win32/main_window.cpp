@@ -4,13 +4,13 @@
 #include <new>
 
 #include "dialog/win32/dialog_host.h"
-#include "platform/win32/board_host.h"
-#include "platform/win32/graph_host.h"
-#include "platform/win32/gui_port_win32.h"
-#include "platform/win32/main_window_win32.h"
-#include "platform/win32/radar_host.h"
 #include "res/resource.h"
 #include "shell/startup.h"
+#include "win32/board_host.h"
+#include "win32/graph_host.h"
+#include "win32/gui_port_win32.h"
+#include "win32/main_window_win32.h"
+#include "win32/radar_host.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The Radar's Win32 host: routes the window's messages to its logic and draws each picture with
 // GDI into a memory bitmap, copied to the window in one piece so that nothing flickers.
-#include "platform/win32/radar_host.h"
+#include "win32/radar_host.h"
 
 #include "dialog/win32/dialog_host.h"
 // After <windows.h>, which it needs: GET_X_LPARAM and GET_Y_LPARAM.
 #include <windowsx.h>
 
-#include "platform/win32/gdi_inks.h"
-#include "platform/win32/memory_bitmap.h"
-#include "platform/win32/window_record.h"
 #include "radar/radar_picture.h"
+#include "win32/gdi_inks.h"
+#include "win32/memory_bitmap.h"
+#include "win32/window_record.h"
 
 namespace {
 

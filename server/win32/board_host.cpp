@@ -1,7 +1,7 @@
 // The Board's Win32 host: routes the window's messages and the list view's notifications to its
 // logic, keeps the list view filling the window, holds the cells' texts and draws the rows (the
 // alerted ones in the alert colour), and moves the list's selection where the logic says.
-#include "platform/win32/board_host.h"
+#include "win32/board_host.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -12,8 +12,8 @@
 #include "board/board_columns.h"
 #include "dialog/win32/dialog_host.h"
 #include "dialog/win32/dialog_port_win32.h"
-#include "platform/win32/window_record.h"
 #include "res/resource.h"
+#include "win32/window_record.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "platform/output_file.h"
 
 #include "dialog/win32/windows_headers.h"
-#include "platform/win32/long_path.h"
+#include "win32/long_path.h"
 
 namespace {
 

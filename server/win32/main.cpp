@@ -10,12 +10,12 @@
 #include "dialog/win32/dialog_host.h"
 #include "lessons/lesson_examples.h"
 #include "net/networking.h"
-#include "platform/win32/gui_port_win32.h"
-#include "platform/win32/main_window_win32.h"
 #include "recorder/presets.h"
 #include "res/resource.h"
 #include "shell/alerts_start.h"
 #include "shell/startup.h"
+#include "win32/gui_port_win32.h"
+#include "win32/main_window_win32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "dialog/win32/windows_headers.h"
-#include "platform/win32/long_path.h"
+#include "win32/long_path.h"
 
 namespace files {
 

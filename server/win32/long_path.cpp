@@ -1,5 +1,5 @@
 // longPathForm: the "\\?\" form of long full paths for the wide file functions.
-#include "platform/win32/long_path.h"
+#include "win32/long_path.h"
 
 #include "dialog/win32/windows_headers.h"
 

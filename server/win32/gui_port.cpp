@@ -4,8 +4,8 @@
 #include "dialog/win32/dialog_host.h"
 #include "intake/notices.h"
 #include "net/user_list.h"
-#include "platform/win32/gui_port_win32.h"
 #include "shell/slots/server_state.h"
+#include "win32/gui_port_win32.h"
 
 namespace {
 

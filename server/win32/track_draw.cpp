@@ -1,8 +1,8 @@
 // Draws the Track pane's shapes as they stand, with one pen and one brush for each ink made for
 // the drawing and deleted after it.
-#include "platform/win32/track_draw.h"
+#include "win32/track_draw.h"
 
-#include "platform/win32/gdi_inks.h"
+#include "win32/gdi_inks.h"
 
 namespace {
 

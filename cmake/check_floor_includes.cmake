@@ -1,0 +1,32 @@
+# Compiles one include at a time with the include path of one floor of the server's libraries, and
+# fails unless each include that the floor may make is found and each that it may not is not.
+#   cmake -DCOMPILER=c++ -DWORK=dir -DCASES="floor|header|found or missing;..."
+#         -DPATH_<floor>="dir|dir..." -P check_floor_includes.cmake
+file(MAKE_DIRECTORY ${WORK})
+set(failures "")
+foreach(case IN LISTS CASES)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 floor)
+  list(GET parts 1 header)
+  list(GET parts 2 expected)
+  string(REPLACE "|" ";" dirs "${PATH_${floor}}")
+  set(flags "")
+  foreach(dir IN LISTS dirs)
+    list(APPEND flags "-I${dir}")
+  endforeach()
+  string(MAKE_C_IDENTIFIER "${floor}_${header}" name)
+  set(probe ${WORK}/${name}.cpp)
+  file(WRITE ${probe} "// A probe of one include.\n#include \"${header}\"\n")
+  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} ${probe}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "found" AND NOT rc EQUAL 0)
+    string(APPEND failures "${floor} cannot include ${header}:\n${out}\n")
+  elseif(expected STREQUAL "missing" AND rc EQUAL 0)
+    string(APPEND failures "${floor} includes ${header}, which it may not\n")
+  elseif(expected STREQUAL "missing" AND NOT out MATCHES "No such file")
+    string(APPEND failures "${floor} fails on ${header} for another reason:\n${out}\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
