@@ -96,17 +96,8 @@ void showSummary(BoardPort& port, const char* doneHead, const std::string& done,
 }  // namespace
 
 void recordAll(BoardPort& port, ServerState& state, BoardChoice choice) {
-    char path[kPresetPathChars];
-    presetChoiceStart(state.serverDir, path, sizeof path);
-    const std::string before = path;
-    port.openFileDialog(path, sizeof path);
-    if (before == path) return;  // "Cancel"
     Preset preset;
-    std::string error;
-    if (!readPresetFile(path, preset, error)) {
-        port.messageBox(error.c_str(), "Error", MessageIcon::Error);
-        return;
-    }
+    if (!choosePreset(port, state.serverDir, preset)) return;
     std::string started, refused;
     int startedCount = 0;
     for (const Target& t : targets(state, choice)) {

@@ -291,18 +291,8 @@ void FlightRecorderDialog::showPreset(DialogPort& port, const Preset& preset) {
 }
 
 void FlightRecorderDialog::loadPreset(DialogPort& port) {
-    char path[kPresetPathChars];
-    presetChoiceStart(state_.serverDir, path, sizeof path);
-    const std::string before = path;
-    port.openFileDialog(path, sizeof path);
-    if (before == path) return;  // "Cancel"
     Preset preset;
-    std::string error;
-    if (!readPresetFile(path, preset, error)) {
-        port.messageBox(error.c_str(), "Error", MessageIcon::Error);
-        return;
-    }
-    showPreset(port, preset);
+    if (choosePreset(port, state_.serverDir, preset)) showPreset(port, preset);
 }
 
 void FlightRecorderDialog::close(DialogPort& port) {

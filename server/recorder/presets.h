@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/window_messages.h"
 #include "shell/slots/var_format.h"
 
 struct UserSlot;
@@ -63,3 +64,19 @@ void applyPreset(const Preset& preset, UserSlot& slot);
 // "*.txt", so that the dialog opens there on the presets.
 constexpr int kPresetPathChars = 2048;
 void presetChoiceStart(const std::string& serverDir, char* path, int size);
+
+// The preset the operator picks in `port`'s open-file dialog on the Presets folder (a port with
+// openFileDialog and messageBox: the Flight recorder's or the Board's), read into `preset`.
+// False on "Cancel", and on a file that does not read, which is said in an error box.
+template <class Port>
+bool choosePreset(Port& port, const std::string& serverDir, Preset& preset) {
+    char path[kPresetPathChars];
+    presetChoiceStart(serverDir, path, sizeof path);
+    const std::string before = path;
+    port.openFileDialog(path, sizeof path);
+    if (before == path) return false;  // "Cancel"
+    std::string error;
+    if (readPresetFile(path, preset, error)) return true;
+    port.messageBox(error.c_str(), "Error", MessageIcon::Error);
+    return false;
+}
