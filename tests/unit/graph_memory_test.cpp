@@ -12,6 +12,7 @@
 
 #include "fake_graph.h"
 #include "graph/graph_view.h"
+#include "replaced_new.h"
 #include "resource.h"
 #include "shell/slots/server_state.h"
 #include "temp_dir.h"
@@ -20,48 +21,13 @@ namespace {
 
 std::atomic<std::size_t> failFrom{0};  // 0: nothing fails
 
-void* allocated(std::size_t size) noexcept {
+}  // namespace
+
+// An allocation of failFrom bytes or more finds no memory.
+void* testAllocation(std::size_t size) noexcept {
     const std::size_t limit = failFrom.load(std::memory_order_relaxed);
     if (limit != 0 && size >= limit) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocatedOrThrow(std::size_t size) {
-    if (void* p = allocated(size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocatedOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return allocatedOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocated(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocated(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
 }
 
 namespace {

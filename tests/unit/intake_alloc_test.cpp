@@ -15,6 +15,7 @@
 #include "lessons/lesson_file.h"
 #include "lessons/navi_sample.h"
 #include "null_gui.h"
+#include "replaced_new.h"
 #include "shell/slots/server_state.h"
 
 namespace {
@@ -22,48 +23,11 @@ std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
 }  // namespace
 
-// Every form of the global operators goes to malloc and free, so that none is mixed with a
-// sanitizer's own.
-namespace {
-void* counted(std::size_t size) noexcept {
+// Every form of the global operators goes to malloc and free (replaced_new.h), so that none is
+// mixed with a sanitizer's own.
+void* testAllocation(std::size_t size) noexcept {
     if (counting) ++allocations;
     return std::malloc(size ? size : 1);
-}
-void* countedOrThrow(std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return countedOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return counted(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
 }
 
 // One admitted user in a server of one slot, its gui a null one.
