@@ -121,3 +121,33 @@ bool CopyRows::flush() {
     buffer_.clear();
     return good;
 }
+
+void copyValues(CopyRows& copy, const std::vector<LogValue>& values,
+                const std::vector<LogField>& fields) {
+    bool texts = false;
+    copy.beginArray();
+    for (const LogField& f : fields) {
+        double v = 0;
+        if (fieldNumber(values[static_cast<std::size_t>(f.column)], f, v)) {
+            copy.arrayReal(v);
+        } else {
+            copy.arrayNull();
+            texts = true;
+        }
+    }
+    copy.endArray();
+    if (!texts) {
+        copy.null();
+        return;
+    }
+    copy.beginArray();
+    for (const LogField& f : fields) {
+        double v = 0;
+        const LogValue& value = values[static_cast<std::size_t>(f.column)];
+        if (fieldNumber(value, f, v))
+            copy.arrayNull();
+        else
+            copy.arrayText(fieldText(value, f));
+    }
+    copy.endArray();
+}

@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database.h"
+#include "recorder/log_export.h"
 
 class CopyRows {
   public:
@@ -37,3 +39,8 @@ class CopyRows {
     bool rowStarted_ = false;
     bool firstElement_ = true;
 };
+
+// A log line's values as two columns: the numbers (NULL where a value is text), then the texts
+// where there are any (NULL where a value is a number), or NULL when every value is a number.
+void copyValues(CopyRows& copy, const std::vector<LogValue>& values,
+                const std::vector<LogField>& fields);

@@ -51,32 +51,7 @@ bool loadCrossings(ImportJob& job) {
         copy.number(r.face);
         for (const double v : r.xyz) copy.real(v);
         const std::vector<LogField> fields = fieldsOf(log, r);
-        bool texts = false;
-        copy.beginArray();
-        for (const LogField& f : fields) {
-            double v = 0;
-            if (fieldNumber(r.values[static_cast<std::size_t>(f.column)], f, v)) {
-                copy.arrayReal(v);
-            } else {
-                copy.arrayNull();
-                texts = true;
-            }
-        }
-        copy.endArray();
-        if (texts) {
-            copy.beginArray();
-            for (const LogField& f : fields) {
-                double v = 0;
-                const LogValue& value = r.values[static_cast<std::size_t>(f.column)];
-                if (fieldNumber(value, f, v))
-                    copy.arrayNull();
-                else
-                    copy.arrayText(fieldText(value, f));
-            }
-            copy.endArray();
-        } else {
-            copy.null();
-        }
+        copyValues(copy, r.values, fields);
         job.rows++;
         if (!copy.endRow()) return job.failInDatabase(line);
     }

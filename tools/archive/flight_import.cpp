@@ -194,33 +194,7 @@ bool loadFlight(ImportJob& job) {
             copy.null();
             copy.null();
         }
-        copy.beginArray();
-        bool texts = false;
-        for (const LogField& f : fields) {
-            double v = 0;
-            const LogValue& value = values[static_cast<std::size_t>(f.column)];
-            if (fieldNumber(value, f, v)) {
-                copy.arrayReal(v);
-            } else {
-                copy.arrayNull();
-                texts = true;
-            }
-        }
-        copy.endArray();
-        if (texts) {
-            copy.beginArray();
-            for (const LogField& f : fields) {
-                double v = 0;
-                const LogValue& value = values[static_cast<std::size_t>(f.column)];
-                if (fieldNumber(value, f, v))
-                    copy.arrayNull();
-                else
-                    copy.arrayText(fieldText(value, f));
-            }
-            copy.endArray();
-        } else {
-            copy.null();
-        }
+        copyValues(copy, values, fields);
         ++st.samples;
         job.rows++;
         sent = copy.endRow();
