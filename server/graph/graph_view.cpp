@@ -289,6 +289,12 @@ bool readAlertLine(std::string_view line, std::int64_t& utcMs, std::string_view&
 
 }  // namespace
 
+bool GraphView::drawnMark(const Mark& m) const {
+    // A crossing is drawn once: numbered, from transition.dat beside the log, when there is one;
+    // else from the transition log's time index.
+    return m.ink != GraphInk::CrossingMark || zones_.crossings.empty();
+}
+
 void GraphView::readMarks() {
     timeMarks_.clear();
     if (path_.empty() || indexText_.empty()) return;
@@ -802,8 +808,7 @@ void GraphView::build() {
     // The alerts and crossings: a mark at the foot of the plot, up from its time axis.
     for (const Mark& m : timeMarks_) {
         if (m.t < from_ || m.t > to_) continue;
-        // A crossing numbered from transition.dat below is not marked twice.
-        if (m.ink == GraphInk::CrossingMark && !zones_.crossings.empty()) continue;
+        if (!drawnMark(m)) continue;
         const int x = xOf(m.t);
         p.lines.push_back({static_cast<int>(p.points.size()), 2, m.ink, kSeriesWidthPx});
         p.points.push_back({x, L.plotBottom});
@@ -988,11 +993,9 @@ void GraphView::buildTrack() {
         samples = trackSamples_.data();
         count = trackSamples_.size();
     }
-    // A crossing is drawn once: from transition.dat beside the log (numbered) when there is one,
-    // else from the transition log's time index.
     trackMarks_.clear();
     for (const Mark& m : timeMarks_)
-        if (m.ink == GraphInk::AlertMark || zones_.crossings.empty())
+        if (drawnMark(m))
             trackMarks_.push_back(
                 {m.t, m.ink == GraphInk::AlertMark ? TrackInk::AlertMark : TrackInk::CrossingMark});
     std::sort(trackMarks_.begin(), trackMarks_.end(),

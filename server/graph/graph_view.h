@@ -124,6 +124,8 @@ class GraphView : public GraphLogic {
         GraphInk ink;
     };
     std::vector<Mark> timeMarks_;
+    // Whether a mark is drawn: an alert always, a crossing unless transition.dat gives it.
+    bool drawnMark(const Mark& m) const;
     std::vector<TrackMark> trackMarks_;  // the marks for the Track pane, in time order
     int userSlot_ = -1;  // the user whose logs are listed (-1: none), its serial and call-sign
     std::uint32_t userSerial_ = 0;
